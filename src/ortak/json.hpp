@@ -1,0 +1,257 @@
+#pragma once
+// Records read from and written to JSON by one declaration of their fields.
+//
+//   struct ApiYanit { bool ok = false; std::string kullanici; ... };
+//   template <> struct ortak::json::Tanim<ApiYanit> {
+//     static constexpr auto alanlar = std::tuple{
+//         alan("ok", &ApiYanit::ok), alan("kullanici", &ApiYanit::kullanici), ...};
+//   };
+//
+//   ortak::json::oku<ApiYanit>(metin)  -> Sonuc<ApiYanit>
+//   ortak::json::yaz(yanit)             -> compact text, members in declaration order
+//
+// Reading rules: unknown members are skipped (their values must still be
+// valid JSON); a member given twice, a value of another JSON type (null
+// included) or any text after the document makes it unreadable. A record may
+// also come as an array of its values in declaration order: missing trailing
+// values keep their defaults, surplus values fail, required fields stay
+// required. Integers must be whole numbers within their type's range.
+// Fields marked `zorunlu` must be present; the others keep the value they had
+// before reading (their default).
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "ortak/json_okuyucu.hpp"
+#include "ortak/sonuc.hpp"
+
+namespace ortak::json {
+
+template <class T, class M>
+struct Alan {
+  std::string_view ad;
+  M T::*uye;
+  bool zorunlu;
+};
+
+template <class T, class M>
+constexpr Alan<T, M> alan(std::string_view ad, M T::*uye) {
+  return {ad, uye, false};
+}
+
+template <class T, class M>
+constexpr Alan<T, M> zorunlu(std::string_view ad, M T::*uye) {
+  return {ad, uye, true};
+}
+
+// Specialise with `static constexpr auto alanlar = std::tuple{...};`.
+// Add `static constexpr bool yalniz_nesne = true;` for records that must come
+// as an object (command arguments).
+template <class T>
+struct Tanim;
+
+template <class T>
+concept KayitTipi = requires { Tanim<T>::alanlar; };
+
+template <class T>
+concept YalnizNesne = KayitTipi<T> && requires { requires Tanim<T>::yalniz_nesne; };
+
+// ---------------------------------------------------------------- reading
+
+bool deger_oku(Okuyucu& o, bool& d);
+bool deger_oku(Okuyucu& o, std::string& d);
+bool deger_oku(Okuyucu& o, std::int32_t& d);
+bool deger_oku(Okuyucu& o, std::int64_t& d);
+bool deger_oku(Okuyucu& o, std::uint64_t& d);
+
+template <class T>
+bool deger_oku(Okuyucu& o, std::vector<T>& d);
+template <class T>
+bool deger_oku(Okuyucu& o, std::map<std::string, T>& d);
+template <KayitTipi T>
+bool deger_oku(Okuyucu& o, T& d);
+
+template <class T>
+bool deger_oku(Okuyucu& o, std::vector<T>& d) {
+  if (o.siradaki() != Tur::dizi) return o.tur_hatasi("dizi");
+  if (!o.dizi_ac()) return false;
+  d.clear();
+  while (o.sonraki_eleman()) {
+    d.emplace_back();
+    if (!deger_oku(o, d.back())) return false;
+  }
+  return !o.hatali();
+}
+
+// A key given twice keeps its last value.
+template <class T>
+bool deger_oku(Okuyucu& o, std::map<std::string, T>& d) {
+  if (o.siradaki() != Tur::nesne) return o.tur_hatasi("nesne");
+  if (!o.nesne_ac()) return false;
+  d.clear();
+  std::string anahtar;
+  while (o.sonraki_uye(anahtar)) {
+    T deger{};
+    if (!deger_oku(o, deger)) return false;
+    d.insert_or_assign(anahtar, std::move(deger));
+  }
+  return !o.hatali();
+}
+
+namespace ayrinti {
+
+template <class T>
+constexpr std::size_t alan_sayisi = std::tuple_size_v<std::remove_cvref_t<decltype(Tanim<T>::alanlar)>>;
+
+// Reads field `sira` of `d`; false for an unknown index.
+template <class T, std::size_t... I>
+bool alan_oku(Okuyucu& o, T& d, std::size_t sira, std::index_sequence<I...>) {
+  bool sonuc = false;
+  ((sira == I ? (sonuc = deger_oku(o, d.*(std::get<I>(Tanim<T>::alanlar).uye)), true) : false) || ...);
+  return sonuc;
+}
+
+template <class T, std::size_t... I>
+std::size_t alan_bul(std::string_view ad, std::index_sequence<I...>) {
+  std::size_t sira = sizeof...(I);
+  ((std::get<I>(Tanim<T>::alanlar).ad == ad ? (sira = I, true) : false) || ...);
+  return sira;
+}
+
+template <class T, std::size_t... I>
+bool zorunlular_tamam(Okuyucu& o, std::uint64_t gorulen, std::index_sequence<I...>) {
+  bool tamam = true;
+  ((std::get<I>(Tanim<T>::alanlar).zorunlu && !(gorulen & (std::uint64_t{1} << I))
+        ? (tamam = false, o.hata("eksik alan `" + std::string(std::get<I>(Tanim<T>::alanlar).ad) + "`"), true)
+        : false) ||
+   ...);
+  return tamam;
+}
+
+}  // namespace ayrinti
+
+template <KayitTipi T>
+bool deger_oku(Okuyucu& o, T& d) {
+  constexpr std::size_t n = ayrinti::alan_sayisi<T>;
+  static_assert(n <= 64, "a record has at most 64 fields");
+  using Siralar = std::make_index_sequence<n>;
+  std::uint64_t gorulen = 0;
+  const Tur tur = o.siradaki();
+  if (tur == Tur::nesne) {
+    if (!o.nesne_ac()) return false;
+    std::string anahtar;
+    for (;;) {
+      const char* anahtar_yeri = o.konum();
+      if (!o.sonraki_uye(anahtar)) break;
+      const std::size_t sira = ayrinti::alan_bul<T>(anahtar, Siralar{});
+      if (sira == n) {
+        if (!o.deger_atla()) return false;
+        continue;
+      }
+      if (gorulen & (std::uint64_t{1} << sira)) {
+        return o.hata_konumda(anahtar_yeri, "yinelenen alan `" + anahtar + "`");
+      }
+      gorulen |= std::uint64_t{1} << sira;
+      if (!ayrinti::alan_oku(o, d, sira, Siralar{})) return false;
+    }
+    if (o.hatali()) return false;
+  } else if (tur == Tur::dizi && !YalnizNesne<T>) {
+    if (!o.dizi_ac()) return false;
+    std::size_t sira = 0;
+    while (o.sonraki_eleman()) {
+      if (sira == n) return o.hata("kayıt için fazla değer");
+      if (!ayrinti::alan_oku(o, d, sira, Siralar{})) return false;
+      gorulen |= std::uint64_t{1} << sira;
+      ++sira;
+    }
+    if (o.hatali()) return false;
+  } else {
+    return o.tur_hatasi("nesne");
+  }
+  return ayrinti::zorunlular_tamam<T>(o, gorulen, Siralar{});
+}
+
+// Reads one whole document; only white space may follow the value.
+template <class T>
+Sonuc<T> oku(std::string_view metin) {
+  T deger{};
+  Okuyucu o(metin);
+  if (!deger_oku(o, deger) || !o.bitir()) return hata(o.hata_metni());
+  return deger;
+}
+
+// ---------------------------------------------------------------- writing
+
+// Appends `s` as a JSON string: quotation mark, backslash and control
+// characters escaped, everything else as it is.
+void dize_yaz(std::string& cikti, std::string_view s);
+
+inline void deger_yaz(std::string& c, bool d) { c += d ? "true" : "false"; }
+inline void deger_yaz(std::string& c, std::nullptr_t) { c += "null"; }
+inline void deger_yaz(std::string& c, const std::string& d) { dize_yaz(c, d); }
+inline void deger_yaz(std::string& c, std::string_view d) { dize_yaz(c, d); }
+inline void deger_yaz(std::string& c, const char* d) { dize_yaz(c, d); }
+inline void deger_yaz(std::string& c, std::int32_t d) { c += std::to_string(d); }
+inline void deger_yaz(std::string& c, std::int64_t d) { c += std::to_string(d); }
+inline void deger_yaz(std::string& c, std::uint64_t d) { c += std::to_string(d); }
+
+template <class T>
+void deger_yaz(std::string& c, const std::vector<T>& d);
+template <class T>
+void deger_yaz(std::string& c, const std::map<std::string, T>& d);
+template <KayitTipi T>
+void deger_yaz(std::string& c, const T& d);
+
+template <class T>
+void deger_yaz(std::string& c, const std::vector<T>& d) {
+  c.push_back('[');
+  bool ilk = true;
+  for (const auto& e : d) {
+    if (!ilk) c.push_back(',');
+    ilk = false;
+    deger_yaz(c, e);
+  }
+  c.push_back(']');
+}
+
+// std::map orders its keys byte by byte, which is the order written.
+template <class T>
+void deger_yaz(std::string& c, const std::map<std::string, T>& d) {
+  c.push_back('{');
+  bool ilk = true;
+  for (const auto& [k, v] : d) {
+    if (!ilk) c.push_back(',');
+    ilk = false;
+    dize_yaz(c, k);
+    c.push_back(':');
+    deger_yaz(c, v);
+  }
+  c.push_back('}');
+}
+
+template <KayitTipi T>
+void deger_yaz(std::string& c, const T& d) {
+  c.push_back('{');
+  bool ilk = true;
+  std::apply(
+      [&](const auto&... alanlar) {
+        ((c += ilk ? "" : ",", ilk = false, dize_yaz(c, alanlar.ad), c.push_back(':'), deger_yaz(c, d.*(alanlar.uye))),
+         ...);
+      },
+      Tanim<T>::alanlar);
+  c.push_back('}');
+}
+
+template <class T>
+std::string yaz(const T& deger) {
+  std::string c;
+  deger_yaz(c, deger);
+  return c;
+}
+
+}  // namespace ortak::json

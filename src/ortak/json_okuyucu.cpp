@@ -1,0 +1,430 @@
+#include "ortak/json_okuyucu.hpp"
+
+#include <charconv>
+#include <cstring>
+
+namespace ortak::json {
+
+namespace {
+
+// Deeper documents are refused rather than risking the stack.
+constexpr int en_derin = 64;
+
+bool bosluk_mu(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+void utf8_ekle(std::string& s, std::uint32_t k) {
+  if (k < 0x80) {
+    s.push_back(static_cast<char>(k));
+  } else if (k < 0x800) {
+    s.push_back(static_cast<char>(0xC0 | (k >> 6)));
+    s.push_back(static_cast<char>(0x80 | (k & 0x3F)));
+  } else if (k < 0x10000) {
+    s.push_back(static_cast<char>(0xE0 | (k >> 12)));
+    s.push_back(static_cast<char>(0x80 | ((k >> 6) & 0x3F)));
+    s.push_back(static_cast<char>(0x80 | (k & 0x3F)));
+  } else {
+    s.push_back(static_cast<char>(0xF0 | (k >> 18)));
+    s.push_back(static_cast<char>(0x80 | ((k >> 12) & 0x3F)));
+    s.push_back(static_cast<char>(0x80 | ((k >> 6) & 0x3F)));
+    s.push_back(static_cast<char>(0x80 | (k & 0x3F)));
+  }
+}
+
+// Length of the well-formed UTF-8 sequence at p, or 0.
+std::size_t utf8_uzunluk(const unsigned char* p, const unsigned char* son) {
+  const unsigned char c = p[0];
+  auto devam = [&](std::size_t i) { return p + i < son && (p[i] & 0xC0) == 0x80; };
+  if (c >= 0xC2 && c <= 0xDF) return devam(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (!devam(1) || !devam(2)) return 0;
+    if (c == 0xE0 && p[1] < 0xA0) return 0;   // overlong
+    if (c == 0xED && p[1] >= 0xA0) return 0;  // surrogate
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (!devam(1) || !devam(2) || !devam(3)) return 0;
+    if (c == 0xF0 && p[1] < 0x90) return 0;
+    if (c == 0xF4 && p[1] >= 0x90) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+int hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string_view tur_adi(Tur tur) {
+  switch (tur) {
+    case Tur::nesne: return "nesne";
+    case Tur::dizi: return "dizi";
+    case Tur::dize: return "metin";
+    case Tur::sayi: return "sayı";
+    case Tur::mantiksal: return "mantıksal değer";
+    case Tur::bos: return "null";
+    case Tur::yok: return "değer yok";
+  }
+  return "değer yok";
+}
+
+void Okuyucu::bosluk_atla() {
+  while (p_ < son_ && bosluk_mu(*p_)) ++p_;
+}
+
+Tur Okuyucu::siradaki() {
+  bosluk_atla();
+  if (p_ == son_) return Tur::yok;
+  switch (*p_) {
+    case '{': return Tur::nesne;
+    case '[': return Tur::dizi;
+    case '"': return Tur::dize;
+    case 't':
+    case 'f': return Tur::mantiksal;
+    case 'n': return Tur::bos;
+    default:
+      if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) return Tur::sayi;
+      return Tur::yok;
+  }
+}
+
+bool Okuyucu::hata_konumda(const char* konum, std::string_view aciklama) {
+  if (!hata_.empty()) return false;
+  std::size_t satir = 1, sutun = 1;
+  for (const char* q = bas_; q < konum && q < son_; ++q) {
+    if (*q == '\n') {
+      ++satir;
+      sutun = 1;
+    } else if ((static_cast<unsigned char>(*q) & 0xC0) != 0x80) {
+      ++sutun;  // columns count characters, not bytes
+    }
+  }
+  hata_.assign(aciklama);
+  hata_ += " (satır " + std::to_string(satir) + ", sütun " + std::to_string(sutun) + ")";
+  return false;
+}
+
+bool Okuyucu::hata(std::string_view aciklama) { return hata_konumda(p_, aciklama); }
+
+bool Okuyucu::tur_hatasi(std::string_view beklenen) {
+  const Tur t = siradaki();
+  if (t == Tur::yok) return hata(p_ == son_ ? "beklenmedik metin sonu" : "geçersiz karakter");
+  std::string s = std::string(beklenen) + " bekleniyordu, " + std::string(tur_adi(t)) + " bulundu";
+  return hata(s);
+}
+
+bool Okuyucu::beklenen(char c, std::string_view aciklama) {
+  bosluk_atla();
+  if (p_ < son_ && *p_ == c) {
+    ++p_;
+    return true;
+  }
+  return tur_hatasi(aciklama);
+}
+
+bool Okuyucu::nesne_ac() {
+  if (hatali()) return false;
+  if (derinlik_ >= en_derin) return hata("iç içe geçme çok derin");
+  if (!beklenen('{', "nesne")) return false;
+  ilk_bitleri_ |= (std::uint64_t{1} << derinlik_);
+  ++derinlik_;
+  return true;
+}
+
+bool Okuyucu::dizi_ac() {
+  if (hatali()) return false;
+  if (derinlik_ >= en_derin) return hata("iç içe geçme çok derin");
+  if (!beklenen('[', "dizi")) return false;
+  ilk_bitleri_ |= (std::uint64_t{1} << derinlik_);
+  ++derinlik_;
+  return true;
+}
+
+bool Okuyucu::sonraki_uye(std::string& anahtar) {
+  if (hatali()) return false;
+  const std::uint64_t bit = std::uint64_t{1} << (derinlik_ - 1);
+  const bool ilk = ilk_bitleri_ & bit;
+  bosluk_atla();
+  if (p_ < son_ && *p_ == '}') {
+    ++p_;
+    --derinlik_;
+    return false;
+  }
+  if (!ilk) {
+    if (p_ == son_ || *p_ != ',') return hata("',' ya da '}' bekleniyordu");
+    ++p_;
+    bosluk_atla();
+  }
+  ilk_bitleri_ &= ~bit;
+  if (p_ == son_ || *p_ != '"') return hata("alan adı bekleniyordu");
+  if (!dize(anahtar)) return false;
+  bosluk_atla();
+  if (p_ == son_ || *p_ != ':') return hata("':' bekleniyordu");
+  ++p_;
+  return true;
+}
+
+bool Okuyucu::sonraki_eleman() {
+  if (hatali()) return false;
+  const std::uint64_t bit = std::uint64_t{1} << (derinlik_ - 1);
+  const bool ilk = ilk_bitleri_ & bit;
+  bosluk_atla();
+  if (p_ < son_ && *p_ == ']') {
+    ++p_;
+    --derinlik_;
+    return false;
+  }
+  if (!ilk) {
+    if (p_ == son_ || *p_ != ',') return hata("',' ya da ']' bekleniyordu");
+    ++p_;
+  }
+  ilk_bitleri_ &= ~bit;
+  return true;
+}
+
+bool Okuyucu::dize(std::string& cikti) {
+  if (hatali()) return false;
+  bosluk_atla();
+  if (p_ == son_ || *p_ != '"') return tur_hatasi("metin");
+  ++p_;
+  cikti.clear();
+  for (;;) {
+    // Copy the plain run in one go.
+    const char* q = p_;
+    while (q < son_) {
+      const unsigned char c = static_cast<unsigned char>(*q);
+      if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+      ++q;
+    }
+    cikti.append(p_, q);
+    p_ = q;
+    if (p_ == son_) return hata("kapanmamış metin");
+    const unsigned char c = static_cast<unsigned char>(*p_);
+    if (c == '"') {
+      ++p_;
+      return true;
+    }
+    if (c < 0x20) return hata("metin içinde denetim karakteri");
+    if (c >= 0x80) {
+      const std::size_t n = utf8_uzunluk(reinterpret_cast<const unsigned char*>(p_),
+                                         reinterpret_cast<const unsigned char*>(son_));
+      if (n == 0) return hata("geçersiz UTF-8");
+      cikti.append(p_, n);
+      p_ += n;
+      continue;
+    }
+    // Escape sequence.
+    const char* kacis_basi = p_;
+    ++p_;
+    if (p_ == son_) return hata("kapanmamış metin");
+    const char e = *p_++;
+    switch (e) {
+      case '"': cikti.push_back('"'); break;
+      case '\\': cikti.push_back('\\'); break;
+      case '/': cikti.push_back('/'); break;
+      case 'b': cikti.push_back('\b'); break;
+      case 'f': cikti.push_back('\f'); break;
+      case 'n': cikti.push_back('\n'); break;
+      case 'r': cikti.push_back('\r'); break;
+      case 't': cikti.push_back('\t'); break;
+      case 'u': {
+        auto dort_hex = [&](std::uint32_t& k) {
+          if (son_ - p_ < 4) return false;
+          k = 0;
+          for (int i = 0; i < 4; ++i) {
+            const int h = hex(p_[i]);
+            if (h < 0) return false;
+            k = k * 16 + static_cast<std::uint32_t>(h);
+          }
+          p_ += 4;
+          return true;
+        };
+        std::uint32_t k;
+        if (!dort_hex(k)) return hata_konumda(kacis_basi, "geçersiz \\u kaçışı");
+        if (k >= 0xDC00 && k <= 0xDFFF) return hata_konumda(kacis_basi, "eşi olmayan vekil kod");
+        if (k >= 0xD800 && k <= 0xDBFF) {
+          std::uint32_t alt;
+          if (son_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return hata_konumda(kacis_basi, "eşi olmayan vekil kod");
+          p_ += 2;
+          if (!dort_hex(alt) || alt < 0xDC00 || alt > 0xDFFF) return hata_konumda(kacis_basi, "eşi olmayan vekil kod");
+          k = 0x10000 + ((k - 0xD800) << 10) + (alt - 0xDC00);
+        }
+        utf8_ekle(cikti, k);
+        break;
+      }
+      default: return hata_konumda(kacis_basi, "geçersiz kaçış dizisi");
+    }
+  }
+}
+
+bool Okuyucu::mantiksal(bool& cikti) {
+  if (hatali()) return false;
+  bosluk_atla();
+  if (son_ - p_ >= 4 && std::memcmp(p_, "true", 4) == 0) {
+    p_ += 4;
+    cikti = true;
+    return true;
+  }
+  if (son_ - p_ >= 5 && std::memcmp(p_, "false", 5) == 0) {
+    p_ += 5;
+    cikti = false;
+    return true;
+  }
+  if (siradaki() == Tur::mantiksal) return hata("geçersiz değer");
+  return tur_hatasi("mantıksal değer");
+}
+
+bool Okuyucu::sayi_tara(bool& kesirli, const char*& bas, const char*& son) {
+  bosluk_atla();
+  bas = p_;
+  const char* q = p_;
+  if (q < son_ && *q == '-') ++q;
+  if (q == son_ || *q < '0' || *q > '9') return hata("geçersiz sayı");
+  if (*q == '0') {
+    ++q;
+  } else {
+    while (q < son_ && *q >= '0' && *q <= '9') ++q;
+  }
+  kesirli = false;
+  if (q < son_ && *q == '.') {
+    kesirli = true;
+    ++q;
+    if (q == son_ || *q < '0' || *q > '9') return hata_konumda(q, "geçersiz sayı");
+    while (q < son_ && *q >= '0' && *q <= '9') ++q;
+  }
+  if (q < son_ && (*q == 'e' || *q == 'E')) {
+    kesirli = true;
+    ++q;
+    if (q < son_ && (*q == '+' || *q == '-')) ++q;
+    if (q == son_ || *q < '0' || *q > '9') return hata_konumda(q, "geçersiz sayı");
+    while (q < son_ && *q >= '0' && *q <= '9') ++q;
+  }
+  son = q;
+  return true;
+}
+
+bool Okuyucu::tamsayi(std::int64_t& cikti, std::int64_t en_kucuk, std::int64_t en_buyuk) {
+  if (hatali()) return false;
+  if (siradaki() != Tur::sayi) return tur_hatasi("tamsayı");
+  bool kesirli;
+  const char *b, *s;
+  if (!sayi_tara(kesirli, b, s)) return false;
+  if (kesirli) return hata("tamsayı bekleniyordu, kesirli sayı bulundu");
+  std::int64_t d;
+  const auto [son, ec] = std::from_chars(b, s, d);
+  if (ec != std::errc() || son != s || d < en_kucuk || d > en_buyuk) return hata("sayı aralık dışında");
+  p_ = s;
+  cikti = d;
+  return true;
+}
+
+bool Okuyucu::isaretsiz(std::uint64_t& cikti) {
+  if (hatali()) return false;
+  if (siradaki() != Tur::sayi) return tur_hatasi("tamsayı");
+  bool kesirli;
+  const char *b, *s;
+  if (!sayi_tara(kesirli, b, s)) return false;
+  if (kesirli) return hata("tamsayı bekleniyordu, kesirli sayı bulundu");
+  if (*b == '-') return hata("eksi olmayan tamsayı bekleniyordu");
+  std::uint64_t d;
+  const auto [son, ec] = std::from_chars(b, s, d);
+  if (ec != std::errc() || son != s) return hata("sayı aralık dışında");
+  p_ = s;
+  cikti = d;
+  return true;
+}
+
+bool Okuyucu::deger_atla() { return deger_atla(derinlik_); }
+
+bool Okuyucu::deger_atla(int derinlik) {
+  if (hatali()) return false;
+  if (derinlik >= en_derin) return hata("iç içe geçme çok derin");
+  switch (siradaki()) {
+    case Tur::nesne: {
+      ++p_;
+      bosluk_atla();
+      if (p_ < son_ && *p_ == '}') {
+        ++p_;
+        return true;
+      }
+      std::string anahtar;
+      for (;;) {
+        bosluk_atla();
+        if (p_ == son_ || *p_ != '"') return hata("alan adı bekleniyordu");
+        if (!dize(anahtar)) return false;
+        bosluk_atla();
+        if (p_ == son_ || *p_ != ':') return hata("':' bekleniyordu");
+        ++p_;
+        if (!deger_atla(derinlik + 1)) return false;
+        bosluk_atla();
+        if (p_ < son_ && *p_ == ',') {
+          ++p_;
+          continue;
+        }
+        if (p_ < son_ && *p_ == '}') {
+          ++p_;
+          return true;
+        }
+        return hata("',' ya da '}' bekleniyordu");
+      }
+    }
+    case Tur::dizi: {
+      ++p_;
+      bosluk_atla();
+      if (p_ < son_ && *p_ == ']') {
+        ++p_;
+        return true;
+      }
+      for (;;) {
+        if (!deger_atla(derinlik + 1)) return false;
+        bosluk_atla();
+        if (p_ < son_ && *p_ == ',') {
+          ++p_;
+          continue;
+        }
+        if (p_ < son_ && *p_ == ']') {
+          ++p_;
+          return true;
+        }
+        return hata("',' ya da ']' bekleniyordu");
+      }
+    }
+    case Tur::dize: {
+      std::string atilan;
+      return dize(atilan);
+    }
+    case Tur::sayi: {
+      bool kesirli;
+      const char *b, *s;
+      if (!sayi_tara(kesirli, b, s)) return false;
+      p_ = s;
+      return true;
+    }
+    case Tur::mantiksal: {
+      bool atilan;
+      return mantiksal(atilan);
+    }
+    case Tur::bos:
+      if (son_ - p_ >= 4 && std::memcmp(p_, "null", 4) == 0) {
+        p_ += 4;
+        return true;
+      }
+      return hata("geçersiz değer");
+    case Tur::yok:
+      return hata(p_ == son_ ? "beklenmedik metin sonu" : "geçersiz karakter");
+  }
+  return hata("geçersiz değer");
+}
+
+bool Okuyucu::bitir() {
+  if (hatali()) return false;
+  bosluk_atla();
+  if (p_ != son_) return hata("değerden sonra fazladan karakter");
+  return true;
+}
+
+}  // namespace ortak::json

@@ -1,0 +1,68 @@
+#pragma once
+// A strict, position-aware JSON reader. It reads straight into the caller's
+// values, so there is no intermediate document; the first error wins and is
+// reported with its line and column.
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace ortak::json {
+
+enum class Tur { nesne, dizi, dize, sayi, mantiksal, bos, yok };
+
+class Okuyucu {
+ public:
+  explicit Okuyucu(std::string_view metin) : bas_(metin.data()), p_(metin.data()), son_(metin.data() + metin.size()) {}
+
+  // The type of the next value, after white space; Tur::yok at the end or on
+  // a character that starts no value.
+  Tur siradaki();
+
+  // Structural steps. Each returns false once an error has been recorded.
+  bool nesne_ac();                 // '{'
+  bool dizi_ac();                  // '['
+  // Inside an object: true and the key in `anahtar` when a member follows,
+  // false at '}' (check `hatali()` to tell the two apart).
+  bool sonraki_uye(std::string& anahtar);
+  // Inside an array: true when a value follows, false at ']'.
+  bool sonraki_eleman();
+
+  bool dize(std::string& cikti);
+  bool mantiksal(bool& cikti);
+  bool tamsayi(std::int64_t& cikti, std::int64_t en_kucuk, std::int64_t en_buyuk);
+  bool isaretsiz(std::uint64_t& cikti);
+  bool deger_atla();
+  // Only white space may follow the value.
+  bool bitir();
+
+  // Records an error at the current position (the first error is kept).
+  bool hata(std::string_view aciklama);
+  // Records an error at a position remembered with `konum()`.
+  bool hata_konumda(const char* konum, std::string_view aciklama);
+  // An error that names the type found where another was expected.
+  bool tur_hatasi(std::string_view beklenen);
+  const char* konum() const { return p_; }
+
+  bool hatali() const { return !hata_.empty(); }
+  const std::string& hata_metni() const { return hata_; }
+
+ private:
+  void bosluk_atla();
+  bool sayi_tara(bool& kesirli, const char*& bas, const char*& son);
+  bool deger_atla(int derinlik);
+  bool beklenen(char c, std::string_view aciklama);
+
+  const char* bas_;
+  const char* p_;
+  const char* son_;
+  // Per container: whether at least one member or element has been read, so
+  // that commas are checked. Nesting is bounded by the reader's depth limit.
+  std::uint64_t ilk_bitleri_ = 0;
+  int derinlik_ = 0;
+  std::string hata_;
+};
+
+std::string_view tur_adi(Tur tur);
+
+}  // namespace ortak::json
