@@ -1,0 +1,557 @@
+// Norel Vivoze launcher page script.
+//
+// The page never talks to the network itself: every request is a native
+// command invoked through the shell's page bridge (`window.kopru`), so the
+// device key and the game token never reach the page.
+//
+// Bridge contract (injected by the shell before this script runs):
+//   kopru.invoke(ad, argumanlar) -> Promise, resolves with the JSON result,
+//                                   rejects with the command's error text
+//   kopru.listen(olay, fn)       -> Promise of a function that ends the
+//                                   subscription; fn receives the payload
+//   kopru.open(adres)            -> opens the address in the default browser
+'use strict';
+
+// The public site of the game service. Fixed on purpose: it does not follow
+// the API base address or its override.
+const WEB_KOKENI = 'https://norelvivoze.com';
+
+const kopru = window.kopru;
+const KOPRU_VAR = !!(kopru && typeof kopru.invoke === 'function');
+
+// Preview mode (the page opened in an ordinary browser to review the design):
+// every command answers at once with a harmless value.
+function onizlemeCagir(ad) {
+  console.warn(`Önizleme modu: "${ad}" komutu çalıştırılmadı.`);
+  if (ad === 'kayitli_cihaz_var') return Promise.resolve(false);
+  if (ad === 'sunucu_durumu') return Promise.resolve({ ok: true, acik: true, oyuncu: 0 });
+  return Promise.resolve({ ok: false, hata: 'Önizleme modunda giriş yapılamaz.' });
+}
+
+const cagir = KOPRU_VAR ? (ad, argumanlar) => kopru.invoke(ad, argumanlar) : onizlemeCagir;
+
+const $ = (id) => document.getElementById(id);
+
+// The text a rejected command carries. The bridge hands over the native
+// message itself; an Error object (should a web engine wrap it) gives its message.
+function hataMetni(hata) {
+  if (typeof hata === 'string') return hata;
+  if (hata && typeof hata.message === 'string') return hata.message;
+  return String(hata);
+}
+
+// A service text field: missing or non-text values count as empty.
+function metinDegeri(deger) {
+  return typeof deger === 'string' ? deger : '';
+}
+
+function sayiDegeri(deger) {
+  return typeof deger === 'number' && Number.isFinite(deger) ? deger : 0;
+}
+
+// ---------------------------------------------------------------- state
+
+let bekleyen = null;          // sign-in waiting for its two-step code
+let durumKullanici = '';      // account shown on the main screen
+let oyunAcik = false;         // this account's client runs, as far as we know
+let guncellemeSuruyor = false;
+let guncellemeHazir = false;
+let oyunBaslatiliyor = false; // a client start is under way
+
+const haneler = Array.from($('haneler').children);
+
+// ---------------------------------------------------------------- shared helpers
+
+function ekranGoster(ad) {
+  for (const ekran of document.querySelectorAll('.ekran')) ekran.classList.remove('acik');
+  $('ekran-' + ad).classList.add('acik');
+}
+
+function hataGoster(alanId, mesaj) {
+  const alan = $(alanId);
+  if (!mesaj) {
+    alan.hidden = true;
+    alan.textContent = '';
+  } else {
+    alan.textContent = mesaj;
+    alan.hidden = false;
+  }
+}
+
+function cihazAdiBul() {
+  return 'Ziver Evorovez — ' + (navigator.platform || 'Bilgisayar');
+}
+
+// ---------------------------------------------------------------- start-up
+
+async function acilis() {
+  try {
+    const kayitli = await cagir('kayitli_cihaz_var', {});
+    if (!kayitli) {
+      ekranGoster('giris');
+      $('kullanici').focus();
+      return;
+    }
+    $('acilis-metin').textContent = 'Kayıtlı cihazla giriş yapılıyor…';
+    const sonuc = await cagir('cihazla_giris', {});
+    if (sonuc && sonuc.ok === true) {
+      anaEkranaGec(metinDegeri(sonuc.kullanici));
+      return;
+    }
+    // A refused device key is not reported: it would only alarm the player.
+    ekranGoster('giris');
+    $('kullanici').focus();
+  } catch (hata) {
+    ekranGoster('giris');
+    hataGoster('giris-hata', hataMetni(hata));
+  }
+}
+
+// ---------------------------------------------------------------- sign-in form
+
+$('giris-form').addEventListener('submit', async (olay) => {
+  olay.preventDefault();
+  const dugme = $('giris-dugme');
+  if (dugme.disabled) return;
+  hataGoster('giris-hata', '');
+
+  const kullanici = $('kullanici').value.trim();
+  const sifre = $('sifre').value;
+  const hatirla = $('hatirla').checked;
+  if (!kullanici || !sifre) {
+    hataGoster('giris-hata', 'Kullanıcı adı ve parola gerekli.');
+    return;
+  }
+
+  dugme.disabled = true;
+  dugme.textContent = 'GİRİLİYOR…';
+  try {
+    const sonuc = await cagir('giris_yap', {
+      kullanici, sifre, kod: '', hatirla, cihazAdi: cihazAdiBul(),
+    });
+    if (sonuc && sonuc.ok === true) {
+      anaEkranaGec(metinDegeri(sonuc.kullanici) || kullanici);
+    } else if (sonuc && sonuc.iki_adim === true) {
+      bekleyen = { kullanici, sifre, hatirla };
+      haneleriTemizle();
+      ekranGoster('ikiadim');
+      ikiAdimOdakla();
+    } else {
+      hataGoster('giris-hata', metinDegeri(sonuc && sonuc.hata) || 'Giriş bilgileri hatalı.');
+    }
+  } catch (hata) {
+    hataGoster('giris-hata', hataMetni(hata));
+  } finally {
+    dugme.disabled = false;
+    dugme.textContent = 'GİRİŞ YAP';
+  }
+});
+
+// ---------------------------------------------------------------- two-step screen
+
+function kurtarmaKullaniliyor() {
+  return !$('kurtarma-alan').hidden;
+}
+
+// Focus the input the player types the code into: the first digit box, or
+// the recovery-code input when the player chose that earlier.
+function ikiAdimOdakla() {
+  if (kurtarmaKullaniliyor()) $('kurtarma-kod').focus();
+  else haneler[0].focus();
+}
+
+function haneDoldur(kutu) {
+  kutu.classList.toggle('dolu', kutu.value !== '');
+}
+
+function haneleriTemizle() {
+  for (const kutu of haneler) {
+    kutu.value = '';
+    kutu.classList.remove('dolu');
+  }
+  $('kurtarma-kod').value = '';
+  hataGoster('ikiadim-hata', '');
+}
+
+haneler.forEach((kutu, i) => {
+  kutu.addEventListener('input', () => {
+    const temiz = kutu.value.replace(/[^0-9]/g, '');
+    if (temiz !== kutu.value) kutu.value = temiz;
+    haneDoldur(kutu);
+    if (kutu.value !== '' && i < haneler.length - 1) haneler[i + 1].focus();
+  });
+
+  kutu.addEventListener('keydown', (olay) => {
+    if (olay.key === 'Backspace' && kutu.value === '' && i > 0) {
+      // Only move back; the previous digit stays until the player deletes it.
+      olay.preventDefault();
+      haneler[i - 1].focus();
+    }
+  });
+
+  // Players usually paste the whole code: spread it over the six boxes,
+  // whichever box received it.
+  kutu.addEventListener('paste', (olay) => {
+    const yapistirilan = olay.clipboardData ? olay.clipboardData.getData('text/plain') : '';
+    const rakamlar = yapistirilan.replace(/[^0-9]/g, '');
+    if (rakamlar === '') return; // the engine's paste runs; the input rule cleans it
+    olay.preventDefault();
+    haneler.forEach((h, k) => {
+      h.value = k < rakamlar.length ? rakamlar[k] : '';
+      haneDoldur(h);
+    });
+    haneler[Math.min(rakamlar.length, haneler.length - 1)].focus();
+  });
+});
+
+const ACIKLAMA_HANELER = 'Authenticator uygulamandaki <strong>6 haneli kodu</strong> gir.';
+const ACIKLAMA_KURTARMA = '2FA kurarken aldığın <strong>tek kullanımlık koddan</strong> birini gir.';
+
+$('kurtarma-gec').addEventListener('click', (olay) => {
+  olay.preventDefault();
+  if (!kurtarmaKullaniliyor()) {
+    $('kurtarma-alan').hidden = false;
+    $('haneler').hidden = true;
+    $('ikiadim-aciklama').innerHTML = ACIKLAMA_KURTARMA;
+    $('kurtarma-gec').textContent = 'Doğrulama kodu kullan';
+    $('kurtarma-kod').focus();
+  } else {
+    $('kurtarma-alan').hidden = true;
+    $('haneler').hidden = false;
+    $('ikiadim-aciklama').innerHTML = ACIKLAMA_HANELER;
+    $('kurtarma-gec').textContent = 'Kurtarma kodu kullan';
+    haneler[0].focus();
+  }
+});
+
+$('ikiadim-form').addEventListener('submit', async (olay) => {
+  olay.preventDefault();
+  const dugme = $('ikiadim-dugme');
+  if (dugme.disabled) return;
+  hataGoster('ikiadim-hata', '');
+
+  const kurtarma = kurtarmaKullaniliyor();
+  // The recovery code goes as typed: its upper-case look is display only.
+  const kod = kurtarma ? $('kurtarma-kod').value.trim() : haneler.map((h) => h.value).join('');
+  if (kod === '' || (!kurtarma && kod.length !== 6)) {
+    hataGoster('ikiadim-hata', 'Kodu eksiksiz gir.');
+    return;
+  }
+  const giris = bekleyen;
+  if (!giris) {
+    ekranGoster('giris');
+    return;
+  }
+
+  dugme.disabled = true;
+  dugme.textContent = 'DOĞRULANIYOR…';
+  try {
+    const sonuc = await cagir('giris_yap', {
+      kullanici: giris.kullanici, sifre: giris.sifre, kod,
+      hatirla: giris.hatirla, cihazAdi: cihazAdiBul(),
+    });
+    if (sonuc && sonuc.ok === true) {
+      bekleyen = null;
+      // An answer without the account name falls back to the name typed on
+      // the sign-in screen, as the sign-in form does: Play and the client
+      // watch need an account.
+      anaEkranaGec(metinDegeri(sonuc.kullanici) || giris.kullanici);
+    } else {
+      haneleriTemizle();
+      hataGoster('ikiadim-hata', metinDegeri(sonuc && sonuc.hata) || 'Doğrulama kodu hatalı.');
+      if (!kurtarmaKullaniliyor()) haneler[0].focus();
+    }
+  } catch (hata) {
+    hataGoster('ikiadim-hata', hataMetni(hata));
+  } finally {
+    dugme.disabled = false;
+    dugme.textContent = 'DOĞRULA';
+  }
+});
+
+// ---------------------------------------------------------------- service web pages
+
+function webSayfasiAc(yol) {
+  return (olay) => {
+    olay.preventDefault();
+    if (!KOPRU_VAR) return;
+    try {
+      Promise.resolve(kopru.open(WEB_KOKENI + yol)).catch((hata) => console.warn(hataMetni(hata)));
+    } catch (hata) {
+      console.warn(hataMetni(hata));
+    }
+  };
+}
+$('sifremi-unuttum').addEventListener('click', webSayfasiAc('/sifremi-unuttum'));
+$('kayit-ol').addEventListener('click', webSayfasiAc('/'));
+
+// ================================================================ main screen
+
+const oynaDugme = $('oyna-dugme');
+const onarDugme = $('onar-dugme');
+
+function anaEkranAcik() {
+  return $('ekran-ana').classList.contains('acik');
+}
+
+function durumMetni(metin) {
+  const alan = $('ana-durum-metni');
+  alan.textContent = metin;
+  alan.title = metin;
+}
+
+function durumAyrinti(metin) {
+  const alan = $('ana-durum-ayrinti');
+  alan.textContent = metin;
+  alan.title = metin;
+}
+
+function dolguAyarla(yuzde) {
+  $('ana-dolgu').style.width = yuzde + '%';
+}
+
+function anaEkranaGec(kullanici) {
+  durumKullanici = kullanici;
+  oyunAcik = false;
+  $('ana-kullanici').textContent = kullanici || '—';
+  ekranGoster('ana');
+  // A check or download still running from before a sign-out keeps going and
+  // keeps the display: a second one would fetch into the same game folder.
+  // Its end settles Play for the account now shown.
+  if (!guncellemeSuruyor) guncellemeyiKontrolEt(false);
+  oyunDurumunuYenile();
+  sunucuDurumuYenile();
+  haberleriYukle();
+}
+
+// ---------------------------------------------------------------- update
+
+async function guncellemeyiKontrolEt(tam) {
+  // Everything up to the command call runs before the caller goes on, so
+  // the other refreshes never see the flags of an earlier run.
+  guncellemeSuruyor = true;
+  guncellemeHazir = false;
+  oynaDugme.disabled = true;
+  onarDugme.disabled = true;
+  durumMetni(tam ? 'Bütün oyun dosyaları kontrol ediliyor…' : 'Oyun dosyaları kontrol ediliyor…');
+  durumAyrinti(tam ? 'Bu işlem birkaç dakika sürebilir' : '');
+  dolguAyarla(0);
+  try {
+    const rapor = await cagir('guncelleme_kontrol', { tam });
+    const eksik = rapor && Array.isArray(rapor.eksik) ? rapor.eksik : [];
+    if (eksik.length === 0) {
+      durumMetni('Oyun güncel — oynamaya hazır');
+    } else {
+      await dosyalariIndir(rapor);
+      durumMetni('Güncelleme tamamlandı — oynamaya hazır');
+    }
+    durumAyrinti('');
+    dolguAyarla(100);
+    guncellemeHazir = true;
+  } catch (hata) {
+    durumMetni('Güncelleme yapılamadı');
+    durumAyrinti(hataMetni(hata));
+  } finally {
+    guncellemeSuruyor = false;
+    onarDugme.disabled = false;
+    sunucuDurumuYenile();
+  }
+}
+
+onarDugme.addEventListener('click', () => {
+  if (guncellemeSuruyor) return;
+  guncellemeyiKontrolEt(true);
+});
+
+async function dosyalariIndir(rapor) {
+  const eksik = rapor.eksik;
+  const toplam = sayiDegeri(rapor.toplam_bayt);
+  // onceki[n]: bytes of the first n files, so each event costs O(1) however
+  // long the list and however many events arrive.
+  const onceki = [0];
+  for (const kayit of eksik) {
+    onceki.push(onceki[onceki.length - 1] + sayiDegeri(kayit && kayit.size));
+  }
+  let biten = 0;
+  let dosya = '';
+  let inen = 0;
+
+  const ilerlemeGoster = () => {
+    const alinan = biten + inen;
+    const yuzde = toplam === 0 ? 0 : Math.min(100, (alinan / toplam) * 100);
+    durumMetni('Güncelleme indiriliyor: ' + dosya);
+    durumAyrinti(`${boyutYaz(alinan)} / ${boyutYaz(toplam)} — %${yuzde.toFixed(1)}`);
+    dolguAyarla(yuzde);
+  };
+
+  let aboneligiBitir = null;
+  try {
+    if (KOPRU_VAR) {
+      aboneligiBitir = await kopru.listen('ilerleme', (yuk) => {
+        const olay = yuk && typeof yuk === 'object' ? yuk : {};
+        dosya = metinDegeri(olay.dosya);
+        inen = sayiDegeri(olay.inen);
+        const sira = sayiDegeri(olay.dosya_sirasi) || 1;
+        const n = Math.min(Math.max(0, Math.floor(sira) - 1), eksik.length);
+        biten = onceki[n];
+        ilerlemeGoster();
+      });
+    }
+    durumMetni(eksik.length + ' dosya indirilmeye hazırlanıyor…');
+    durumAyrinti(boyutYaz(toplam));
+    await cagir('guncellemeyi_uygula', { rapor });
+  } finally {
+    if (typeof aboneligiBitir === 'function') aboneligiBitir();
+  }
+}
+
+// 1024-based size with one decimal above bytes. The unit is chosen by exact
+// comparison rather than by logarithms, whose rounding would show a gigabyte
+// as 1024.0 MB.
+function boyutYaz(bayt) {
+  if (typeof bayt !== 'number' || !(bayt > 0) || !Number.isFinite(bayt)) return '0 B';
+  const birimler = ['B', 'KB', 'MB', 'GB'];
+  let u = 0;
+  while (u < 3 && bayt >= 1024 ** (u + 1)) u++;
+  const deger = bayt / 1024 ** u;
+  return (u === 0 ? deger.toFixed(0) : deger.toFixed(1)) + ' ' + birimler[u];
+}
+
+// ---------------------------------------------------------------- server and client state
+
+async function sunucuDurumuYenile() {
+  const nokta = $('durum-nokta');
+  const yazi = $('durum-yazi');
+  let durum;
+  try {
+    durum = await cagir('sunucu_durumu', {});
+  } catch {
+    nokta.className = 'nokta kirmizi';
+    yazi.className = 'durum-yazi kapali';
+    yazi.textContent = 'ULAŞILAMIYOR';
+    durumMetni('Sunucuya ulaşılamıyor');
+    return;
+  }
+  const acik = !!(durum && durum.acik === true);
+  nokta.className = acik ? 'nokta yesil' : 'nokta kirmizi';
+  yazi.className = acik ? 'durum-yazi acik' : 'durum-yazi kapali';
+  yazi.textContent = acik ? 'SUNUCU AÇIK' : 'SUNUCU KAPALI';
+  $('oyuncu-sayisi').textContent = acik ? String(sayiDegeri(durum.oyuncu)) : '—';
+
+  // Flags are read as they stand now: a late answer never enables Play
+  // during an update or while a client start runs.
+  const hazir = !oyunAcik && !guncellemeSuruyor && guncellemeHazir && !oyunBaslatiliyor;
+  oynaDugme.disabled = !(acik && hazir);
+  if (hazir) durumMetni(acik ? 'Oyun güncel — oynamaya hazır' : 'Sunucu şu an kapalı');
+}
+
+async function oyunDurumunuYenile() {
+  const hesap = durumKullanici;
+  if (!hesap || !anaEkranAcik()) return;
+  let calisiyor;
+  try {
+    calisiyor = await cagir('oyun_calisiyor', { kullanici: hesap });
+  } catch {
+    return; // the next server-state refresh settles Play
+  }
+  if (durumKullanici !== hesap) return; // the player switched accounts meanwhile
+  oyunAcik = !!calisiyor;
+  if (oyunAcik) {
+    oynaDugme.disabled = true;
+    durumMetni('Bu hesabın oyun clienti çalışıyor');
+  } else {
+    sunucuDurumuYenile();
+  }
+}
+
+setInterval(() => {
+  if (anaEkranAcik()) sunucuDurumuYenile();
+}, 30000);
+setInterval(oyunDurumunuYenile, 2000);
+
+// ---------------------------------------------------------------- announcements
+
+// Everything written as markup passes through here. The values only ever
+// stand in element content.
+function kacisla(deger) {
+  const metin = deger == null ? '' : String(deger);
+  return metin
+    .replace(/&/g, '&amp;')
+    .replace(/</g, '&lt;')
+    .replace(/>/g, '&gt;')
+    .replace(/\u00a0/g, '&nbsp;');
+}
+
+// Colours go into a style attribute, where escaping protects nothing: only
+// "#rrggbb" passes.
+function renkGuvenli(deger) {
+  const metin = deger == null ? '' : String(deger);
+  return /^#[0-9a-fA-F]{6}$/.test(metin) ? metin : '#c9974a';
+}
+
+function haberHtml(haber) {
+  const h = haber && typeof haber === 'object' ? haber : {};
+  const renk = renkGuvenli(h.renk);
+  const etiket = kacisla(h.etiket) || 'DUYURU';
+  return `<div class="haber" style="border-left-color: ${renk}">`
+    + `<div class="haber-ust"><span class="haber-etiket" style="color: ${renk}">${etiket}</span>`
+    + `<span class="haber-tarih">${kacisla(h.tarih)}</span></div>`
+    + `<div class="haber-baslik">${kacisla(h.baslik)}</div></div>`;
+}
+
+async function haberleriYukle() {
+  const liste = $('haber-listesi');
+  let haberler;
+  try {
+    haberler = await cagir('haberler', {});
+  } catch {
+    liste.innerHTML = '<div class="haber-bos">Duyurular yüklenemedi.</div>';
+    return;
+  }
+  if (!Array.isArray(haberler) || haberler.length === 0) {
+    liste.innerHTML = '<div class="haber-bos">Henüz duyuru yok.</div>';
+    return;
+  }
+  liste.innerHTML = haberler.slice(0, 3).map(haberHtml).join('');
+}
+
+// ---------------------------------------------------------------- Play and sign-out
+
+oynaDugme.addEventListener('click', async () => {
+  const hesap = durumKullanici;
+  oyunBaslatiliyor = true;
+  oynaDugme.disabled = true;
+  durumMetni('Oyun başlatılıyor…');
+  try {
+    await cagir('oyunu_baslat', { kullanici: hesap });
+    if (durumKullanici === hesap) {
+      oyunAcik = true;
+      durumMetni('Bu hesabın oyun clienti çalışıyor');
+    }
+  } catch (hata) {
+    if (durumKullanici === hesap) {
+      durumMetni(hataMetni(hata));
+      // Back on, unless an update started meanwhile (the repair button).
+      oynaDugme.disabled = guncellemeSuruyor || !guncellemeHazir;
+    }
+  } finally {
+    oyunBaslatiliyor = false;
+  }
+});
+
+$('cikis-dugme').addEventListener('click', async () => {
+  try {
+    await cagir('cikis_yap', {});
+  } catch {
+    return; // nothing changes: the player is still signed in
+  }
+  bekleyen = null;
+  durumKullanici = '';
+  oyunAcik = false;
+  $('sifre').value = '';
+  hataGoster('giris-hata', '');
+  ekranGoster('giris');
+  $('kullanici').focus();
+});
+
+acilis();
