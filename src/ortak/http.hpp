@@ -1,0 +1,137 @@
+#pragma once
+// The launcher's HTTP client over libcurl. One `Istemci` owns one fresh curl
+// easy handle and lives for one operation; nothing (connection, cookie, DNS
+// cache) is shared between operations.
+//
+// Failures are kept in three kinds until the caller composes the player's
+// text: the client could not be built (`kur`), the transfer failed
+// (`Hata::asama` says whether the answer's head had arrived), or the answer
+// arrived with a status or content the caller does not accept (the caller
+// looks at `Bas::durum` and the body itself).
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ortak/sonuc.hpp"
+
+namespace ortak::http {
+
+// Time limits of one client. An absent limit is not set.
+struct Ayarlar {
+  // The whole request: connecting, sending, waiting and reading the body.
+  std::optional<std::chrono::milliseconds> toplam_sure;
+  // Connecting only (name resolution, TCP and TLS).
+  std::optional<std::chrono::milliseconds> baglanti_suresi;
+  // The transfer fails when no byte moves for this long.
+  std::optional<std::chrono::seconds> sessizlik_suresi;
+  // Redirects followed before the request fails.
+  long en_fazla_yonlendirme = 10;
+};
+
+// The account API and the status and announcement requests: 20 s in all.
+Ayarlar hesap_ayarlari();
+// Each request of the update check: 30 s in all.
+Ayarlar guncelleme_ayarlari();
+// Game file downloads: 30 s to connect, 60 s without a byte, no total limit.
+Ayarlar indirme_ayarlari();
+
+enum class Yontem { get, post };
+
+struct Istek {
+  std::string adres;
+  Yontem yontem = Yontem::get;
+  // Only these headers are added, each as "name: value". Besides them curl
+  // sends just its standard ones (host, "accept: */*", and the body's
+  // content-length); never a user-agent, cookie or authorization header.
+  std::vector<std::string> basliklar;
+  // The body of a POST, sent as is.
+  std::string govde;
+};
+
+using Basliklar = std::vector<std::pair<std::string, std::string>>;
+
+// The head of the final answer (after redirects).
+struct Bas {
+  long durum = 0;          // HTTP status code
+  std::string neden;       // reason phrase of the status line; empty on HTTP/2
+  Basliklar basliklar;     // names in small letters, values without surrounding blanks, in order
+
+  // Value of the first header with this name (any letter case).
+  std::optional<std::string> baslik(std::string_view ad) const;
+};
+
+struct Yanit {
+  Bas bas;
+  std::string govde;  // the raw body bytes
+};
+
+struct Hata {
+  enum class Asama {
+    istek,  // before the answer's head arrived: address, name, connection, TLS, redirects, time limit
+    govde,  // the head had arrived; reading the body failed (connection lost, time limit)
+    alici,  // the caller's receiver asked to stop
+  };
+  Asama asama = Asama::istek;
+  int curl_kodu = 0;
+  // curl's text for the code, followed by its detail buffer when that says more.
+  std::string aciklama;
+};
+
+template <class T>
+using HttpSonuc = std::expected<T, Hata>;
+
+// Receives an answer piece by piece. Either function may be empty.
+struct Alici {
+  // Once, when the final answer's head has arrived and before any body byte.
+  // False stops the transfer.
+  std::function<bool(const Bas&)> bas;
+  // Each piece of the body, in order. False stops the transfer (a full disk,
+  // a file larger than announced).
+  std::function<bool(std::string_view)> parca;
+};
+
+class Istemci {
+ public:
+  // A new client with its own curl handle. The error is the description of
+  // what failed (the caller adds its own prefix).
+  static Sonuc<Istemci> kur(const Ayarlar& ayarlar);
+
+  Istemci(Istemci&&) noexcept;
+  Istemci& operator=(Istemci&&) noexcept;
+  Istemci(const Istemci&) = delete;
+  Istemci& operator=(const Istemci&) = delete;
+  ~Istemci();
+
+  // Sends the request and reads the whole body into memory.
+  HttpSonuc<Yanit> gonder(const Istek& istek);
+
+  // Sends the request and hands the body to `alici` as it arrives.
+  HttpSonuc<Bas> akit(const Istek& istek, const Alici& alici);
+
+ private:
+  struct Tutamac;
+  explicit Istemci(std::unique_ptr<Tutamac> t);
+  std::unique_ptr<Tutamac> t_;
+};
+
+// "HTTP 503 Service Unavailable": the description of a status the caller refuses.
+std::string durum_aciklamasi(const Bas& bas);
+
+// Joins a chain of causes, outermost first: "a <- b <- c". Empty parts are left out.
+std::string zincir(const std::vector<std::string>& halkalar);
+
+// The service's web origin, the default base address of the API.
+inline constexpr std::string_view varsayilan_servis_adresi = "https://norelvivoze.com";
+
+// The base address of the service API, read anew at every call: the
+// environment variable RAZER_IVA with Unicode white space removed at both
+// ends, when it is valid UTF-8 and not blank; otherwise the web origin. It is
+// used exactly as obtained (no slash added or removed).
+std::string servis_tabani();
+
+}  // namespace ortak::http
