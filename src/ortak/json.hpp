@@ -146,7 +146,6 @@ bool deger_oku(Okuyucu& o, T& d) {
     if (!o.nesne_ac()) return false;
     std::string anahtar;
     for (;;) {
-      const char* anahtar_yeri = o.konum();
       if (!o.sonraki_uye(anahtar)) break;
       const std::size_t sira = ayrinti::alan_bul<T>(anahtar, Siralar{});
       if (sira == n) {
@@ -154,7 +153,7 @@ bool deger_oku(Okuyucu& o, T& d) {
         continue;
       }
       if (gorulen & (std::uint64_t{1} << sira)) {
-        return o.hata_konumda(anahtar_yeri, "yinelenen alan `" + anahtar + "`");
+        return o.hata_konumda(o.anahtar_konumu(), "yinelenen alan `" + anahtar + "`");
       }
       gorulen |= std::uint64_t{1} << sira;
       if (!ayrinti::alan_oku(o, d, sira, Siralar{})) return false;

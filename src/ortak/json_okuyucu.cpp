@@ -161,6 +161,7 @@ bool Okuyucu::sonraki_uye(std::string& anahtar) {
   }
   ilk_bitleri_ &= ~bit;
   if (p_ == son_ || *p_ != '"') return hata("alan adı bekleniyordu");
+  anahtar_konumu_ = p_;
   if (!dize(anahtar)) return false;
   bosluk_atla();
   if (p_ == son_ || *p_ != ':') return hata("':' bekleniyordu");

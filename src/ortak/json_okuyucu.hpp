@@ -43,6 +43,8 @@ class Okuyucu {
   // An error that names the type found where another was expected.
   bool tur_hatasi(std::string_view beklenen);
   const char* konum() const { return p_; }
+  // Where the key last read by `sonraki_uye` starts.
+  const char* anahtar_konumu() const { return anahtar_konumu_; }
 
   bool hatali() const { return !hata_.empty(); }
   const std::string& hata_metni() const { return hata_; }
@@ -60,6 +62,7 @@ class Okuyucu {
   // that commas are checked. Nesting is bounded by the reader's depth limit.
   std::uint64_t ilk_bitleri_ = 0;
   int derinlik_ = 0;
+  const char* anahtar_konumu_ = nullptr;
   std::string hata_;
 };
 

@@ -1,0 +1,188 @@
+#include "ortak/json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Ic {
+  std::uint64_t b = 0;
+  std::string m;
+};
+
+struct Ornek {
+  bool ok = false;
+  std::string ad;
+  std::int32_t kucuk = 0;
+  std::int64_t buyuk = 0;
+  std::uint64_t boyut = 0;
+  std::vector<Ic> liste;
+  std::map<std::string, Ic> harita;
+};
+
+struct Zorunlu {
+  std::int32_t sil = 0;
+  std::string ad;
+  std::uint64_t boyut = 0;
+};
+
+struct Arg {
+  std::string kullanici;
+  bool hatirla = false;
+};
+
+}  // namespace
+
+template <>
+struct ortak::json::Tanim<Ic> {
+  static constexpr auto alanlar = std::tuple{zorunlu("b", &Ic::b), zorunlu("m", &Ic::m)};
+};
+template <>
+struct ortak::json::Tanim<Ornek> {
+  static constexpr auto alanlar =
+      std::tuple{alan("ok", &Ornek::ok),         alan("ad", &Ornek::ad),       alan("kucuk", &Ornek::kucuk),
+                 alan("buyuk", &Ornek::buyuk),   alan("boyut", &Ornek::boyut), alan("liste", &Ornek::liste),
+                 alan("harita", &Ornek::harita)};
+};
+template <>
+struct ortak::json::Tanim<Zorunlu> {
+  static constexpr auto alanlar =
+      std::tuple{alan("sil", &Zorunlu::sil), zorunlu("ad", &Zorunlu::ad), alan("boyut", &Zorunlu::boyut)};
+};
+template <>
+struct ortak::json::Tanim<Arg> {
+  static constexpr bool yalniz_nesne = true;
+  static constexpr auto alanlar = std::tuple{zorunlu("kullanici", &Arg::kullanici), zorunlu("hatirla", &Arg::hatirla)};
+};
+
+namespace {
+
+using ortak::json::oku;
+using ortak::json::yaz;
+
+TEST(JsonOku, KabulEdilenBelgeler) {
+  auto o = oku<Ornek>(R"( {"ok":true,"ad":"Çınar \u00e7 \ud83d\ude00","kucuk":-2147483648,"buyuk":-9223372036854775808,
+      "boyut":18446744073709551615,"bilinmeyen":{"a":[1,2.5e3,null,"x",{}]},"liste":[{"b":1,"m":"x"},[2,"y"]],
+      "harita":{"b":{"b":1,"m":"1"},"a":{"b":2,"m":"2"},"b":{"b":3,"m":"3"}}} )");
+  ASSERT_TRUE(o) << o.error();
+  EXPECT_TRUE(o->ok);
+  EXPECT_EQ(o->ad, "Çınar ç 😀");
+  EXPECT_EQ(o->kucuk, INT32_MIN);
+  EXPECT_EQ(o->buyuk, INT64_MIN);
+  EXPECT_EQ(o->boyut, UINT64_MAX);
+  ASSERT_EQ(o->liste.size(), 2u);
+  EXPECT_EQ(o->liste[1].b, 2u);
+  EXPECT_EQ(o->liste[1].m, "y");
+  // A key given twice in a map keeps its last value.
+  EXPECT_EQ(o->harita.at("b").b, 3u);
+  EXPECT_EQ(o->harita.size(), 2u);
+}
+
+TEST(JsonOku, VarsayilanlarVeDiziBicimi) {
+  auto bos = oku<Ornek>("{}");
+  ASSERT_TRUE(bos);
+  EXPECT_FALSE(bos->ok);
+  EXPECT_EQ(bos->ad, "");
+
+  auto dizi = oku<Zorunlu>(R"([1,"a\\b"])");
+  ASSERT_TRUE(dizi) << dizi.error();
+  EXPECT_EQ(dizi->sil, 1);
+  EXPECT_EQ(dizi->ad, "a\\b");
+  EXPECT_EQ(dizi->boyut, 0u);
+}
+
+struct HataliDurum {
+  const char* ad;
+  const char* metin;
+  const char* beklenen;  // a part of the error description
+};
+
+class JsonHata : public ::testing::TestWithParam<HataliDurum> {};
+
+TEST_P(JsonHata, OkunamazVeNedeniniSoyler) {
+  const auto& d = GetParam();
+  auto o = oku<Zorunlu>(d.metin);
+  ASSERT_FALSE(o) << d.ad;
+  EXPECT_NE(o.error().find(d.beklenen), std::string::npos) << d.ad << ": " << o.error();
+  EXPECT_NE(o.error().find("satır"), std::string::npos) << o.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Durumlar, JsonHata,
+    ::testing::Values(HataliDurum{"yinelenen", R"({"ad":"a","ad":"b"})", "yinelenen alan `ad`"},
+                      HataliDurum{"eksik zorunlu", R"({"sil":1})", "eksik alan `ad`"},
+                      HataliDurum{"dizi eksik zorunlu", R"([1])", "eksik alan `ad`"},
+                      HataliDurum{"fazla dizi değeri", R"([1,"a",2,3])", "fazla değer"},
+                      HataliDurum{"null", R"({"ad":null})", "metin bekleniyordu"},
+                      HataliDurum{"mantıksal yerine metin", R"({"ad":true})", "metin bekleniyordu"},
+                      HataliDurum{"kesir", R"({"ad":"a","sil":1.0})", "kesirli"},
+                      HataliDurum{"üs", R"({"ad":"a","sil":1e2})", "kesirli"},
+                      HataliDurum{"int32 taşması", R"({"ad":"a","sil":2147483648})", "aralık dışında"},
+                      HataliDurum{"eksi işaretsiz", R"({"ad":"a","boyut":-1})", "eksi olmayan"},
+                      HataliDurum{"u64 taşması", R"({"ad":"a","boyut":18446744073709551616})", "aralık dışında"},
+                      HataliDurum{"sonda metin", R"({"ad":"a"} x)", "fazladan karakter"},
+                      HataliDurum{"iki belge", R"({"ad":"a"}{})", "fazladan karakter"},
+                      HataliDurum{"boş", "", "beklenmedik metin sonu"},
+                      HataliDurum{"yarım", R"({"ad":"a")", "bekleniyordu"},
+                      HataliDurum{"sonda virgül", R"({"ad":"a",})", "alan adı bekleniyordu"},
+                      HataliDurum{"bilinmeyen bozuk", R"({"ad":"a","x":[1,}])", "geçersiz"},
+                      HataliDurum{"bilinmeyen tru", R"({"ad":"a","x":tru})", "geçersiz"},
+                      HataliDurum{"denetim karakteri", "{\"ad\":\"a\tb\"}", "denetim karakteri"},
+                      HataliDurum{"bozuk utf8", "{\"ad\":\"\xC3\"}", "UTF-8"},
+                      HataliDurum{"yalnız vekil", R"({"ad":"\udc00"})", "vekil"},
+                      HataliDurum{"önde sıfır", R"({"ad":"a","sil":01})", "bekleniyordu"},
+                      HataliDurum{"html", "<html>502</html>", "geçersiz karakter"},
+                      HataliDurum{"derin", "{\"ad\":\"a\",\"x\":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                                           "[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]"
+                                           "]]]]]]]]]]]]]]]]]]]]]]]]}",
+                                  "çok derin"}),
+    [](const auto& info) {
+      std::string s;
+      for (char c : std::string(info.param.ad)) s += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return s + std::to_string(info.index);
+    });
+
+TEST(JsonOku, HataKonumuSatirVeSutun) {
+  auto o = oku<Zorunlu>("{\n  \"ad\": \"é\", \"ad\": \"b\"\n}");
+  ASSERT_FALSE(o);
+  // Columns count characters: the second key starts at column 14 of line 2.
+  EXPECT_NE(o.error().find("satır 2, sütun 14"), std::string::npos) << o.error();
+}
+
+TEST(JsonOku, YalnizNesneKayitDiziKabulEtmez) {
+  EXPECT_FALSE(oku<Arg>(R"(["a", true])"));
+  auto metin_mantiksal = oku<Arg>(R"({"kullanici":"a","hatirla":"true"})");
+  ASSERT_FALSE(metin_mantiksal);
+  EXPECT_NE(metin_mantiksal.error().find("mantıksal değer bekleniyordu"), std::string::npos);
+  auto iyi = oku<Arg>(R"({"kullanici":"a","hatirla":false,"fazla":1})");
+  ASSERT_TRUE(iyi);
+  EXPECT_EQ(iyi->kullanici, "a");
+}
+
+TEST(JsonYaz, SikistirilmisVeBildirimSirasinda) {
+  Ornek o;
+  o.ok = true;
+  o.ad = "a\"b\\c\n\x01ç/";
+  o.kucuk = -5;
+  o.boyut = UINT64_MAX;
+  o.liste = {{7, "x"}};
+  o.harita = {{"a_b", {1, "1"}}, {"a/b", {2, "2"}}, {"a.dat", {3, "3"}}, {"\xC3\xA7", {4, "4"}}};
+  EXPECT_EQ(yaz(o),
+            R"({"ok":true,"ad":"a\"b\\c\n\u0001ç/","kucuk":-5,"buyuk":0,"boyut":18446744073709551615,)"
+            R"("liste":[{"b":7,"m":"x"}],"harita":{"a.dat":{"b":3,"m":"3"},"a/b":{"b":2,"m":"2"},)"
+            R"("a_b":{"b":1,"m":"1"},"ç":{"b":4,"m":"4"}}})");
+}
+
+TEST(JsonYaz, OkunanGeriAyniMetinOlarakYazilir) {
+  const std::string metin =
+      R"({"ok":false,"ad":"\"q\"","kucuk":7,"buyuk":-1,"boyut":3,"liste":[],"harita":{"k":{"b":0,"m":""}}})";
+  auto o = oku<Ornek>(metin);
+  ASSERT_TRUE(o) << o.error();
+  EXPECT_EQ(yaz(*o), metin);
+}
+
+}  // namespace
