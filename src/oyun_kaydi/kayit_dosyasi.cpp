@@ -1,0 +1,123 @@
+#include "oyun_kaydi/kayit_dosyasi.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cerrno>
+#include <charconv>
+
+#include "ortak/metin.hpp"
+
+namespace norel::oyun_kaydi {
+
+namespace {
+
+// Splits a line at runs of Unicode white space, keeping at most `en_fazla`
+// fields.
+std::vector<std::string_view> alanlara_bol(std::string_view satir, std::size_t en_fazla) {
+  std::vector<std::string_view> alanlar;
+  const auto* baytlar = reinterpret_cast<const std::uint8_t*>(satir.data());
+  const auto uzunluk = static_cast<std::int32_t>(satir.size());
+  std::int32_t alan_basi = -1;
+  for (std::int32_t i = 0; i < uzunluk && alanlar.size() < en_fazla;) {
+    const std::int32_t bas = i;
+    UChar32 c;
+    U8_NEXT(baytlar, i, uzunluk, c);
+    const bool bosluk = c >= 0 && u_isUWhiteSpace(c);
+    if (!bosluk && alan_basi < 0) alan_basi = bas;
+    if (bosluk && alan_basi >= 0) {
+      alanlar.push_back(satir.substr(static_cast<std::size_t>(alan_basi), static_cast<std::size_t>(bas - alan_basi)));
+      alan_basi = -1;
+    }
+  }
+  if (alan_basi >= 0 && alanlar.size() < en_fazla) alanlar.push_back(satir.substr(static_cast<std::size_t>(alan_basi)));
+  return alanlar;
+}
+
+// Decimal digits only, with an optional leading "+"; overflow is refused.
+template <class T>
+bool onluk_oku(std::string_view metin, T& deger) {
+  if (metin.starts_with('+')) metin.remove_prefix(1);
+  if (metin.empty() || metin.front() < '0' || metin.front() > '9') return false;
+  const auto [son, hata] = std::from_chars(metin.data(), metin.data() + metin.size(), deger);
+  return hata == std::errc{} && son == metin.data() + metin.size();
+}
+
+}  // namespace
+
+std::vector<IstemciKaydi> kayitlari_coz(std::string_view metin) {
+  std::vector<IstemciKaydi> kayitlar;
+  if (!ortak::gecerli_utf8(metin)) return kayitlar;
+  while (!metin.empty()) {
+    const auto son = metin.find('\n');
+    std::string_view satir = metin.substr(0, son);
+    metin.remove_prefix(son == std::string_view::npos ? metin.size() : son + 1);
+    if (satir.ends_with('\r')) satir.remove_suffix(1);
+
+    const auto alanlar = alanlara_bol(satir, 3);
+    IstemciKaydi k;
+    if (alanlar.size() < 3 || !onluk_oku(alanlar[1], k.surec) || !onluk_oku(alanlar[2], k.olusma)) continue;
+    k.hesap = std::string(alanlar[0]);
+    kayitlar.push_back(std::move(k));
+  }
+  return kayitlar;
+}
+
+std::string kayitlari_yaz(const std::vector<IstemciKaydi>& kayitlar) {
+  std::string metin;
+  for (const auto& k : kayitlar) {
+    metin += k.hesap;
+    metin += ' ';
+    metin += std::to_string(k.surec);
+    metin += ' ';
+    metin += std::to_string(k.olusma);
+    metin += '\n';
+  }
+  return metin;
+}
+
+std::vector<IstemciKaydi> kayit_dosyasini_oku(const std::filesystem::path& yol) {
+  const int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string icerik;
+  char parca[8192];
+  bool tamam = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, parca, sizeof parca);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) tamam = false;
+    if (n <= 0) break;
+    icerik.append(parca, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!tamam) return {};
+  return kayitlari_coz(icerik);
+}
+
+bool kayit_dosyasini_yaz(const std::filesystem::path& yol, const std::vector<IstemciKaydi>& kayitlar) {
+  const std::string metin = kayitlari_yaz(kayitlar);
+  // Several launchers of one user may rewrite at the same moment: each writes
+  // its own temporary file, and the last rename wins with a whole file.
+  std::string gecici = yol.string() + ".XXXXXX";
+  const int fd = ::mkostemp(gecici.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool tamam = true;
+  for (std::size_t yazilan = 0; tamam && yazilan < metin.size();) {
+    const ssize_t n = ::write(fd, metin.data() + yazilan, metin.size() - yazilan);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) tamam = false;
+    else yazilan += static_cast<std::size_t>(n);
+  }
+  // The data reaches the disk before the name points at it.
+  if (tamam && ::fsync(fd) != 0) tamam = false;
+  if (::close(fd) != 0) tamam = false;
+  // The file stays readable by its owner only, as mkostemp made it: it is the
+  // user's own list of accounts.
+  if (tamam) tamam = ::rename(gecici.c_str(), yol.c_str()) == 0;
+  if (!tamam) ::unlink(gecici.c_str());
+  return tamam;
+}
+
+}  // namespace norel::oyun_kaydi

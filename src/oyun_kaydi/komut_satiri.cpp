@@ -1,0 +1,44 @@
+#include "oyun_kaydi/komut_satiri.hpp"
+
+namespace norel::oyun_kaydi {
+
+std::string windows_argumani(std::string_view arguman) {
+  const bool tirnakli = arguman.empty() || arguman.find_first_of(" \t") != std::string_view::npos;
+  std::string sonuc;
+  sonuc.reserve(arguman.size() + 2);
+  if (tirnakli) sonuc += '"';
+  std::size_t ters_bolu = 0;  // backslashes seen directly before the current character
+  for (char c : arguman) {
+    if (c == '\\') {
+      ++ters_bolu;
+      continue;
+    }
+    if (c == '"') {
+      // 2n backslashes + \" give n backslashes and a literal quote.
+      sonuc.append(ters_bolu * 2 + 1, '\\');
+    } else {
+      sonuc.append(ters_bolu, '\\');
+    }
+    ters_bolu = 0;
+    sonuc += c;
+  }
+  // Backslashes before the closing quote would escape it; outside quotes they
+  // are taken literally.
+  sonuc.append(tirnakli ? ters_bolu * 2 : ters_bolu, '\\');
+  if (tirnakli) sonuc += '"';
+  return sonuc;
+}
+
+std::string windows_komut_satiri(std::string_view program, const std::vector<std::string>& argumanlar) {
+  std::string satir;
+  satir += '"';
+  satir += program;
+  satir += '"';
+  for (const auto& a : argumanlar) {
+    satir += ' ';
+    satir += windows_argumani(a);
+  }
+  return satir;
+}
+
+}  // namespace norel::oyun_kaydi

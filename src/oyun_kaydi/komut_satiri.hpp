@@ -1,0 +1,23 @@
+#pragma once
+// The command line of the game client on Windows, where a process receives
+// one text and splits it into arguments itself (CommandLineToArgvW and the C
+// runtime follow the same rules). Pure text work, so it is tested on every
+// system.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norel::oyun_kaydi {
+
+// One argument written so that the standard splitting gives it back
+// unchanged: in double quotes when it is empty or holds a blank or a tab; a
+// double quote gets a backslash before it, and the backslashes directly in
+// front of it are doubled; inside quotes the backslashes at the end are
+// doubled before the closing quote.
+std::string windows_argumani(std::string_view arguman);
+
+// The program's full path in double quotes, then each argument after one
+// blank.
+std::string windows_komut_satiri(std::string_view program, const std::vector<std::string>& argumanlar);
+
+}  // namespace norel::oyun_kaydi

@@ -1,0 +1,88 @@
+#include "oyun_kaydi/oyun_listesi.hpp"
+
+#include <algorithm>
+
+#include "oyun_kaydi/hesap_anahtari.hpp"
+#include "oyun_kaydi/uygulama_klasoru.hpp"
+
+namespace norel::oyun_kaydi {
+
+bool kayit_canli(const IstemciKaydi& kayit) {
+  return platform::kayitli_surec_canli(kayit.surec, kayit.olusma, istemci_dosyasi_kucuk);
+}
+
+OyunListesi::OyunListesi(YolBulucu kayit_yolu) : kayit_yolu_(std::move(kayit_yolu)) {}
+
+std::vector<IstemciKaydi> OyunListesi::canli_kayitlar(const std::optional<std::filesystem::path>& yol,
+                                                      bool yeniden_yaz) {
+  if (!yol) return {};
+  auto kayitlar = kayit_dosyasini_oku(*yol);
+  const auto okunan = kayitlar.size();
+  std::erase_if(kayitlar, [](const IstemciKaydi& k) { return !kayit_canli(k); });
+  // A file whose only fault is an unreadable line stays as it is: the check
+  // runs every two seconds and must not write for nothing.
+  if (yeniden_yaz && kayitlar.size() < okunan) kayit_dosyasini_yaz(*yol, kayitlar);
+  return kayitlar;
+}
+
+bool OyunListesi::calisiyor(std::string_view kullanici) {
+  const std::string anahtar = hesap_anahtari(kullanici);
+  std::lock_guard kilit(kilit_);
+  if (bozuk_) return false;
+  try {
+    // Ended clients leave the list now; dropping an entry releases its process.
+    std::erase_if(girisler_, [](Giris& g) { return !g.surec.calisiyor(); });
+    if (std::ranges::any_of(girisler_, [&](const Giris& g) { return g.hesap == anahtar; })) return true;
+    const auto kayitlar = canli_kayitlar(kayit_yolu_(), true);
+    return std::ranges::any_of(kayitlar, [&](const IstemciKaydi& k) { return k.hesap == anahtar; });
+  } catch (...) {
+    bozuk_ = true;
+    return false;
+  }
+}
+
+void OyunListesi::kayit_ekle(std::string_view hesap, std::uint32_t surec) {
+  std::lock_guard kilit(kilit_);
+  if (bozuk_) return;
+  try {
+    const auto olusma = platform::olusma_zamani(surec);
+    if (!olusma) return;
+    const auto yol = kayit_yolu_();
+    if (!yol) return;
+    auto kayitlar = canli_kayitlar(yol, false);
+    kayitlar.push_back(IstemciKaydi{std::string(hesap), surec, *olusma});
+    kayit_dosyasini_yaz(*yol, kayitlar);
+  } catch (...) {
+    bozuk_ = true;
+  }
+}
+
+bool OyunListesi::ekle(std::string hesap, platform::Surec surec) {
+  std::lock_guard kilit(kilit_);
+  if (bozuk_) return false;
+  try {
+    girisler_.push_back(Giris{std::move(hesap), std::move(surec)});
+    return true;
+  } catch (...) {
+    bozuk_ = true;
+    return false;
+  }
+}
+
+bool OyunListesi::kullanilamaz() const {
+  std::lock_guard kilit(kilit_);
+  return bozuk_;
+}
+
+std::optional<std::filesystem::path> kayit_dosyasi_yolu() {
+  const auto klasor = uygulama_klasoru();
+  if (!klasor) return std::nullopt;
+  return *klasor / "oyunlar.txt";
+}
+
+OyunListesi& surec_listesi() {
+  static OyunListesi liste(kayit_dosyasi_yolu);
+  return liste;
+}
+
+}  // namespace norel::oyun_kaydi

@@ -1,0 +1,77 @@
+#pragma once
+// Which accounts have a game client running. Two sources answer together: the
+// running-client list with the processes this launcher started, and the record
+// file that every launcher of the same user shares, so that a client started
+// before a restart, or by a second launcher, still counts. One client per
+// account; different accounts may play side by side.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "oyun_kaydi/kayit_dosyasi.hpp"
+#include "platform/surec.hpp"
+
+namespace norel::oyun_kaydi {
+
+class OyunListesi {
+ public:
+  // Forms the record file's path, creating its folder; none when the folder
+  // cannot be found or made (the file then counts as empty and is not
+  // written). Asked anew at every use.
+  using YolBulucu = std::function<std::optional<std::filesystem::path>()>;
+
+  explicit OyunListesi(YolBulucu kayit_yolu);
+  OyunListesi(const OyunListesi&) = delete;
+  OyunListesi& operator=(const OyunListesi&) = delete;
+
+  // Whether a client runs for this account name (blanks around it and the case
+  // of ASCII letters do not matter). Ended clients of this launcher leave the
+  // list here; dead records leave the file when the file is read, and only
+  // then is it rewritten. Never fails: an unusable list answers false.
+  bool calisiyor(std::string_view kullanici);
+
+  // Records a client that has just been started, with its creation time, in
+  // the file; dead records are dropped on the way. Silent on failure.
+  void kayit_ekle(std::string_view hesap, std::uint32_t surec);
+
+  // Hands the started client to the list. False only when the list is
+  // unusable; the process is then released (it keeps running).
+  bool ekle(std::string hesap, platform::Surec surec);
+
+  // Whether the list is unusable after a failure inside its lock.
+  bool kullanilamaz() const;
+
+ private:
+  struct Giris {
+    std::string hesap;
+    platform::Surec surec;
+  };
+
+  // The records of the file that are still alive, in file order; rewrites the
+  // file when some have died. Called with the lock held.
+  std::vector<IstemciKaydi> canli_kayitlar(const std::optional<std::filesystem::path>& yol, bool yeniden_yaz);
+
+  YolBulucu kayit_yolu_;
+  mutable std::mutex kilit_;
+  std::vector<Giris> girisler_;
+  bool bozuk_ = false;
+};
+
+// True when the recorded process is this account's client: it runs, was
+// created at the recorded instant and runs the client's executable.
+bool kayit_canli(const IstemciKaydi& kayit);
+
+// The record file in the launcher's application data folder; the folder is
+// created on the way. None when it cannot be made.
+std::optional<std::filesystem::path> kayit_dosyasi_yolu();
+
+// The one list of this launcher process, over the file in the application data
+// folder.
+OyunListesi& surec_listesi();
+
+}  // namespace norel::oyun_kaydi

@@ -1,0 +1,223 @@
+// Game client processes on Linux: posix_spawn for the start, waitpid for our
+// own children, /proc for clients recorded by any launcher of this user.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "ortak/metin.hpp"
+#include "platform/surec.hpp"
+
+extern char** environ;
+
+namespace norel::platform {
+
+namespace {
+
+// Windows counts from 1601-01-01 in 100 ns steps; this is the Unix epoch there.
+constexpr std::uint64_t unix_epoch_windows = 116444736000000000ULL;
+constexpr std::uint64_t windows_saniye = 10000000ULL;
+
+std::string sistem_metni(int hata_kodu) { return std::generic_category().message(hata_kodu); }
+
+// Reads a small file (one of /proc's) whole. /proc reports no size, so it is
+// read until the end.
+bool kucuk_dosya_oku(const char* yol, std::string& icerik) {
+  const int fd = ::open(yol, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  icerik.clear();
+  char parca[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, parca, sizeof parca);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    icerik.append(parca, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+template <class T>
+bool sayi_oku(std::string_view metin, T& deger) {
+  const auto [son, hata] = std::from_chars(metin.data(), metin.data() + metin.size(), deger);
+  return hata == std::errc{} && son == metin.data() + metin.size();
+}
+
+struct SurecDurumu {
+  char durum = '?';
+  std::uint64_t baslangic_tik = 0;  // clock ticks after boot
+};
+
+// /proc/PID/stat: "pid (comm) state ppid ... starttime ...". The command name
+// may hold blanks and parentheses, so the fields are counted from the last ')'.
+std::optional<SurecDurumu> durum_oku(std::uint32_t kimlik) {
+  if (kimlik == 0 || kimlik > static_cast<std::uint32_t>(INT_MAX)) return std::nullopt;
+  std::string icerik;
+  if (!kucuk_dosya_oku(("/proc/" + std::to_string(kimlik) + "/stat").c_str(), icerik)) return std::nullopt;
+  const auto kapanis = icerik.rfind(')');
+  if (kapanis == std::string::npos) return std::nullopt;
+  std::string_view kalan = std::string_view(icerik).substr(kapanis + 1);
+  SurecDurumu d;
+  // Fields after the name: state is field 3, starttime field 22 of the line.
+  for (int alan = 3; alan <= 22; ++alan) {
+    const auto bas = kalan.find_first_not_of(' ');
+    if (bas == std::string_view::npos) return std::nullopt;
+    kalan.remove_prefix(bas);
+    const auto son = std::min(kalan.find(' '), kalan.size());
+    const std::string_view deger = kalan.substr(0, son);
+    if (alan == 3) d.durum = deger.empty() ? '?' : deger.front();
+    if (alan == 22 && !sayi_oku(deger, d.baslangic_tik)) return std::nullopt;
+    kalan.remove_prefix(son);
+  }
+  return d;
+}
+
+// The boot time in whole seconds after the Unix epoch, as /proc/stat gives it
+// to every process alike.
+std::optional<std::uint64_t> acilis_zamani() {
+  std::string icerik;
+  if (!kucuk_dosya_oku("/proc/stat", icerik)) return std::nullopt;
+  const auto yer = icerik.find("\nbtime ");
+  if (yer == std::string::npos) return std::nullopt;
+  const auto bas = yer + 7;
+  const auto son = icerik.find('\n', bas);
+  std::uint64_t saniye = 0;
+  if (!sayi_oku(std::string_view(icerik).substr(bas, son - bas), saniye)) return std::nullopt;
+  return saniye;
+}
+
+std::optional<std::uint64_t> windows_zamani(std::uint64_t tik) {
+  const auto acilis = acilis_zamani();
+  const long saniyedeki_tik = ::sysconf(_SC_CLK_TCK);
+  if (!acilis || saniyedeki_tik <= 0) return std::nullopt;
+  const auto hz = static_cast<std::uint64_t>(saniyedeki_tik);
+  const auto kesir = static_cast<unsigned __int128>(tik % hz) * windows_saniye / hz;
+  return unix_epoch_windows + (*acilis + tik / hz) * windows_saniye + static_cast<std::uint64_t>(kesir);
+}
+
+// The tag the kernel puts after the path of an executable that was replaced
+// or deleted while it runs (a game update may replace the client's file).
+constexpr std::string_view silinmis_eki = " (deleted)";
+
+}  // namespace
+
+Surec::Surec(Surec&& diger) noexcept : kimlik_(diger.kimlik_) { diger.kimlik_ = -1; }
+
+Surec& Surec::operator=(Surec&& diger) noexcept {
+  if (this != &diger) {
+    birak();
+    kimlik_ = diger.kimlik_;
+    diger.kimlik_ = -1;
+  }
+  return *this;
+}
+
+Surec::~Surec() { birak(); }
+
+bool Surec::calisiyor() {
+  if (kimlik_ <= 0) return false;
+  for (;;) {
+    int durum = 0;
+    const pid_t r = ::waitpid(kimlik_, &durum, WNOHANG);
+    if (r == 0) return true;
+    if (r < 0 && errno == EINTR) continue;
+    // Ended and collected now, or no longer ours to collect.
+    kimlik_ = -1;
+    return false;
+  }
+}
+
+void Surec::birak() {
+  if (kimlik_ <= 0) return;
+  const pid_t kimlik = kimlik_;
+  kimlik_ = -1;
+  int durum = 0;
+  pid_t r;
+  do r = ::waitpid(kimlik, &durum, WNOHANG);
+  while (r < 0 && errno == EINTR);
+  if (r != 0) return;
+  // Still running: someone must collect it when it ends, or it would stay a
+  // zombie for the life of the launcher. The client itself is not touched.
+  try {
+    std::thread([kimlik] {
+      int d = 0;
+      while (::waitpid(kimlik, &d, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (...) {
+  }
+}
+
+ortak::Sonuc<Surec> surec_baslat(const std::filesystem::path& program, const std::vector<std::string>& argumanlar,
+                                 const std::filesystem::path& calisma_klasoru) {
+  struct Eylemler {
+    posix_spawn_file_actions_t e;
+    Eylemler() { posix_spawn_file_actions_init(&e); }
+    ~Eylemler() { posix_spawn_file_actions_destroy(&e); }
+  } eylemler;
+  struct Nitelikler {
+    posix_spawnattr_t a;
+    Nitelikler() { posix_spawnattr_init(&a); }
+    ~Nitelikler() { posix_spawnattr_destroy(&a); }
+  } nitelikler;
+
+  if (int r = posix_spawn_file_actions_addchdir_np(&eylemler.e, calisma_klasoru.c_str()); r != 0)
+    return ortak::hata(sistem_metni(r));
+  // Only the standard streams go to the client; files and sockets that the
+  // launcher happens to hold open stay with the launcher.
+  if (int r = posix_spawn_file_actions_addclosefrom_np(&eylemler.e, 3); r != 0) return ortak::hata(sistem_metni(r));
+
+  // The client starts with a clean signal state, whatever the launcher's
+  // threads block or ignore.
+  sigset_t bos, hepsi;
+  sigemptyset(&bos);
+  sigfillset(&hepsi);
+  sigdelset(&hepsi, SIGKILL);
+  sigdelset(&hepsi, SIGSTOP);
+  posix_spawnattr_setsigmask(&nitelikler.a, &bos);
+  posix_spawnattr_setsigdefault(&nitelikler.a, &hepsi);
+  posix_spawnattr_setflags(&nitelikler.a, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<char*> argv;
+  argv.reserve(argumanlar.size() + 1);
+  for (const auto& a : argumanlar) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t kimlik = 0;
+  const int r = ::posix_spawn(&kimlik, program.c_str(), &eylemler.e, &nitelikler.a, argv.data(), environ);
+  if (r != 0) return ortak::hata(sistem_metni(r));
+  return Surec(kimlik);
+}
+
+std::optional<std::uint64_t> olusma_zamani(std::uint32_t kimlik) {
+  const auto d = durum_oku(kimlik);
+  if (!d) return std::nullopt;
+  return windows_zamani(d->baslangic_tik);
+}
+
+bool kayitli_surec_canli(std::uint32_t kimlik, std::uint64_t olusma, std::string_view dosya_adi_kucuk) {
+  const auto d = durum_oku(kimlik);
+  if (!d || d->durum == 'Z' || d->durum == 'X' || d->durum == 'x') return false;
+  if (windows_zamani(d->baslangic_tik) != olusma) return false;
+
+  char yol[4096];
+  const ssize_t n = ::readlink(("/proc/" + std::to_string(kimlik) + "/exe").c_str(), yol, sizeof yol);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof yol) return false;
+  std::string_view goruntu(yol, static_cast<std::size_t>(n));
+  if (goruntu.ends_with(silinmis_eki)) goruntu.remove_suffix(silinmis_eki.size());
+  return ortak::ascii_kucuk_harf(goruntu).ends_with(dosya_adi_kucuk);
+}
+
+}  // namespace norel::platform

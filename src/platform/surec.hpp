@@ -1,0 +1,56 @@
+#pragma once
+// Game client processes: starting one, watching the ones this launcher
+// started, and recognising a recorded client of an earlier launcher run.
+// Each system supplies these in its own platform folder.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ortak/sonuc.hpp"
+
+namespace norel::platform {
+
+// The one owner of a started child process. Dropping it releases the process
+// without stopping it.
+class Surec {
+ public:
+  Surec() = default;
+  explicit Surec(int kimlik) : kimlik_(kimlik) {}
+  Surec(Surec&& diger) noexcept;
+  Surec& operator=(Surec&& diger) noexcept;
+  Surec(const Surec&) = delete;
+  Surec& operator=(const Surec&) = delete;
+  ~Surec();
+
+  std::uint32_t kimlik() const { return static_cast<std::uint32_t>(kimlik_); }
+
+  // Looks at the process without waiting. True while it runs; false once it
+  // has ended or its state cannot be read. An ended process is collected here,
+  // so it leaves nothing behind.
+  bool calisiyor();
+
+ private:
+  void birak();
+  int kimlik_ = -1;
+};
+
+// Starts `program` with `argumanlar` exactly as given (the first one is the
+// program's own name) in `calisma_klasoru`. The environment and the standard
+// streams are passed on; nothing else is inherited. The launcher does not wait
+// for the process. On failure: the system's text.
+ortak::Sonuc<Surec> surec_baslat(const std::filesystem::path& program, const std::vector<std::string>& argumanlar,
+                                 const std::filesystem::path& calisma_klasoru);
+
+// The creation time of a process in Windows file-time units (100 ns since
+// 1601-01-01 UTC), so that the record file means the same on every system.
+// None when the process cannot be found.
+std::optional<std::uint64_t> olusma_zamani(std::uint32_t kimlik);
+
+// True when process `kimlik` runs, was created at `olusma` and its executable's
+// path, with ASCII letters in small case, ends with `dosya_adi_kucuk`.
+bool kayitli_surec_canli(std::uint32_t kimlik, std::uint64_t olusma, std::string_view dosya_adi_kucuk);
+
+}  // namespace norel::platform
