@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what the launcher needs to build, run and test on Debian 12.
+# Safe to run again: it only asks apt for packages that are missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+paketler=(
+  # build
+  cmake ninja-build g++ pkg-config
+  # launcher
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libssl-dev ca-certificates
+  libicu-dev libbrotli-dev brotli libsecret-1-dev libsimdjson-dev nlohmann-json3-dev
+  # service simulator and tests
+  libcpp-httplib-dev libgtest-dev libgmock-dev
+  xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11 at-spi2-core gnome-keyring
+  chromium
+)
+# The machine's own Node.js comes with npm; Debian's is only a fallback.
+command -v npm >/dev/null 2>&1 || paketler+=(nodejs npm)
+
+eksik=()
+for p in "${paketler[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || eksik+=("$p")
+done
+
+if ((${#eksik[@]})); then
+  echo "kur: eksik paketler kuruluyor: ${eksik[*]}"
+  sudo_komutu=()
+  [ "$(id -u)" -eq 0 ] || sudo_komutu=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_komutu[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
+  "${sudo_komutu[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${eksik[@]}"
+fi
+
+# Browser tests drive Debian's chromium through playwright-core.
+if [ -f tests/page/package-lock.json ]; then
+  if [ ! -d tests/page/node_modules ] || [ tests/page/package-lock.json -nt tests/page/node_modules/.package-lock.json ]; then
+    (cd tests/page && npm ci --no-audit --no-fund)
+  fi
+fi

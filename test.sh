@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test suite of the launcher:
+#   build/       the launcher and all tests (window tests under Xvfb included)
+#   build-asan/  the core and its tests again under AddressSanitizer + UBSan
+#   tests/page   the page in headless Chromium
+# Exits non-zero when anything fails.
+set -uo pipefail
+cd "$(dirname "$0")"
+
+./scripts/kur.sh || exit 1
+
+paralel=$(nproc)
+gunluk=$(mktemp -d)
+trap 'rm -rf "$gunluk"' EXIT
+basarisiz=0
+
+yapilandir_ve_derle() {  # klasor, cmake seçenekleri…
+  local klasor=$1
+  shift
+  cmake -S . -B "$klasor" -G Ninja "$@" >"$gunluk/cmake-$klasor.log" 2>&1 || { cat "$gunluk/cmake-$klasor.log"; return 1; }
+  cmake --build "$klasor" -j "$paralel"
+}
+
+ctest_calistir() {  # klasor, ctest seçenekleri…
+  local klasor=$1
+  shift
+  ctest --test-dir "$klasor" --output-on-failure -j "$paralel" "$@" 2>&1 | tee "$gunluk/ctest-$klasor.log"
+  return "${PIPESTATUS[0]}"
+}
+
+echo "== derleme: build"
+if yapilandir_ve_derle build -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
+  echo "== testler: build"
+  ctest_calistir build || basarisiz=1
+else
+  echo "derleme başarısız: build"
+  basarisiz=1
+fi
+
+echo "== derleme: build-asan (AddressSanitizer + UBSan)"
+if yapilandir_ve_derle build-asan -DCMAKE_BUILD_TYPE=Debug -DNOREL_SANITIZE=ON -DNOREL_KABUK=OFF; then
+  echo "== testler: build-asan"
+  # Sanitizer reports fail the run; the long time-limit tests already ran above.
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest_calistir build-asan -LE "yavas|e2e|olcum" || basarisiz=1
+else
+  echo "derleme başarısız: build-asan"
+  basarisiz=1
+fi
+
+if [ -f tests/page/package.json ]; then
+  echo "== testler: sayfa (headless Chromium)"
+  (cd tests/page && npm test) 2>&1 | tee "$gunluk/sayfa.log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || basarisiz=1
+fi
+
+# One closing line over all suites.
+gecen=0
+kalan=0
+for f in "$gunluk"/ctest-*.log; do
+  [ -f "$f" ] || continue
+  satir=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$f" | tail -1)
+  if [ -n "$satir" ]; then
+    toplam=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$satir")
+    hata=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$satir")
+    gecen=$((gecen + toplam - hata))
+    kalan=$((kalan + hata))
+  fi
+done
+if [ -f "$gunluk/sayfa.log" ]; then
+  p=$(grep -E "^# pass [0-9]+" "$gunluk/sayfa.log" | tail -1 | awk '{print $3}')
+  f=$(grep -E "^# fail [0-9]+" "$gunluk/sayfa.log" | tail -1 | awk '{print $3}')
+  gecen=$((gecen + ${p:-0}))
+  kalan=$((kalan + ${f:-0}))
+fi
+echo "toplam: $gecen passed, $kalan failed"
+if [ "$basarisiz" -ne 0 ] && [ "$kalan" -eq 0 ]; then
+  echo "bir derleme ya da test takımı başarısız oldu"
+fi
+exit "$basarisiz"
