@@ -48,9 +48,9 @@ struct Istek {
   // Only these headers are added, each as "name: value". Besides them curl
   // sends just its standard ones (host, "accept: */*", and the body's
   // content-length); never a user-agent, cookie or authorization header.
-  std::vector<std::string> basliklar;
+  std::vector<std::string> basliklar{};
   // The body of a POST, sent as is.
-  std::string govde;
+  std::string govde{};
 };
 
 using Basliklar = std::vector<std::pair<std::string, std::string>>;
