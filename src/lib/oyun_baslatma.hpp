@@ -1,0 +1,49 @@
+#pragma once
+// Starting the game client for an account: one client per account, the
+// game token straight from the token slot to the client's command line.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/jeton_yuvasi.hpp"
+#include "ortak/sonuc.hpp"
+#include "oyun_kaydi/oyun_listesi.hpp"
+
+namespace norel {
+
+// What a device sign-in answered, as far as the client start cares.
+struct CihazGirisCevabi {
+  bool ok = false;
+  std::string jeton;
+};
+
+// What the client start takes from the rest of the launcher. The launcher
+// uses `gercek_baslatma_ortami()`; tests put a game folder and a record file
+// of their own in.
+struct BaslatmaOrtami {
+  // The game folder, or the player's error text.
+  std::function<ortak::Sonuc<std::filesystem::path>()> oyun_klasoru;
+  // Whether a device identity file exists.
+  std::function<bool()> cihaz_var;
+  // Signs in with the stored device key; an error text when no answer came.
+  std::function<ortak::Sonuc<CihazGirisCevabi>()> cihazla_giris;
+  oyun_kaydi::OyunListesi* liste = nullptr;
+};
+
+BaslatmaOrtami gercek_baslatma_ortami();
+
+inline constexpr std::string_view kHesapYok = "Hesap bilgisi bulunamadı, tekrar giriş yap.";
+inline constexpr std::string_view kZatenAcik = "Bu hesabın oyun clienti zaten açık.";
+inline constexpr std::string_view kOturumYok = "Oturum bulunamadı, tekrar giriş yap.";
+inline constexpr std::string_view kIstemciYok = "RarerAduvuz.exe bulunamadı: ";
+inline constexpr std::string_view kBaslatilamadi = "Oyun başlatılamadı: ";
+inline constexpr std::string_view kKayitAcilamadi = "Oyun süreç kaydı açılamadı.";
+
+// Starts `RarerAduvuz.exe` from the game folder with "-ncs", the account key
+// and the game token, and registers it. The first failure ends it with the
+// player's text.
+ortak::Sonuc<void> oyunu_baslat(JetonYuvasi& jeton, const BaslatmaOrtami& ortam, std::string_view kullanici);
+
+}  // namespace norel
