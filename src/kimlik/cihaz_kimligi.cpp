@@ -1,0 +1,79 @@
+#include "kimlik/cihaz_kimligi.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "kimlik/uygulama_klasoru.hpp"
+#include "ortak/metin.hpp"
+#include "platform/klasor.hpp"
+
+namespace norel::kimlik {
+
+namespace {
+
+std::optional<platform::Baytlar> dosyayi_oku(const std::filesystem::path& yol) {
+  std::error_code hata;
+  if (!std::filesystem::is_regular_file(yol, hata)) return std::nullopt;
+  std::ifstream akis(yol, std::ios::binary);
+  if (!akis) return std::nullopt;
+  platform::Baytlar icerik{std::istreambuf_iterator<char>(akis), std::istreambuf_iterator<char>()};
+  if (akis.bad()) return std::nullopt;
+  return icerik;
+}
+
+}  // namespace
+
+CihazKimligi::CihazKimligi() : koruma_(platform::koruma_varsayilan()) {}
+
+CihazKimligi::CihazKimligi(std::shared_ptr<const platform::Koruma> koruma) : koruma_(std::move(koruma)) {}
+
+std::optional<std::filesystem::path> CihazKimligi::dosya_yolu() const { return uygulama_dosyasi(kCihazDosyasiAdi); }
+
+bool CihazKimligi::var() const {
+  auto yol = dosya_yolu();
+  if (!yol) return false;
+  std::error_code hata;
+  return std::filesystem::exists(std::filesystem::status(yol->native(), hata));
+}
+
+ortak::Sonuc<void> CihazKimligi::kaydet(std::string_view anahtar) const {
+  auto yol = dosya_yolu();
+  if (!yol) return ortak::hata(std::string(kAppdataYok));
+  const auto* baslangic = reinterpret_cast<const unsigned char*>(anahtar.data());
+  auto korunmus = koruma_->koru({baslangic, anahtar.size()});
+  if (!korunmus) return ortak::hata(std::string(kKorumaBasarisiz));
+  // Replaced in one step, so a crash or a second launcher reading at the same
+  // moment never meets a half-written file.
+  auto yazildi = platform::dosyayi_degistir(*yol, *korunmus);
+  if (!yazildi) return ortak::hata(std::string(kYazilamadi) + yazildi.error());
+  return {};
+}
+
+std::optional<std::string> CihazKimligi::oku() const {
+  auto yol = dosya_yolu();
+  if (!yol) return std::nullopt;
+  auto korunmus = dosyayi_oku(*yol);
+  if (!korunmus) return std::nullopt;
+  auto acik = koruma_->ac(*korunmus);
+  if (!acik) return std::nullopt;
+  std::string metin(acik->begin(), acik->end());
+  platform::bellegi_temizle(acik->data(), acik->size());
+  if (!ortak::gecerli_utf8(metin)) {
+    platform::bellegi_temizle(metin.data(), metin.size());
+    return std::nullopt;
+  }
+  return metin;
+}
+
+void CihazKimligi::sil() const {
+  auto yol = dosya_yolu();
+  if (!yol) return;
+  std::error_code hata;
+  // A folder of that name is left alone; a file goes whatever its
+  // permission bits say.
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(*yol, hata))) return;
+  std::filesystem::remove(*yol, hata);
+}
+
+}  // namespace norel::kimlik

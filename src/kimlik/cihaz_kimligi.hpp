@@ -1,0 +1,52 @@
+#pragma once
+// The device identity store: the device key that the service issues when the
+// player asks to be remembered, kept in `cihaz.bin` in the application data
+// folder, protected for the current user. Nothing is kept in memory: every
+// operation goes to the file.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ortak/sonuc.hpp"
+#include "platform/koruma.hpp"
+
+namespace norel::kimlik {
+
+inline constexpr std::string_view kCihazDosyasiAdi = "cihaz.bin";
+
+inline constexpr std::string_view kAppdataYok = "APPDATA bulunamadı.";
+inline constexpr std::string_view kKorumaBasarisiz = "DPAPI işlemi başarısız.";
+inline constexpr std::string_view kYazilamadi = "Cihaz anahtarı yazılamadı: ";
+
+class CihazKimligi {
+ public:
+  // With the system's protection for the current user.
+  CihazKimligi();
+  explicit CihazKimligi(std::shared_ptr<const platform::Koruma> koruma);
+
+  // The path of `cihaz.bin` (the application data folder is created on the
+  // way), or none.
+  std::optional<std::filesystem::path> dosya_yolu() const;
+
+  // True when anything stands at the path, a folder included.
+  bool var() const;
+
+  // Protects the key's bytes and replaces the whole file with them. Errors:
+  // "APPDATA bulunamadı.", "DPAPI işlemi başarısız.", or
+  // "Cihaz anahtarı yazılamadı: " with the system's description.
+  ortak::Sonuc<void> kaydet(std::string_view anahtar) const;
+
+  // The stored key; none when the file is missing or unreadable, was made for
+  // another user, is damaged, or does not hold UTF-8 text.
+  std::optional<std::string> oku() const;
+
+  // Deletes the file, read-only or not. Every failure is ignored.
+  void sil() const;
+
+ private:
+  std::shared_ptr<const platform::Koruma> koruma_;
+};
+
+}  // namespace norel::kimlik

@@ -1,0 +1,21 @@
+#include "kimlik/uygulama_klasoru.hpp"
+
+#include "platform/klasor.hpp"
+
+namespace norel::kimlik {
+
+std::optional<std::filesystem::path> uygulama_klasoru() {
+  auto kok = platform::dolasan_veri_klasoru();
+  if (!kok) return std::nullopt;
+  auto klasor = *kok / kUygulamaKlasoruAdi;
+  if (!platform::klasor_olustur(klasor)) return std::nullopt;
+  return klasor;
+}
+
+std::optional<std::filesystem::path> uygulama_dosyasi(std::string_view dosya_adi) {
+  auto klasor = uygulama_klasoru();
+  if (!klasor) return std::nullopt;
+  return *klasor / dosya_adi;
+}
+
+}  // namespace norel::kimlik

@@ -1,0 +1,22 @@
+#pragma once
+// The launcher's application data folder: the user's roaming application
+// data folder joined with "ZiverEvorovez". It holds the device identity file
+// and the running-client record.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace norel::kimlik {
+
+inline constexpr std::string_view kUygulamaKlasoruAdi = "ZiverEvorovez";
+
+// The folder itself, created with every missing parent each time it is asked
+// for (an existing folder is no error). None when the user's application data
+// folder is not known or the folder cannot be created.
+std::optional<std::filesystem::path> uygulama_klasoru();
+
+// The path of `dosya_adi` inside that folder, by the same rule. The file
+// itself is neither created nor opened.
+std::optional<std::filesystem::path> uygulama_dosyasi(std::string_view dosya_adi);
+
+}  // namespace norel::kimlik
