@@ -1,3 +1,4 @@
+#include "lib/giris.hpp"
 #include "lib/komut.hpp"
 
 namespace norel {
@@ -29,11 +30,20 @@ namespace norel {
 
 std::vector<Komut> giris_komutlari() {
   return {
-      hazir_degil("kayitli_cihaz_var", Calisma::senkron),
-      hazir_degil("cihazla_giris", Calisma::asenkron),
+      komut("kayitli_cihaz_var", Calisma::senkron,
+            [](Baglam&) -> Cevap { return ortak::json::yaz(kayitli_cihaz_var(kimlik::CihazKimligi())); }),
+      komut("cihazla_giris", Calisma::asenkron,
+            [](Baglam& b) -> Cevap { return json_cevap(cihazla_giris(b.jeton, kimlik::CihazKimligi())); }),
       komut<GirisArg>("giris_yap", Calisma::asenkron,
-                      [](Baglam&, const GirisArg&) -> Cevap { return ortak::hata("Bu işlem bu sürümde henüz yok: giris_yap"); }),
-      hazir_degil("cikis_yap", Calisma::senkron),
+                      [](Baglam& b, const GirisArg& a) -> Cevap {
+                        const GirisIstegi istek{a.kullanici, a.sifre, a.kod, a.cihazAdi};
+                        return json_cevap(giris_yap(b.jeton, kimlik::CihazKimligi(), istek, a.hatirla));
+                      }),
+      komut("cikis_yap", Calisma::senkron,
+            [](Baglam& b) -> Cevap {
+              cikis_yap(b.jeton, kimlik::CihazKimligi());
+              return ortak::json::yaz(nullptr);
+            }),
   };
 }
 

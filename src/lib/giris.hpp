@@ -1,0 +1,58 @@
+#pragma once
+// Sign-in by password (with an optional two-step or recovery code and an
+// optional device registration), sign-in with the remembered device key, and
+// sign-out. The game token goes only into the token slot and the device key
+// only into the device identity file; the page receives `GirisSonucu`.
+#include <string>
+
+#include "kimlik/cihaz_kimligi.hpp"
+#include "lib/jeton_yuvasi.hpp"
+#include "lib/servis_istemcisi.hpp"
+#include "ortak/json.hpp"
+#include "ortak/sonuc.hpp"
+
+namespace norel {
+
+inline constexpr std::string_view kKayitliCihazYok = "Kayıtlı cihaz yok.";
+
+// What the page learns of a sign-in. Never the token nor a device key.
+struct GirisSonucu {
+  bool ok = false;
+  std::string kullanici;
+  bool iki_adim = false;
+  std::string hata;
+};
+
+GirisSonucu giris_sonucu(const ApiYanit& yanit);
+
+// Password sign-in. With `hatirla` the device is registered first and, when
+// the service issues a key, the key is stored and the same request (code
+// included) is sent to the token path; the answer settled on then takes
+// `ok`, `jeton` and `hata` from that second request. The token slot gets the
+// settled answer's `jeton` (also an empty one) unless the call fails.
+ortak::Sonuc<GirisSonucu> giris_yap(JetonYuvasi& jeton, const kimlik::CihazKimligi& kimlik, const GirisIstegi& istek,
+                                    bool hatirla);
+
+// Device sign-in: presents the stored key. A rotated key replaces the stored
+// one; a refused key removes the file. Does not touch the token slot: the
+// caller decides what to do with the answer's `jeton`. Errors: "Kayıtlı
+// cihaz yok." (no readable key, nothing sent), the service request's texts,
+// or the store's texts when a rotated key cannot be stored.
+ortak::Sonuc<ApiYanit> cihazla_oturum_ac(const kimlik::CihazKimligi& kimlik = kimlik::CihazKimligi());
+
+// The device sign-in, then the token slot set to its `jeton`.
+ortak::Sonuc<GirisSonucu> cihazla_giris(JetonYuvasi& jeton, const kimlik::CihazKimligi& kimlik);
+
+bool kayitli_cihaz_var(const kimlik::CihazKimligi& kimlik);
+
+// Removes the device identity file and empties the token slot; sends nothing.
+void cikis_yap(JetonYuvasi& jeton, const kimlik::CihazKimligi& kimlik);
+
+}  // namespace norel
+
+template <>
+struct ortak::json::Tanim<norel::GirisSonucu> {
+  static constexpr auto alanlar = std::tuple{
+      alan("ok", &norel::GirisSonucu::ok), alan("kullanici", &norel::GirisSonucu::kullanici),
+      alan("iki_adim", &norel::GirisSonucu::iki_adim), alan("hata", &norel::GirisSonucu::hata)};
+};

@@ -1,0 +1,40 @@
+#include "lib/servis_istemcisi.hpp"
+
+#include "ortak/metin.hpp"
+
+namespace norel {
+
+ortak::Sonuc<ortak::http::Istemci> hesap_istemcisi_kur() {
+  auto istemci = ortak::http::Istemci::kur(ortak::http::hesap_ayarlari());
+  if (!istemci) return ortak::hata(std::string(kIstemciKurulamadi) + istemci.error());
+  return istemci;
+}
+
+std::string api_adresi(std::string_view yol) { return ortak::http::servis_tabani() + std::string(yol); }
+
+ortak::Sonuc<ApiYanit> servis_istegi(std::string_view yol, std::string govde_json) {
+  auto istemci = hesap_istemcisi_kur();
+  if (!istemci) return ortak::hata(istemci.error());
+
+  ortak::http::Istek istek;
+  istek.adres = api_adresi(yol);
+  istek.yontem = ortak::http::Yontem::post;
+  istek.basliklar = {"content-type: application/json"};
+  istek.govde = std::move(govde_json);
+
+  auto yanit = istemci->gonder(istek);
+  if (!yanit) {
+    const auto& h = yanit.error();
+    // Before the head: the service was not reached. After it: the answer
+    // broke off. A receiver stop cannot happen here (the body goes to memory).
+    const bool bas_geldi = h.asama != ortak::http::Hata::Asama::istek;
+    return ortak::hata(std::string(bas_geldi ? kYanitOkunamadi : kSunucuyaUlasilamadi) + h.aciklama);
+  }
+  // The status code says nothing here: the service answers refusals with
+  // error statuses and a readable record, and only the body decides.
+  auto api = ortak::json::oku<ApiYanit>(ortak::utf8_onar(yanit->govde));
+  if (!api) return ortak::hata(std::string(kBeklenmeyenYanit));
+  return api;
+}
+
+}  // namespace norel

@@ -1,0 +1,92 @@
+#pragma once
+// The account requests to the game service: one POST of a JSON body to an
+// account path, one `ApiYanit` back. Every request builds its own HTTP
+// client (20 s in all) and makes exactly one attempt.
+#include <string>
+#include <string_view>
+
+#include "ortak/http.hpp"
+#include "ortak/json.hpp"
+#include "ortak/sonuc.hpp"
+
+namespace norel {
+
+inline constexpr std::string_view kJetonYolu = "/api/launcher/jeton";
+inline constexpr std::string_view kCihazYolu = "/api/launcher/cihaz";
+inline constexpr std::string_view kCihazGirisYolu = "/api/launcher/cihaz/giris";
+inline constexpr std::string_view kDurumYolu = "/api/launcher/durum";
+inline constexpr std::string_view kHaberlerYolu = "/api/launcher/haberler";
+
+// The player's texts of a failed request (the prefixes end in ": ").
+inline constexpr std::string_view kIstemciKurulamadi = "HTTP istemcisi kurulamadi: ";
+inline constexpr std::string_view kSunucuyaUlasilamadi = "Sunucuya ulaşılamadı: ";
+inline constexpr std::string_view kYanitOkunamadi = "Yanıt okunamadı: ";
+inline constexpr std::string_view kBeklenmeyenYanit = "Sunucudan beklenmeyen yanıt geldi.";
+
+// The answer of the three account paths. It never goes to the page as it is:
+// the token and the device keys stay native.
+struct ApiYanit {
+  bool ok = false;
+  std::string kullanici;
+  std::string jeton;
+  std::string cihaz_anahtari;
+  std::string yeni_anahtar;
+  bool iki_adim = false;
+  std::string hata;
+};
+
+// The body of a password sign-in and of a device registration.
+struct GirisIstegi {
+  std::string kullanici;
+  std::string sifre;
+  std::string kod;
+  std::string cihaz_adi;
+};
+
+// The body of a device sign-in.
+struct CihazGirisIstegi {
+  std::string anahtar;
+};
+
+// The account HTTP client, or "HTTP istemcisi kurulamadi: " + the reason.
+ortak::Sonuc<ortak::http::Istemci> hesap_istemcisi_kur();
+
+// The address of an API path: the service base address, read now, followed
+// directly by the path.
+std::string api_adresi(std::string_view yol);
+
+// Sends `govde_json` to the account path `yol` and reads the answer strictly.
+// The status code is not looked at: any body that reads as an `ApiYanit` is
+// the answer. Errors: the four texts above.
+ortak::Sonuc<ApiYanit> servis_istegi(std::string_view yol, std::string govde_json);
+
+template <class G>
+ortak::Sonuc<ApiYanit> servis_istegi(std::string_view yol, const G& govde) {
+  return servis_istegi(yol, ortak::json::yaz(govde));
+}
+
+}  // namespace norel
+
+template <>
+struct ortak::json::Tanim<norel::ApiYanit> {
+  static constexpr auto alanlar = std::tuple{
+      alan("ok", &norel::ApiYanit::ok),
+      alan("kullanici", &norel::ApiYanit::kullanici),
+      alan("jeton", &norel::ApiYanit::jeton),
+      alan("cihaz_anahtari", &norel::ApiYanit::cihaz_anahtari),
+      alan("yeni_anahtar", &norel::ApiYanit::yeni_anahtar),
+      alan("iki_adim", &norel::ApiYanit::iki_adim),
+      alan("hata", &norel::ApiYanit::hata)};
+};
+
+template <>
+struct ortak::json::Tanim<norel::GirisIstegi> {
+  static constexpr auto alanlar = std::tuple{
+      alan("kullanici", &norel::GirisIstegi::kullanici), alan("sifre", &norel::GirisIstegi::sifre),
+      alan("kod", &norel::GirisIstegi::kod), alan("cihaz_adi", &norel::GirisIstegi::cihaz_adi)};
+};
+
+template <>
+struct ortak::json::Tanim<norel::CihazGirisIstegi> {
+  static constexpr auto alanlar = std::tuple{alan("anahtar", &norel::CihazGirisIstegi::anahtar)};
+};
