@@ -187,7 +187,7 @@ const GIRIS_SONUCLARI = [
   { ad: 'refused with a message', yanit: () => ({ ok: false, hata: 'Kullanıcı adı veya parola hatalı.' }), ekran: 'giris', hata: 'Kullanıcı adı veya parola hatalı.' },
   { ad: 'refused without a message', yanit: () => ({ ok: false, hata: '' }), ekran: 'giris', hata: 'Giriş bilgileri hatalı.' },
   { ad: 'refused with null', yanit: () => null, ekran: 'giris', hata: 'Giriş bilgileri hatalı.' },
-  { ad: 'rejected', yanit: () => new Ret('Sunucu yanıtı okunamadı: beklenmeyen karakter'), ekran: 'giris', hata: 'Sunucu yanıtı okunamadı: beklenmeyen karakter' },
+  { ad: 'rejected (the text shown as text, never as markup)', yanit: () => new Ret('Sunucu yanıtı okunamadı: <b>beklenmeyen</b> karakter'), ekran: 'giris', hata: 'Sunucu yanıtı okunamadı: <b>beklenmeyen</b> karakter' },
 ];
 
 for (const d of GIRIS_SONUCLARI) {
