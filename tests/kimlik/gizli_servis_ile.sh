@@ -13,6 +13,22 @@ if ! printf test | gnome-keyring-daemon --unlock --components=secrets --daemoniz
   rm -rf "$gecici"
   exit 1
 fi
+# The daemon returns before it owns its bus name; a request sent meanwhile
+# would start a second, locked keyring through D-Bus activation.
+hazir=0
+for _ in $(seq 200); do
+  if gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+       --method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets 2>/dev/null | grep -q true; then
+    hazir=1
+    break
+  fi
+  sleep 0.05
+done
+if [ "$hazir" != 1 ]; then
+  echo "gnome-keyring-daemon never took org.freedesktop.secrets" >&2
+  rm -rf "$gecici"
+  exit 1
+fi
 "$@"
 sonuc=$?
 rm -rf "$gecici"
