@@ -173,5 +173,61 @@ TEST_F(Oturumsuz, CihazKimligiAnahtarDosyasiylaSaklanirAnahtarCihazDosyasininYan
   EXPECT_EQ(std::search(icerik.begin(), icerik.end(), anahtar.begin(), anahtar.end()), icerik.end());
 }
 
+// ---------------------------------------------------------------------------
+// A Secret Service that takes every request and never answers (run inside a
+// bare dbus-run-session): the launcher gives up after its time limit instead
+// of waiting for the bus's own 25-second limit, and falls back to the file.
+
+class SessizHizmet : public KullaniciOrtami {
+ protected:
+  void SetUp() override {
+    GError* hata = nullptr;
+    baglanti_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &hata);
+    ASSERT_NE(baglanti_, nullptr) << (hata ? hata->message : "");
+    filtre_ = g_dbus_connection_add_filter(
+        baglanti_,
+        [](GDBusConnection*, GDBusMessage* ileti, gboolean gelen, gpointer) -> GDBusMessage* {
+          const char* yol = g_dbus_message_get_path(ileti);
+          if (gelen && g_dbus_message_get_message_type(ileti) == G_DBUS_MESSAGE_TYPE_METHOD_CALL && yol != nullptr &&
+              g_str_has_prefix(yol, "/org/freedesktop/secrets")) {
+            g_object_unref(ileti);  // swallowed: no reply ever goes back
+            return nullptr;
+          }
+          return ileti;
+        },
+        nullptr, nullptr);
+    GVariant* yanit = g_dbus_connection_call_sync(
+        baglanti_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", "org.freedesktop.secrets", 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &hata);
+    ASSERT_NE(yanit, nullptr) << (hata ? hata->message : "");
+    guint sonuc = 0;
+    g_variant_get(yanit, "(u)", &sonuc);
+    g_variant_unref(yanit);
+    ASSERT_EQ(sonuc, 1u) << "another program owns the Secret Service name";
+  }
+  void TearDown() override {
+    if (baglanti_ != nullptr) {
+      g_dbus_connection_remove_filter(baglanti_, filtre_);
+      g_object_unref(baglanti_);
+    }
+  }
+
+  GDBusConnection* baglanti_ = nullptr;
+  guint filtre_ = 0;
+};
+
+TEST_F(SessizHizmet, SureDolunecaVazgecerVarsayilanDosyayaDoner) {
+  EXPECT_FALSE(lnx::koruma_gizli_servis(test_adi(), ::getuid(), std::chrono::milliseconds(200))
+                   ->koru(baytlar("x"))
+                   .has_value());
+  auto varsayilan = platform::koruma_varsayilan();
+  auto blob = varsayilan->koru(baytlar("çğış"));
+  ASSERT_TRUE(blob.has_value());
+  EXPECT_EQ((*blob)[0], lnx::kBicimDosya);
+  EXPECT_EQ(varsayilan->ac(*blob), baytlar("çğış"));
+  EXPECT_TRUE(fs::is_regular_file(anahtar_dosyasi()));
+}
+
 }  // namespace
 }  // namespace norel::test
