@@ -1,0 +1,66 @@
+#pragma once
+// One entry of the patch list and the names derived from its `name`.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "ortak/json.hpp"
+#include "ortak/sonuc.hpp"
+
+namespace butunluk {
+
+// The same JSON form in the patch list, the cache's `liste` and the report's `eksik`.
+struct Kayit {
+  std::int32_t sil = 0;  // JSON `delete`: 1 marks a file to remove
+  std::string name;      // relative path, `/` or `\` as separator
+  std::uint64_t size = 0;
+  std::string md5;  // hexadecimal, compared without regard to ASCII case
+  std::string uid;  // the file's object on the patch server
+
+  bool silinecek_mi() const { return sil == 1; }
+  bool operator==(const Kayit&) const = default;
+};
+
+// The patch list as the server sends it: a JSON array of entries.
+ortak::Sonuc<std::vector<Kayit>> yama_listesi_oku(std::string_view metin);
+
+// `name` with every `\` replaced by `/`; letter case unchanged.
+std::string goreli_yol(std::string_view name);
+
+// The game folder joined with a relative path.
+std::filesystem::path hedef_yol(const std::filesystem::path& oyun_klasoru, std::string_view goreli);
+
+// `\` to `/`, then the Unicode default lower-case mapping.
+std::string onbellek_anahtari(std::string_view ad);
+
+// The player's own files (settings, logs, screenshots), by cache key.
+bool oyuncu_dosyasi(std::string_view anahtar);
+
+// Whether a path from the patch list or the report stays inside the game
+// folder: not absolute, no drive letter, never climbing above the folder
+// with `..`, naming something below the folder and not the folder itself.
+// `/` and `\` both count as separators here.
+bool guvenli_yol(std::string_view ad);
+
+// The player's text for an entry whose path is refused.
+std::string guvensiz_yol_metni(std::string_view ad);
+
+// The first refused path among the entries and the deletion list, if any.
+ortak::Sonuc<void> yollari_denetle(const std::vector<Kayit>& kayitlar, const std::vector<std::string>& silinecek = {});
+
+// True when both digests have the same length and agree without regard to
+// the case of ASCII letters.
+bool ozet_esit(std::string_view a, std::string_view b);
+
+}  // namespace butunluk
+
+template <>
+struct ortak::json::Tanim<butunluk::Kayit> {
+  static constexpr auto alanlar =
+      std::tuple{alan("delete", &butunluk::Kayit::sil), zorunlu("name", &butunluk::Kayit::name),
+                 alan("size", &butunluk::Kayit::size), alan("md5", &butunluk::Kayit::md5),
+                 alan("uid", &butunluk::Kayit::uid)};
+};

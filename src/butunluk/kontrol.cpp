@@ -1,0 +1,107 @@
+#include "butunluk/kontrol.hpp"
+
+#include <exception>
+#include <future>
+#include <thread>
+
+#include "butunluk/onbellek.hpp"
+#include "butunluk/tarama.hpp"
+#include "butunluk/yama_kaynagi.hpp"
+#include "ortak/http.hpp"
+#include "ortak/metin.hpp"
+
+namespace butunluk {
+
+namespace {
+
+namespace http = ortak::http;
+
+// Only visible ASCII and tabs make a usable entity tag; anything else is dropped.
+std::string etiket_al(const http::Bas& bas) {
+  auto deger = bas.baslik("etag");
+  if (!deger) return {};
+  for (unsigned char c : *deger) {
+    if (c != '\t' && (c < 0x20 || c > 0x7e)) return {};
+  }
+  return *deger;
+}
+
+ortak::Sonuc<AlinanListe> bir_deneme(http::Istemci& istemci, const std::string& adres, const std::string& etiket) {
+  http::Istek istek;
+  istek.adres = adres;
+  if (!etiket.empty()) istek.basliklar.push_back("if-none-match: " + etiket);
+  auto yanit = istemci.gonder(istek);
+  if (!yanit) return ortak::hata(http::zincir({yanit.error().aciklama}));
+  const long durum = yanit->bas.durum;
+  if (durum == 304) {
+    // An unconditional request cannot be "not modified": without a list of
+    // our own to fall back on, that answer says nothing about the game.
+    if (etiket.empty()) return ortak::hata("Sunucu yama listesini göndermedi: " + http::durum_aciklamasi(yanit->bas));
+    AlinanListe ayni;
+    ayni.degismedi = true;
+    return ayni;
+  }
+  if (durum >= 400 && durum <= 599) return ortak::hata(http::zincir({http::durum_aciklamasi(yanit->bas)}));
+  std::string surum = etiket_al(yanit->bas);
+  auto liste = yama_listesi_oku(ortak::utf8_onar(yanit->govde));
+  if (!liste) return ortak::hata("Yama listesi çözülemedi: " + liste.error());
+  AlinanListe yeni;
+  yeni.liste = std::move(*liste);
+  yeni.surum = std::move(surum);
+  return yeni;
+}
+
+}  // namespace
+
+Bekleyici gercek_bekleyici() {
+  return [](std::chrono::milliseconds sure) { std::this_thread::sleep_for(sure); };
+}
+
+ortak::Sonuc<AlinanListe> yama_listesini_al(const std::string& adres, const std::string& etiket,
+                                            const Bekleyici& bekle) {
+  auto istemci = http::Istemci::kur(http::guncelleme_ayarlari());
+  if (!istemci) return ortak::hata("HTTP istemcisi kurulamadi: " + istemci.error());
+  std::string son_hata;
+  for (int k = 1; k <= liste_deneme_sayisi; ++k) {
+    if (k > 1) bekle(std::chrono::milliseconds(700 * (k - 1)));
+    auto sonuc = bir_deneme(*istemci, adres, etiket);
+    if (sonuc) return sonuc;
+    son_hata = std::move(sonuc.error());
+  }
+  return ortak::hata("Yama sunucusuna ulaşılamadı: " + son_hata);
+}
+
+ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru, bool tam, const Bekleyici& bekle) {
+  Onbellek onbellek = onbellek_yukle(oyun_klasoru);
+  const std::string etiket = onbellek.liste.empty() ? std::string() : onbellek.surum;
+
+  auto alinan = yama_listesini_al(yama_listesi_adresi(yama_tabani()), etiket, bekle);
+  if (!alinan) return ortak::hata(std::move(alinan.error()));
+  if (!alinan->degismedi) {
+    onbellek.liste = std::move(alinan->liste);
+    onbellek.surum = std::move(alinan->surum);
+  }
+  // A name that points outside the game folder stops the check before any
+  // file is looked at.
+  if (auto denetim = yollari_denetle(onbellek.liste); !denetim) return ortak::hata(std::move(denetim.error()));
+
+  // The scan reads the whole game in the worst case; it runs on a worker of
+  // its own and this task waits for it.
+  TaramaSonucu tarama;
+  try {
+    auto is = std::async(std::launch::async, [&oyun_klasoru, liste = onbellek.liste,
+                                              kayitlar = std::move(onbellek.dosyalar), tam] {
+      return tara(oyun_klasoru, liste, kayitlar, tam);
+    });
+    tarama = is.get();
+  } catch (const std::exception& e) {
+    return ortak::hata(std::string("Kontrol tamamlanamadı: ") + e.what());
+  }
+
+  onbellek.dosyalar = std::move(tarama.yeni_kayitlar);
+  onbellek.zamani_guncelle();
+  onbellek_kaydet(oyun_klasoru, onbellek);
+  return std::move(tarama.rapor);
+}
+
+}  // namespace butunluk

@@ -1,0 +1,39 @@
+#pragma once
+// The update check: fetches the patch list (conditionally), scans the game
+// folder against it on a worker thread, refreshes the verification cache
+// and reports what is missing.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "butunluk/kayit.hpp"
+#include "butunluk/rapor.hpp"
+#include "ortak/sonuc.hpp"
+
+namespace butunluk {
+
+// Waits between attempts; tests pass their own to see the pauses.
+using Bekleyici = std::function<void(std::chrono::milliseconds)>;
+Bekleyici gercek_bekleyici();
+
+inline constexpr int liste_deneme_sayisi = 3;
+
+struct AlinanListe {
+  std::vector<Kayit> liste;
+  std::string surum;
+  bool degismedi = false;  // the server answered 304: the cached list stands
+};
+
+// Fetches the patch list with up to three attempts, 700 ms × (k − 1) before
+// attempt k. `etiket` goes into if-none-match when not empty. The error is
+// the last attempt's text.
+ortak::Sonuc<AlinanListe> yama_listesini_al(const std::string& adres, const std::string& etiket,
+                                            const Bekleyici& bekle);
+
+// The whole check for a known game folder (the command finds the folder first).
+ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru, bool tam,
+                                       const Bekleyici& bekle = gercek_bekleyici());
+
+}  // namespace butunluk

@@ -1,0 +1,68 @@
+#pragma once
+// The verification cache `norel_dogrulama.json` in the game folder: for every
+// file last proved correct, its size, time and accepted digest, plus the last
+// patch list received in full and its entity tag.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "butunluk/kayit.hpp"
+#include "butunluk/sistem.hpp"
+#include "ortak/json.hpp"
+
+namespace butunluk {
+
+inline constexpr std::string_view onbellek_dosya_adi = "norel_dogrulama.json";
+inline constexpr std::string_view onbellek_gecici_adi = "norel_dogrulama.json.yeni";
+
+// One file's record, under its cache key.
+struct Giris {
+  std::uint64_t b = 0;  // size in bytes when proved
+  std::uint64_t z = 0;  // modification time in whole ms since the epoch (0 before it)
+  std::string m;        // the accepted digest
+  bool operator==(const Giris&) const = default;
+};
+
+struct Onbellek {
+  std::string surum;  // entity tag of `liste`, exactly as the server sent it
+  std::uint64_t zaman = 0;
+  std::vector<Kayit> liste;
+  std::map<std::string, Giris> dosyalar;  // by cache key, written in byte order
+
+  const Giris* bul(const std::string& anahtar) const;
+  void ekle(std::string anahtar, Giris giris) { dosyalar.insert_or_assign(std::move(anahtar), std::move(giris)); }
+  void cikar(const std::string& anahtar) { dosyalar.erase(anahtar); }
+  void zamani_guncelle() { zaman = simdi_saniye(); }
+};
+
+// Never fails: a missing or unreadable file gives the empty cache.
+Onbellek onbellek_yukle(const std::filesystem::path& oyun_klasoru);
+
+// Writes the whole text to the temporary twin, makes it durable and renames it
+// over the cache, so the cache file is always either the old or the new one.
+// Failures go to the standard error stream as one line and are not reported.
+void onbellek_kaydet(const std::filesystem::path& oyun_klasoru, const Onbellek& onbellek);
+
+// Whether `kayitlar` vouches for a file of this entry: a record under the
+// key with the file's current size and time and the entry's digest.
+bool kayit_gecerli(const std::map<std::string, Giris>& kayitlar, const std::string& anahtar, const Kayit& kayit,
+                   const DosyaBilgisi& bilgi);
+
+}  // namespace butunluk
+
+template <>
+struct ortak::json::Tanim<butunluk::Giris> {
+  static constexpr auto alanlar = std::tuple{zorunlu("b", &butunluk::Giris::b), zorunlu("z", &butunluk::Giris::z),
+                                             zorunlu("m", &butunluk::Giris::m)};
+};
+
+template <>
+struct ortak::json::Tanim<butunluk::Onbellek> {
+  static constexpr auto alanlar =
+      std::tuple{alan("surum", &butunluk::Onbellek::surum), alan("zaman", &butunluk::Onbellek::zaman),
+                 alan("liste", &butunluk::Onbellek::liste), alan("dosyalar", &butunluk::Onbellek::dosyalar)};
+};

@@ -1,0 +1,52 @@
+#include "butunluk/sistem.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+namespace butunluk {
+
+std::string sistem_metni(int hata_no) {
+  char tampon[256];
+  // GNU strerror_r returns the text, which may or may not be in the buffer.
+  const char* metin = strerror_r(hata_no, tampon, sizeof tampon);
+  return metin ? std::string(metin) : "hata " + std::to_string(hata_no);
+}
+
+Tanitici& Tanitici::operator=(Tanitici&& o) noexcept {
+  if (this != &o) {
+    kapat();
+    fd_ = std::exchange(o.fd_, -1);
+  }
+  return *this;
+}
+
+int Tanitici::kapat() {
+  if (fd_ < 0) return 0;
+  // Linux releases the descriptor even when close() reports an error, so it
+  // is never retried.
+  const int sonuc = ::close(std::exchange(fd_, -1));
+  return sonuc == 0 ? 0 : errno;
+}
+
+std::uint64_t epoch_ms(std::int64_t saniye, long nanosaniye) {
+  if (saniye < 0) return 0;
+  return static_cast<std::uint64_t>(saniye) * 1000u + static_cast<std::uint64_t>(nanosaniye) / 1'000'000u;
+}
+
+std::optional<DosyaBilgisi> dosya_bilgisi(const std::filesystem::path& yol) {
+  struct stat st {};
+  if (::stat(yol.c_str(), &st) != 0) return std::nullopt;
+  return DosyaBilgisi{static_cast<std::uint64_t>(st.st_size), epoch_ms(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)};
+}
+
+std::uint64_t simdi_saniye() {
+  const auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+  return s.count() < 0 ? 0 : static_cast<std::uint64_t>(s.count());
+}
+
+}  // namespace butunluk

@@ -1,0 +1,25 @@
+#pragma once
+// The file scan of the update check: walks the patch list over the game
+// folder, one file after another, and decides what is missing.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "butunluk/onbellek.hpp"
+#include "butunluk/rapor.hpp"
+
+namespace butunluk {
+
+struct TaramaSonucu {
+  Rapor rapor;
+  // The records of the files this scan accepted; they replace the cache's.
+  std::map<std::string, Giris> yeni_kayitlar;
+};
+
+// `eski_kayitlar` vouch for unchanged files unless `tam`; the paths of the
+// list must already have passed `yollari_denetle`.
+TaramaSonucu tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
+                  const std::map<std::string, Giris>& eski_kayitlar, bool tam);
+
+}  // namespace butunluk

@@ -1,0 +1,26 @@
+#include "butunluk/yama_kaynagi.hpp"
+
+#include <cstdlib>
+
+#include "ortak/http.hpp"
+#include "ortak/metin.hpp"
+
+namespace butunluk {
+
+std::string yama_tabani() {
+  std::string aday;
+  if (const char* deger = std::getenv("VADEZ_IRAZ"); deger && ortak::gecerli_utf8(deger)) {
+    aday = ortak::kirp(deger);
+  }
+  if (aday.empty()) aday = std::string(ortak::http::varsayilan_servis_adresi) + "/patch";
+  while (!aday.empty() && aday.back() == '/') aday.pop_back();
+  return aday;
+}
+
+std::string yama_listesi_adresi(std::string_view taban) { return std::string(taban) + "/"; }
+
+std::string dosya_adresi(std::string_view taban, std::string_view uid) {
+  return std::string(taban) + "/client/" + std::string(uid);
+}
+
+}  // namespace butunluk

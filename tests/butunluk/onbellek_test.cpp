@@ -1,0 +1,147 @@
+// The verification cache file: reading, writing, the record check.
+#include "butunluk/onbellek.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "butunluk/ozet.hpp"
+#include "butunluk/sistem.hpp"
+#include "test_klasoru.hpp"
+
+namespace {
+
+using namespace butunluk;
+using yerel::GeciciKlasor;
+
+TEST(Onbellek, EksikVeyaBozukDosyaBosOnbellekVerir) {
+  GeciciKlasor k;
+  EXPECT_EQ(ortak::json::yaz(onbellek_yukle(k.yol())), R"({"surum":"","zaman":0,"liste":[],"dosyalar":{}})");
+  const char* bozuklar[] = {
+      R"({"surum":"x","dosyalar":{"a":{"b":1,"z":2}}})",  // record without `m`
+      R"({"surum":"x","surum":"y"})",                    // duplicate top-level key
+      R"({"zaman":-1})",                                 // negative
+      R"({"liste":[{"size":1}]})",                       // entry without name
+      R"({"dosyalar":{"a":{"b":1,"z":2.5,"m":"x"}}})",   // fraction
+      R"({"surum":"x"} {})",                             // trailing text
+      "",
+  };
+  for (const char* b : bozuklar) {
+    k.yaz("norel_dogrulama.json", b);
+    const Onbellek o = onbellek_yukle(k.yol());
+    EXPECT_TRUE(o.surum.empty() && o.liste.empty() && o.dosyalar.empty()) << b;
+  }
+}
+
+TEST(Onbellek, OkumaBicimleri) {
+  GeciciKlasor k;
+  // Array forms, unknown keys, a map key given twice keeps its last record.
+  k.yaz("norel_dogrulama.json",
+        R"(["\"e1\"",5,[[0,"A\\b.dat",3]],{"a":[1,2,"x"],"a":{"m":"y","z":4,"b":3},"bilinmeyen":{"b":0,"z":0,"m":""}}])");
+  Onbellek o = onbellek_yukle(k.yol());
+  EXPECT_EQ(o.surum, "\"e1\"");
+  EXPECT_EQ(o.zaman, 5u);
+  ASSERT_EQ(o.liste.size(), 1u);
+  EXPECT_EQ(o.liste[0].name, "A\\b.dat");
+  ASSERT_NE(o.bul("a"), nullptr);
+  EXPECT_EQ(*o.bul("a"), (Giris{3, 4, "y"}));
+  EXPECT_EQ(o.dosyalar.size(), 2u);
+}
+
+TEST(Onbellek, GidipGelmeBaytiBaytina) {
+  GeciciKlasor k;
+  Onbellek o;
+  o.surum = "W/\"ab\\c\"";
+  o.zaman = 1700000000;
+  o.liste = {{0, "Data\\a.dat", 3, "ABC", "u/1"}};
+  o.ekle("a_b", {3, 30, "z"});
+  o.ekle("a/b", {2, 20, "y"});
+  o.ekle("a.dat", {1, 10, "x"});
+  o.ekle("ç\n", {4, 40, "w"});
+  onbellek_kaydet(k.yol(), o);
+  const std::string beklenen =
+      R"({"surum":"W/\"ab\\c\"","zaman":1700000000,"liste":[{"delete":0,"name":"Data\\a.dat","size":3,"md5":"ABC","uid":"u/1"}],)"
+      R"("dosyalar":{"a.dat":{"b":1,"z":10,"m":"x"},"a/b":{"b":2,"z":20,"m":"y"},"a_b":{"b":3,"z":30,"m":"z"},"ç\n":{"b":4,"z":40,"m":"w"}}})";
+  EXPECT_EQ(k.oku("norel_dogrulama.json"), beklenen);
+  EXPECT_FALSE(std::filesystem::exists(k / "norel_dogrulama.json.yeni"));
+
+  // Loading and saving again changes nothing.
+  onbellek_kaydet(k.yol(), onbellek_yukle(k.yol()));
+  EXPECT_EQ(k.oku("norel_dogrulama.json"), beklenen);
+}
+
+TEST(Onbellek, KaydedilemezseEskiDosyaKalirVeTaniSatiriYazilir) {
+  GeciciKlasor k;
+  k.yaz("norel_dogrulama.json", R"({"surum":"eski"})");
+  // A folder in the temporary file's place: it cannot be opened for writing.
+  std::filesystem::create_directory(k / "norel_dogrulama.json.yeni");
+  Onbellek o;
+  o.surum = "yeni";
+  testing::internal::CaptureStderr();
+  onbellek_kaydet(k.yol(), o);
+  const std::string hata = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(k.oku("norel_dogrulama.json"), R"({"surum":"eski"})");
+  EXPECT_TRUE(hata.starts_with("Doğrulama önbelleği yazılamadı: ")) << hata;
+  EXPECT_TRUE(hata.ends_with("\n"));
+
+  // The cache name is a non-empty folder: the rename fails and the temporary file goes.
+  std::filesystem::remove(k / "norel_dogrulama.json.yeni");
+  std::filesystem::remove(k / "norel_dogrulama.json");
+  k.yaz("norel_dogrulama.json/icerik", "x");
+  testing::internal::CaptureStderr();
+  onbellek_kaydet(k.yol(), o);
+  const std::string hata2 = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(hata2.starts_with("Doğrulama önbelleği yerine konulamadı: ")) << hata2;
+  EXPECT_FALSE(std::filesystem::exists(k / "norel_dogrulama.json.yeni"));
+}
+
+TEST(Onbellek, KayitDenetimi) {
+  const std::map<std::string, Giris> kayitlar{{"data/a.dat", {5, 1000, "abcdef"}}, {"Data/B.dat", {5, 1000, "x"}}};
+  const DosyaBilgisi bilgi{5, 1000};
+  const Kayit k{0, "Data\\A.dat", 5, "ABCDEF", ""};
+  EXPECT_TRUE(kayit_gecerli(kayitlar, onbellek_anahtari(k.name), k, bilgi));
+  EXPECT_FALSE(kayit_gecerli(kayitlar, onbellek_anahtari(k.name), k, DosyaBilgisi{6, 1000}));
+  EXPECT_FALSE(kayit_gecerli(kayitlar, onbellek_anahtari(k.name), k, DosyaBilgisi{5, 1001}));
+  EXPECT_FALSE(kayit_gecerli(kayitlar, onbellek_anahtari(k.name), Kayit{0, "data/a.dat", 5, "abcdee", ""}, bilgi));
+  EXPECT_FALSE(kayit_gecerli(kayitlar, onbellek_anahtari(k.name), Kayit{0, "data/a.dat", 5, "abcdef0", ""}, bilgi));
+  // A record stored under capital letters is never found.
+  const Kayit b{0, "Data/B.dat", 5, "x", ""};
+  EXPECT_FALSE(kayit_gecerli(kayitlar, onbellek_anahtari(b.name), b, bilgi));
+}
+
+TEST(DosyaBilgisi, ZamanMilisaniyeVe1970Oncesi) {
+  GeciciKlasor k;
+  const auto p = k.yaz("a", "12345");
+  yerel::zaman_ayarla(p, 1700000000, 123);
+  auto b = dosya_bilgisi(p);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->boyut, 5u);
+  EXPECT_EQ(b->zaman_ms, 1700000000123u);
+  yerel::zaman_ayarla(p, -86400 * 400, 500);
+  EXPECT_EQ(dosya_bilgisi(p)->zaman_ms, 0u);
+  yerel::zaman_ayarla(p, -1, 999);
+  EXPECT_EQ(dosya_bilgisi(p)->zaman_ms, 0u);
+  EXPECT_FALSE(dosya_bilgisi(k / "yok"));
+}
+
+TEST(DosyaOzeti, BilinenOzetlerVeHatalar) {
+  GeciciKlasor k;
+  EXPECT_EQ(dosya_ozeti(k.yaz("bos", "")).value(), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(dosya_ozeti(k.yaz("abc", "abc")).value(), "900150983cd24fb0d6963f7d28e17f72");
+  // Exactly one piece, and two and a half pieces (digests from another MD5 tool).
+  k.yaz("bir_mib", std::string(1024 * 1024, 'a'));
+  k.yaz("buyuk", std::string(1024 * 1024 * 5 / 2, 'a'));
+  EXPECT_EQ(dosya_ozeti(k / "bir_mib").value(), "7202826a7791073fe2787f0c94603278");
+  EXPECT_EQ(dosya_ozeti(k / "buyuk").value(), "f31ecd4106278b5fb1aeabdedd43036a");
+
+  auto yok = dosya_ozeti(k / "yok");
+  ASSERT_FALSE(yok);
+  EXPECT_EQ(yok.error(), (k / "yok").string() + ": " + sistem_metni(ENOENT));
+  auto klasor = dosya_ozeti(k.yol());
+  ASSERT_FALSE(klasor);
+  EXPECT_EQ(klasor.error(), k.yol().string() + ": " + sistem_metni(EISDIR));
+}
+
+}  // namespace

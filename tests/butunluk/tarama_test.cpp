@@ -1,0 +1,100 @@
+// The file scan over a real folder: counters, records and what is reported.
+#include "butunluk/tarama.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "butunluk/ozet.hpp"
+#include "test_klasoru.hpp"
+
+namespace {
+
+using namespace butunluk;
+using yerel::GeciciKlasor;
+
+// MD5 of "abc" and of "hello" (RFC 1321 test suite and a common reference).
+constexpr const char* md5_abc = "900150983cd24fb0d6963f7d28e17f72";
+constexpr const char* md5_hello = "5d41402abc4b2a76b9719d911017c592";
+
+TEST(Tarama, DurumTablosu) {
+  GeciciKlasor k;
+  k.yaz("dogru.dat", "abc");
+  k.yaz("Data/Buyuk.DAT", "hello");        // right digest in capital letters
+  k.yaz("yanlis_ozet.dat", "abd");
+  k.yaz("yanlis_boy.dat", "abcd");
+  k.yaz("bos_ozet.dat", "abc");
+  k.yaz("logs/x.txt", "oyuncunun");         // player file that exists
+  k.yaz("sil.dat", "x");
+  std::filesystem::create_directory(k / "sil_klasor");
+  std::filesystem::create_directory(k / "klasor_boyu");
+
+  const std::vector<Kayit> liste{
+      {0, "dogru.dat", 3, md5_abc, "u1"},
+      {0, "Data\\Buyuk.DAT", 5, "5D41402ABC4B2A76B9719D911017C592", "u2"},
+      {0, "yanlis_ozet.dat", 3, md5_abc, "u3"},
+      {0, "yanlis_boy.dat", 3, md5_abc, "u4"},
+      {0, "bos_ozet.dat", 3, "", "u5"},
+      {0, "yok.dat", 7, md5_abc, "u6"},
+      {0, "logs/x.txt", 1, "", "u7"},
+      {0, "UserData/yok.txt", 2, "", "u8"},  // player file that is missing
+      {1, "sil.dat", 0, "", ""},
+      {1, "Sil_Yok.dat", 0, "", ""},
+      {1, "sil_klasor", 0, "", ""},
+      {2, "Data\\a.dat", 4, "", ""},          // only 1 marks a deletion
+  };
+  const auto s = tara(k.yol(), liste, {}, false);
+  const Rapor& r = s.rapor;
+  std::vector<std::string> eksik_adlar;
+  for (const auto& e : r.eksik) eksik_adlar.push_back(e.name);
+  EXPECT_EQ(eksik_adlar, (std::vector<std::string>{"yanlis_ozet.dat", "yanlis_boy.dat", "bos_ozet.dat", "yok.dat",
+                                                   "UserData/yok.txt", "Data\\a.dat"}));
+  EXPECT_EQ(r.eksik[5], liste[11]);  // copied exactly, backslash and all
+  EXPECT_EQ(r.silinecek, (std::vector<std::string>{"sil.dat", "sil_klasor"}));
+  EXPECT_EQ(r.toplam_bayt, 3u + 3 + 3 + 7 + 2 + 4);
+  EXPECT_EQ(r.kontrol_edilen, 8u);
+  EXPECT_EQ(r.hash_edilen, 4u);  // dogru, Buyuk, yanlis_ozet, bos_ozet
+  EXPECT_EQ(r.atlanan_bayt, 0u);
+  ASSERT_EQ(s.yeni_kayitlar.size(), 2u);
+  EXPECT_EQ(s.yeni_kayitlar.at("dogru.dat").m, md5_abc);
+  EXPECT_EQ(s.yeni_kayitlar.at("data/buyuk.dat").m, md5_hello);  // the computed digest, lower case
+  EXPECT_EQ(s.yeni_kayitlar.at("data/buyuk.dat").b, 5u);
+  EXPECT_EQ(s.yeni_kayitlar.at("data/buyuk.dat").z, dosya_bilgisi(k / "Data/Buyuk.DAT")->zaman_ms);
+}
+
+TEST(Tarama, KayitlarOkumadanKabulEttirirTamKontrolOkur) {
+  GeciciKlasor k;
+  k.yaz("a.dat", "abc");
+  k.yaz("B.dat", "hello");
+  const std::vector<Kayit> liste{{0, "a.dat", 3, md5_abc, ""}, {0, "B.dat", 5, md5_hello, ""}};
+  const auto ilk = tara(k.yol(), liste, {}, false);
+  EXPECT_EQ(ilk.rapor.hash_edilen, 2u);
+
+  // A record with an unrelated digest proves the file is not read: the old `m` is kept.
+  auto kayitlar = ilk.yeni_kayitlar;
+  kayitlar["a.dat"].m = "ffffffffffffffffffffffffffffffff";
+  const Kayit a_yeni{0, "a.dat", 3, "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", ""};
+  const auto ikinci = tara(k.yol(), {a_yeni, liste[1]}, kayitlar, false);
+  EXPECT_EQ(ikinci.rapor.hash_edilen, 0u);
+  EXPECT_EQ(ikinci.rapor.atlanan_bayt, 8u);
+  EXPECT_TRUE(ikinci.rapor.eksik.empty());
+  EXPECT_EQ(ikinci.yeni_kayitlar.at("a.dat").m, "ffffffffffffffffffffffffffffffff");
+
+  // A full check reads every file and so finds the wrong digest.
+  const auto tam = tara(k.yol(), {a_yeni, liste[1]}, kayitlar, true);
+  EXPECT_EQ(tam.rapor.hash_edilen, 2u);
+  EXPECT_EQ(tam.rapor.atlanan_bayt, 0u);
+  ASSERT_EQ(tam.rapor.eksik.size(), 1u);
+  EXPECT_EQ(tam.rapor.eksik[0].name, "a.dat");
+  EXPECT_EQ(tam.yeni_kayitlar.count("a.dat"), 0u);
+}
+
+TEST(Tarama, BosListe) {
+  GeciciKlasor k;
+  const auto s = tara(k.yol(), {}, {{"a", {1, 1, "x"}}}, false);
+  EXPECT_EQ(s.rapor, Rapor{});
+  EXPECT_TRUE(s.yeni_kayitlar.empty());
+}
+
+}  // namespace
