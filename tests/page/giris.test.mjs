@@ -477,6 +477,9 @@ test('preview mode: sign-in screen, the stub answers, links do nothing', async (
     await ekranOlana(sayfa, 'giris');
     assert.equal(await odak(sayfa), 'kullanici');
     assert.ok(konsol.some((k) => k.tur === 'warning' && k.metin.includes('kayitli_cihaz_var')), JSON.stringify(konsol));
+    // The stub says "no remembered device": no device sign-in was tried.
+    assert.ok(!konsol.some((k) => k.metin.includes('cihazla_giris')), JSON.stringify(konsol));
+    assert.equal(await metin(sayfa, 'acilis-metin'), 'Oturum kontrol ediliyor…');
     await sayfa.fill('#kullanici', 'deneme');
     await sayfa.fill('#sifre', 'deneme');
     await sayfa.click('#giris-dugme');
