@@ -27,12 +27,12 @@ inline constexpr std::string_view kBeklenmeyenYanit = "Sunucudan beklenmeyen yan
 // the token and the device keys stay native.
 struct ApiYanit {
   bool ok = false;
-  std::string kullanici;
-  std::string jeton;
-  std::string cihaz_anahtari;
-  std::string yeni_anahtar;
+  std::string kullanici{};
+  std::string jeton{};
+  std::string cihaz_anahtari{};
+  std::string yeni_anahtar{};
   bool iki_adim = false;
-  std::string hata;
+  std::string hata{};
 };
 
 // The body of a password sign-in and of a device registration.

@@ -1,0 +1,367 @@
+// Sign-in, device sign-in and sign-out against the service simulator, with
+// the real device identity store in a temporary user folder.
+#include "lib/giris.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+
+#include "hesap_ortami.hpp"
+#include "lib/dagitici.hpp"
+
+namespace {
+
+using norel::ApiYanit;
+using norel::GirisIstegi;
+using norel::GirisSonucu;
+using norel::JetonYuvasi;
+using norel::kimlik::CihazKimligi;
+
+constexpr const char* kCihazAdi = "Ziver Evorovez — Linux x86_64";
+
+// The answer the simulator sent to one recorded request.
+ApiYanit gonderilen_yanit(const destek::KayitliIstek& istek) {
+  auto y = ortak::json::oku<ApiYanit>(istek.yanit_govdesi);
+  EXPECT_TRUE(y.has_value()) << istek.yanit_govdesi;
+  return y.value_or(ApiYanit{});
+}
+
+std::vector<std::string> yollar(const std::vector<destek::KayitliIstek>& istekler) {
+  std::vector<std::string> y;
+  for (const auto& i : istekler) y.push_back(i.yol);
+  return y;
+}
+
+class Giris : public hesap_test::HesapOrtami {
+ protected:
+  void SetUp() override {
+    HesapOrtami::SetUp();
+    jeton_.yaz("onceki-jeton");
+  }
+
+  ortak::Sonuc<GirisSonucu> giris(const std::string& kullanici, const std::string& sifre, const std::string& kod,
+                                  bool hatirla) {
+    return norel::giris_yap(jeton_, kimlik_, GirisIstegi{kullanici, sifre, kod, kCihazAdi}, hatirla);
+  }
+
+  JetonYuvasi jeton_;
+  CihazKimligi kimlik_;
+};
+
+TEST_F(Giris, WrongPasswordEmptiesTheSlot) {
+  hesap({.kullanici = "Ayşe", .sifre = "dogru"});
+  auto s = giris("Ayşe", "yanlis", "", false);
+  ASSERT_TRUE(s.has_value()) << s.error();
+  EXPECT_FALSE(s->ok);
+  EXPECT_EQ(s->hata, "Kullanıcı adı veya parola hatalı.");
+  EXPECT_EQ(jeton_.oku(), "");
+}
+
+TEST_F(Giris, PasswordOnlyMakesOneRequestAndLeavesTheDeviceFileAlone) {
+  hesap({.kullanici = "Ayşe", .sifre = "dogru"});
+  ASSERT_TRUE(kimlik_.kaydet("eski-anahtar").has_value());
+  auto s = giris("ayşe", "dogru", "", false);
+  ASSERT_TRUE(s.has_value()) << s.error();
+  EXPECT_TRUE(s->ok);
+  EXPECT_EQ(s->kullanici, "Ayşe");
+  const auto kayit = istekler();
+  ASSERT_EQ(yollar(kayit), std::vector<std::string>{"/api/launcher/jeton"});
+  EXPECT_FALSE(jeton_.oku().empty());
+  EXPECT_EQ(jeton_.oku(), gonderilen_yanit(kayit[0]).jeton);
+  EXPECT_EQ(kimlik_.oku(), "eski-anahtar");
+}
+
+TEST_F(Giris, TwoStepCodeOnTheSecondCall) {
+  hesap({.kullanici = "Ayşe", .sifre = "dogru", .kod = "123456"});
+  auto ilk = giris("Ayşe", "dogru", "", false);
+  ASSERT_TRUE(ilk.has_value()) << ilk.error();
+  EXPECT_FALSE(ilk->ok);
+  EXPECT_TRUE(ilk->iki_adim);
+  EXPECT_EQ(jeton_.oku(), "");
+
+  auto ikinci = giris("Ayşe", "dogru", "123456", false);
+  ASSERT_TRUE(ikinci.has_value()) << ikinci.error();
+  EXPECT_TRUE(ikinci->ok);
+  EXPECT_FALSE(ikinci->iki_adim);
+  EXPECT_EQ(ikinci->kullanici, "Ayşe");
+  EXPECT_FALSE(jeton_.oku().empty());
+}
+
+TEST_F(Giris, RememberWithTwoStepStoresTheKeyAndRepeatsTheRequest) {
+  hesap({.kullanici = "Ayşe", .sifre = "dogru", .kod = "123456"});
+  auto ilk = giris("Ayşe", "dogru", "", true);
+  ASSERT_TRUE(ilk.has_value()) << ilk.error();
+  EXPECT_TRUE(ilk->iki_adim);
+  EXPECT_FALSE(std::filesystem::exists(cihaz_dosyasi()));
+  EXPECT_EQ(yollar(istekler()), std::vector<std::string>{"/api/launcher/cihaz"});
+  ASSERT_TRUE(hizmet().istekleri_temizle().has_value());
+
+  auto ikinci = giris("Ayşe", "dogru", "123456", true);
+  ASSERT_TRUE(ikinci.has_value()) << ikinci.error();
+  EXPECT_TRUE(ikinci->ok);
+  EXPECT_EQ(ikinci->kullanici, "Ayşe");
+  const auto kayit = istekler();
+  ASSERT_EQ(yollar(kayit), (std::vector<std::string>{"/api/launcher/cihaz", "/api/launcher/jeton"}));
+  EXPECT_EQ(kayit[0].govde, kayit[1].govde);
+  EXPECT_EQ(kayit[1].govde,
+            std::string(R"({"kullanici":"Ayşe","sifre":"dogru","kod":"123456","cihaz_adi":")") + kCihazAdi + "\"}");
+  // The key of the registration is stored; the token is the repeated request's.
+  EXPECT_EQ(kimlik_.oku(), gonderilen_yanit(kayit[0]).cihaz_anahtari);
+  EXPECT_EQ(jeton_.oku(), gonderilen_yanit(kayit[1]).jeton);
+  EXPECT_NE(jeton_.oku(), gonderilen_yanit(kayit[0]).jeton);
+}
+
+TEST_F(Giris, RememberWithARecoveryCode) {
+  hesap({.kullanici = "Ayşe", .sifre = "dogru", .kod = "123456", .kurtarma = {"KURTAR-1"}});
+  auto s = giris("Ayşe", "dogru", "KURTAR-1", true);
+  ASSERT_TRUE(s.has_value()) << s.error();
+  EXPECT_TRUE(s->ok);
+  EXPECT_TRUE(kimlik_.oku().has_value());
+  EXPECT_EQ(istekler().size(), 2u);
+}
+
+TEST_F(Giris, SettledAnswerTakesOkAndErrorFromTheRepeatedRequest) {
+  hesap({.kullanici = "Ayşe", .sifre = "dogru"});
+  ariza({.yol = "/api/launcher/jeton", .tur = "govde",
+         .govde = R"({"ok":false,"kullanici":"başka","jeton":"","iki_adim":true,"hata":"Hesap kilitli."})"});
+  auto s = giris("Ayşe", "dogru", "", true);
+  ASSERT_TRUE(s.has_value()) << s.error();
+  EXPECT_FALSE(s->ok);
+  EXPECT_EQ(s->hata, "Hesap kilitli.");
+  EXPECT_EQ(s->kullanici, "Ayşe");  // from the registration
+  EXPECT_FALSE(s->iki_adim);        // from the registration
+  EXPECT_EQ(jeton_.oku(), "");
+  EXPECT_TRUE(kimlik_.oku().has_value());
+}
+
+TEST_F(Giris, RememberWithoutAnIssuedKeyWritesNothing) {
+  hesap({.kullanici = "Ayşe", .sifre = "dogru", .anahtar_ver = false});
+  auto s = giris("Ayşe", "dogru", "", true);
+  ASSERT_TRUE(s.has_value()) << s.error();
+  EXPECT_TRUE(s->ok);
+  EXPECT_FALSE(std::filesystem::exists(cihaz_dosyasi()));
+  const auto kayit = istekler();
+  ASSERT_EQ(yollar(kayit), std::vector<std::string>{"/api/launcher/cihaz"});
+  EXPECT_EQ(jeton_.oku(), gonderilen_yanit(kayit[0]).jeton);
+}
+
+TEST_F(Giris, KeyThatCannotBeStoredEndsTheSignIn) {
+  hesap({.kullanici = "Ayşe", .sifre = "dogru"});
+  std::filesystem::create_directories(cihaz_dosyasi() / "engel");
+  auto s = giris("Ayşe", "dogru", "", true);
+  ASSERT_FALSE(s.has_value());
+  EXPECT_TRUE(s.error().starts_with("Cihaz anahtarı yazılamadı: ")) << s.error();
+  EXPECT_EQ(yollar(istekler()), std::vector<std::string>{"/api/launcher/cihaz"});
+  EXPECT_EQ(jeton_.oku(), "onceki-jeton");
+}
+
+TEST_F(Giris, FailedRepeatKeepsTheStoredKeyAndTheSlot) {
+  hesap({.kullanici = "Ayşe", .sifre = "dogru"});
+  ariza({.yol = "/api/launcher/jeton", .tur = "kes"});
+  auto s = giris("Ayşe", "dogru", "", true);
+  ASSERT_FALSE(s.has_value());
+  EXPECT_TRUE(s.error().starts_with("Sunucuya ulaşılamadı: ")) << s.error();
+  EXPECT_TRUE(kimlik_.oku().has_value());
+  EXPECT_EQ(jeton_.oku(), "onceki-jeton");
+}
+
+TEST_F(Giris, EmptyTokenInAnAnswerEmptiesTheSlot) {
+  ariza({.yol = "/api/launcher/jeton", .tur = "govde", .govde = R"({"ok":true,"kullanici":"Ayşe","jeton":""})"});
+  auto s = giris("Ayşe", "x", "", false);
+  ASSERT_TRUE(s.has_value()) << s.error();
+  EXPECT_TRUE(s->ok);
+  EXPECT_EQ(jeton_.oku(), "");
+}
+
+TEST_F(Giris, UnreadableAnswerLeavesTheSlot) {
+  ariza({.yol = "/api/launcher/jeton", .tur = "durum", .kod = 502, .govde = "<html>Bad Gateway</html>"});
+  auto s = giris("Ayşe", "x", "", false);
+  ASSERT_FALSE(s.has_value());
+  EXPECT_EQ(s.error(), "Sunucudan beklenmeyen yanıt geldi.");
+  EXPECT_EQ(jeton_.oku(), "onceki-jeton");
+}
+
+// ---------------------------------------------------------------- device sign-in
+
+class CihazGirisi : public Giris {
+ protected:
+  // Registers a device for the account through the service and returns its key.
+  std::string kayitli_anahtar(bool dondur = false) {
+    hesap({.kullanici = "Ayşe", .sifre = "dogru", .dondur = dondur});
+    auto s = giris("Ayşe", "dogru", "", true);
+    EXPECT_TRUE(s.has_value() && s->ok);
+    auto anahtar = kimlik_.oku();
+    EXPECT_TRUE(anahtar.has_value());
+    EXPECT_TRUE(hizmet().istekleri_temizle().has_value());
+    jeton_.yaz("onceki-jeton");
+    return anahtar.value_or("");
+  }
+};
+
+TEST_F(CihazGirisi, NoReadableKeySendsNothing) {
+  auto s = norel::cihazla_giris(jeton_, kimlik_);
+  ASSERT_FALSE(s.has_value());
+  EXPECT_EQ(s.error(), "Kayıtlı cihaz yok.");
+
+  std::filesystem::create_directories(cihaz_dosyasi().parent_path());
+  std::ofstream(cihaz_dosyasi(), std::ios::binary) << "bozuk baytlar, korunmus bir blob degil";
+  s = norel::cihazla_giris(jeton_, kimlik_);
+  ASSERT_FALSE(s.has_value());
+  EXPECT_EQ(s.error(), "Kayıtlı cihaz yok.");
+  EXPECT_TRUE(istekler().empty());
+  EXPECT_EQ(jeton_.oku(), "onceki-jeton");
+}
+
+TEST_F(CihazGirisi, AcceptedKeySetsTheTokenAndKeepsTheFile) {
+  const std::string anahtar = kayitli_anahtar();
+  auto s = norel::cihazla_giris(jeton_, kimlik_);
+  ASSERT_TRUE(s.has_value()) << s.error();
+  EXPECT_TRUE(s->ok);
+  EXPECT_EQ(s->kullanici, "Ayşe");
+  const auto kayit = istekler();
+  ASSERT_EQ(yollar(kayit), std::vector<std::string>{"/api/launcher/cihaz/giris"});
+  EXPECT_EQ(kayit[0].govde, R"({"anahtar":")" + anahtar + "\"}");
+  EXPECT_EQ(jeton_.oku(), gonderilen_yanit(kayit[0]).jeton);
+  EXPECT_EQ(kimlik_.oku(), anahtar);
+}
+
+TEST_F(CihazGirisi, RotatedKeyReplacesTheFileAndIsPresentedNextTime) {
+  const std::string ilk = kayitli_anahtar(/*dondur=*/true);
+  auto s = norel::cihazla_giris(jeton_, kimlik_);
+  ASSERT_TRUE(s.has_value()) << s.error();
+  ASSERT_TRUE(s->ok);
+  auto kayit = istekler();
+  ASSERT_EQ(kayit.size(), 1u);
+  const std::string yeni = gonderilen_yanit(kayit[0]).yeni_anahtar;
+  ASSERT_FALSE(yeni.empty());
+  EXPECT_NE(yeni, ilk);
+  EXPECT_EQ(kimlik_.oku(), yeni);
+
+  s = norel::cihazla_giris(jeton_, kimlik_);
+  ASSERT_TRUE(s.has_value()) << s.error();
+  EXPECT_TRUE(s->ok);
+  kayit = istekler();
+  ASSERT_EQ(kayit.size(), 2u);
+  EXPECT_EQ(kayit[1].govde, R"({"anahtar":")" + yeni + "\"}");
+}
+
+TEST_F(CihazGirisi, RefusedKeyRemovesTheFile) {
+  kayitli_anahtar();
+  ASSERT_TRUE(hizmet().cihazlari_sil().has_value());
+  auto s = norel::cihazla_giris(jeton_, kimlik_);
+  ASSERT_TRUE(s.has_value()) << s.error();
+  EXPECT_FALSE(s->ok);
+  EXPECT_FALSE(s->hata.empty());
+  EXPECT_EQ(jeton_.oku(), "");
+  EXPECT_FALSE(std::filesystem::exists(cihaz_dosyasi()));
+  EXPECT_FALSE(norel::kayitli_cihaz_var(kimlik_));
+}
+
+TEST_F(CihazGirisi, UnreachableServiceKeepsFileAndSlot) {
+  const std::string anahtar = kayitli_anahtar();
+  ariza({.yol = "/api/launcher/cihaz/giris", .tur = "kes"});
+  auto s = norel::cihazla_giris(jeton_, kimlik_);
+  ASSERT_FALSE(s.has_value());
+  EXPECT_TRUE(s.error().starts_with("Sunucuya ulaşılamadı: ")) << s.error();
+  EXPECT_EQ(kimlik_.oku(), anahtar);
+  EXPECT_EQ(jeton_.oku(), "onceki-jeton");
+}
+
+TEST_F(CihazGirisi, DeviceSignInAloneLeavesTheSlot) {
+  kayitli_anahtar();
+  auto y = norel::cihazla_oturum_ac(kimlik_);
+  ASSERT_TRUE(y.has_value()) << y.error();
+  EXPECT_TRUE(y->ok);
+  EXPECT_FALSE(y->jeton.empty());
+  EXPECT_EQ(jeton_.oku(), "onceki-jeton");
+}
+
+TEST_F(CihazGirisi, SignOutRemovesTheFileAndEmptiesTheSlot) {
+  kayitli_anahtar();
+  ASSERT_TRUE(norel::kayitli_cihaz_var(kimlik_));
+  norel::cikis_yap(jeton_, kimlik_);
+  EXPECT_FALSE(std::filesystem::exists(cihaz_dosyasi()));
+  EXPECT_EQ(jeton_.oku(), "");
+  // Again without a file: nothing to remove, the slot emptied all the same.
+  jeton_.yaz("baska");
+  norel::cikis_yap(jeton_, kimlik_);
+  EXPECT_EQ(jeton_.oku(), "");
+  EXPECT_TRUE(istekler().empty());
+}
+
+// ---------------------------------------------------------------- through the dispatcher
+
+class GirisKomutlari : public Giris {
+ protected:
+  // Runs one invocation and waits for its single answer; none when the
+  // dispatcher does not know the name.
+  std::optional<norel::Cevap> cagir(std::string_view ad, std::string argumanlar) {
+    auto soz = std::make_shared<std::promise<norel::Cevap>>();
+    auto gelecek = soz->get_future();
+    if (!dagitici_.dagit(ad, std::move(argumanlar), [soz](norel::Cevap c) { soz->set_value(std::move(c)); })) {
+      return std::nullopt;
+    }
+    return gelecek.get();
+  }
+
+  norel::Dagitici dagitici_{norel::giris_komutlari(), norel::Baglam{jeton_, nullptr}};
+};
+
+TEST_F(GirisKomutlari, AnswersCarryNoSecretsAndFollowTheFieldOrder) {
+  hesap({.kullanici = "Ayşe", .sifre = "dogru", .dondur = true});
+  EXPECT_EQ(cagir("kayitli_cihaz_var", "{}"), norel::Cevap("false"));
+  auto c = cagir("giris_yap",
+                 R"({"cihazAdi":"PC","hatirla":true,"kod":"","sifre":"dogru","kullanici":"Ayşe","fazla":1})");
+  ASSERT_TRUE(c.has_value() && c->has_value());
+  EXPECT_EQ(**c, R"({"ok":true,"kullanici":"Ayşe","iki_adim":false,"hata":""})");
+  EXPECT_EQ(cagir("kayitli_cihaz_var", "{}"), norel::Cevap("true"));
+
+  c = cagir("cihazla_giris", "{}");
+  ASSERT_TRUE(c.has_value() && c->has_value());
+  EXPECT_EQ(**c, R"({"ok":true,"kullanici":"Ayşe","iki_adim":false,"hata":""})");
+  const auto kayit = istekler();
+  ASSERT_EQ(kayit.size(), 3u);
+  EXPECT_FALSE(gonderilen_yanit(kayit[2]).yeni_anahtar.empty());
+  EXPECT_EQ(jeton_.oku(), gonderilen_yanit(kayit[2]).jeton);
+
+  EXPECT_EQ(cagir("cikis_yap", "{}"), norel::Cevap("null"));
+  EXPECT_EQ(jeton_.oku(), "");
+  EXPECT_EQ(cagir("kayitli_cihaz_var", "{}"), norel::Cevap("false"));
+  c = cagir("cihazla_giris", "{}");
+  ASSERT_TRUE(c.has_value());
+  EXPECT_EQ(*c, norel::Cevap(std::unexpect, "Kayıtlı cihaz yok."));
+}
+
+TEST_F(GirisKomutlari, BadInvocationsReachNoService) {
+  hesap({.kullanici = "Ayşe", .sifre = "dogru"});
+  EXPECT_FALSE(cagir("GIRIS_YAP", R"({"kullanici":"Ayşe","sifre":"dogru","kod":"","hatirla":false,"cihazAdi":"PC"})"));
+  for (const char* arg : {R"({"kullanici":"Ayşe","sifre":"dogru","kod":"","hatirla":false})",
+                          R"({"kullanici":"Ayşe","sifre":"dogru","kod":"","hatirla":"true","cihazAdi":"PC"})",
+                          R"({"kullanici":"Ayşe","sifre":null,"kod":"","hatirla":false,"cihazAdi":"PC"})"}) {
+    SCOPED_TRACE(arg);
+    auto c = cagir("giris_yap", arg);
+    ASSERT_TRUE(c.has_value());
+    ASSERT_FALSE(c->has_value());
+    EXPECT_TRUE(c->error().starts_with(norel::arguman_hatasi(""))) << c->error();
+  }
+  EXPECT_TRUE(istekler().empty());
+  EXPECT_EQ(jeton_.oku(), "onceki-jeton");
+}
+
+TEST_F(GirisKomutlari, SignInsBackToBackEachGetTheirOwnAnswer) {
+  hesap({.kullanici = "Ayşe", .sifre = "bir"});
+  hesap({.kullanici = "Mehmet", .sifre = "iki"});
+  std::promise<norel::Cevap> a, b;
+  ASSERT_TRUE(dagitici_.dagit("giris_yap",
+                              R"({"kullanici":"Ayşe","sifre":"bir","kod":"","hatirla":false,"cihazAdi":"PC"})",
+                              [&](norel::Cevap c) { a.set_value(std::move(c)); }));
+  ASSERT_TRUE(dagitici_.dagit("giris_yap",
+                              R"({"kullanici":"Mehmet","sifre":"iki","kod":"","hatirla":false,"cihazAdi":"PC"})",
+                              [&](norel::Cevap c) { b.set_value(std::move(c)); }));
+  EXPECT_EQ(a.get_future().get(), norel::Cevap(R"({"ok":true,"kullanici":"Ayşe","iki_adim":false,"hata":""})"));
+  EXPECT_EQ(b.get_future().get(), norel::Cevap(R"({"ok":true,"kullanici":"Mehmet","iki_adim":false,"hata":""})"));
+  EXPECT_EQ(istekler().size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// What every account test stands on: the service simulator on 127.0.0.1
+// with RAZER_IVA pointing at it, and the user's folders (HOME, XDG_*) in a
+// temporary folder so that cihaz.bin and the protection key are the test's
+// own. The session bus address points nowhere, so key protection uses its
+// private key file and never a desktop keyring.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "destek/benzetici.hpp"
+#include "destek/gecici_klasor.hpp"
+
+namespace hesap_test {
+
+// Sets environment variables for the life of the object, then restores them.
+class OrtamDegiskenleri {
+ public:
+  void ayarla(const char* ad, std::optional<std::string> deger) {
+    if (!eski_.contains(ad)) {
+      const char* simdiki = std::getenv(ad);
+      eski_[ad] = simdiki ? std::optional<std::string>(simdiki) : std::nullopt;
+    }
+    if (deger) {
+      ::setenv(ad, deger->c_str(), 1);
+    } else {
+      ::unsetenv(ad);
+    }
+  }
+  ~OrtamDegiskenleri() {
+    for (const auto& [ad, deger] : eski_) {
+      if (deger) {
+        ::setenv(ad.c_str(), deger->c_str(), 1);
+      } else {
+        ::unsetenv(ad.c_str());
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> eski_;
+};
+
+class HesapOrtami : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto b = destek::Benzetici::baslat();
+    ASSERT_TRUE(b.has_value()) << b.error();
+    hizmet_.emplace(std::move(*b));
+    ortam_.ayarla("RAZER_IVA", hizmet_->taban());
+    ortam_.ayarla("HOME", ev_.yol().string());
+    ortam_.ayarla("XDG_CONFIG_HOME", (ev_ / "config").string());
+    ortam_.ayarla("XDG_DATA_HOME", (ev_ / "data").string());
+    ortam_.ayarla("XDG_CACHE_HOME", (ev_ / "cache").string());
+    ortam_.ayarla("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (ev_ / "yok.soket").string());
+  }
+
+  destek::Benzetici& hizmet() { return *hizmet_; }
+
+  std::vector<destek::KayitliIstek> istekler() {
+    auto i = hizmet_->istekler();
+    EXPECT_TRUE(i.has_value()) << i.error();
+    return i ? *i : std::vector<destek::KayitliIstek>{};
+  }
+
+  void hesap(const destek::TestHesabi& h) { ASSERT_TRUE(hizmet_->hesap_ekle(h).has_value()); }
+
+  void ariza(const destek::TestArizasi& a) { ASSERT_TRUE(hizmet_->ariza(a).has_value()); }
+
+  std::filesystem::path cihaz_dosyasi() const { return ev_ / "config" / "ZiverEvorovez" / "cihaz.bin"; }
+
+  destek::GeciciKlasor ev_{"norel_hesap"};
+  OrtamDegiskenleri ortam_;
+  std::optional<destek::Benzetici> hizmet_;
+};
+
+}  // namespace hesap_test

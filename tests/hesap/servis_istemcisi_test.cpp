@@ -1,0 +1,150 @@
+// The account request against the service simulator: what goes on the wire
+// and how each kind of answer or failure reads.
+#include "lib/servis_istemcisi.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ham_sunucu.hpp"
+#include "hesap_ortami.hpp"
+
+namespace {
+
+using norel::ApiYanit;
+using norel::GirisIstegi;
+using norel::servis_istegi;
+
+class ServisIstemcisi : public hesap_test::HesapOrtami {};
+
+const GirisIstegi kIstek{"ali", "p\"ş\\", "", "Ziver Evorovez — Linux x86_64"};
+
+TEST_F(ServisIstemcisi, SendsTheBodyCompactInFieldOrderWithOnlyTheContentType) {
+  hesap({.kullanici = "ali", .sifre = "p\"ş\\"});
+  auto y = servis_istegi(norel::kJetonYolu, kIstek);
+  ASSERT_TRUE(y.has_value()) << y.error();
+  EXPECT_TRUE(y->ok);
+  EXPECT_EQ(y->kullanici, "ali");
+  EXPECT_FALSE(y->jeton.empty());
+
+  const auto kayit = istekler();
+  ASSERT_EQ(kayit.size(), 1u);
+  const auto& r = kayit[0];
+  EXPECT_EQ(r.yontem, "POST");
+  EXPECT_EQ(r.yol, "/api/launcher/jeton");
+  EXPECT_EQ(r.sorgu, "");
+  EXPECT_EQ(r.govde, R"({"kullanici":"ali","sifre":"p\"ş\\","kod":"","cihaz_adi":"Ziver Evorovez — Linux x86_64"})");
+  EXPECT_EQ(r.baslik_sayisi("content-type"), 1u);
+  EXPECT_EQ(r.baslik("content-type"), "application/json");
+  EXPECT_EQ(r.baslik("accept"), "*/*");
+  for (const char* yasak : {"user-agent", "authorization", "cookie", "expect"}) {
+    EXPECT_EQ(r.baslik_sayisi(yasak), 0u) << yasak;
+  }
+}
+
+TEST_F(ServisIstemcisi, DeviceSignInBodyHasTheKeyOnly) {
+  auto y = servis_istegi(norel::kCihazGirisYolu, norel::CihazGirisIstegi{"anahtar-ğ"});
+  ASSERT_TRUE(y.has_value()) << y.error();
+  EXPECT_FALSE(y->ok);
+  const auto kayit = istekler();
+  ASSERT_EQ(kayit.size(), 1u);
+  EXPECT_EQ(kayit[0].yol, "/api/launcher/cihaz/giris");
+  EXPECT_EQ(kayit[0].govde, R"({"anahtar":"anahtar-ğ"})");
+}
+
+struct GovdeDurumu {
+  const char* ad;
+  int kod;
+  std::string govde;
+  std::string icerik_turu;
+  std::optional<ApiYanit> beklenen;  // none: "Sunucudan beklenmeyen yanıt geldi."
+};
+
+TEST_F(ServisIstemcisi, EveryBodyIsReadStrictlyWhateverTheStatus) {
+  const std::vector<GovdeDurumu> durumlar = {
+      {"empty object", 200, "{}", "", ApiYanit{}},
+      {"error status with a record", 500, R"({"ok":false,"hata":"Bakımdayız."})", "application/json",
+       ApiYanit{.hata = "Bakımdayız."}},
+      {"unknown nested member", 200, R"( {"ek":{"a":[1,{"b":null}]},"ok":true,"kullanici":"Ali"} )", "",
+       ApiYanit{.ok = true, .kullanici = "Ali"}},
+      {"record as an array", 200, R"([true,"Ali","j1","","",false])", "",
+       ApiYanit{.ok = true, .kullanici = "Ali", .jeton = "j1"}},
+      {"HTML with 502", 502, "<html><body>Bad Gateway</body></html>", "text/html", std::nullopt},
+      {"empty body", 200, "", "", std::nullopt},
+      {"ok as a string", 200, R"({"ok":"true"})", "", std::nullopt},
+      {"hata as null", 200, R"({"ok":false,"hata":null})", "", std::nullopt},
+      {"duplicate member", 200, R"({"ok":true,"ok":true})", "", std::nullopt},
+      {"trailing text", 200, R"({"ok":true} x)", "", std::nullopt},
+      {"surplus array value", 200, R"([true,"a","b","c","d",false,"e","f"])", "", std::nullopt},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    ASSERT_TRUE(hizmet().arizalari_temizle().has_value());
+    ariza({.yol = "/api/launcher/jeton", .tur = "durum", .kod = d.kod, .govde = d.govde,
+           .icerik_turu = d.icerik_turu.empty() ? "application/json" : d.icerik_turu});
+    auto y = servis_istegi(norel::kJetonYolu, kIstek);
+    if (!d.beklenen) {
+      ASSERT_FALSE(y.has_value());
+      EXPECT_EQ(y.error(), "Sunucudan beklenmeyen yanıt geldi.");
+      continue;
+    }
+    ASSERT_TRUE(y.has_value()) << y.error();
+    EXPECT_EQ(ortak::json::yaz(*y), ortak::json::yaz(*d.beklenen));
+  }
+}
+
+// The simulator's control API carries texts only; a bare server sends the
+// bytes that are not UTF-8.
+TEST_F(ServisIstemcisi, InvalidUtf8IsReplacedBeforeReading) {
+  hesap_test::HamSunucu ham([](int s, const std::string&) {
+    const std::string govde = "{\"ok\":false,\"hata\":\"a\xff\xc3(b\"}";
+    hesap_test::HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(govde.size()) + "\r\n\r\n" + govde);
+  });
+  ortam_.ayarla("RAZER_IVA", ham.adres());
+  auto y = servis_istegi(norel::kJetonYolu, kIstek);
+  ASSERT_TRUE(y.has_value()) << y.error();
+  EXPECT_EQ(y->hata, "a\uFFFD\uFFFD(b");
+}
+
+TEST_F(ServisIstemcisi, TransportFailuresNameWhereTheyHappened) {
+  ariza({.yol = "/api/launcher/jeton", .tur = "kes", .kez = 1});
+  auto y = servis_istegi(norel::kJetonYolu, kIstek);
+  ASSERT_FALSE(y.has_value());
+  EXPECT_TRUE(y.error().starts_with("Sunucuya ulaşılamadı: ")) << y.error();
+  EXPECT_GT(y.error().size(), std::string("Sunucuya ulaşılamadı: ").size());
+
+  ariza({.yol = "/api/launcher/jeton", .tur = "eksik", .kez = 1, .bayt = 3});
+  y = servis_istegi(norel::kJetonYolu, kIstek);
+  ASSERT_FALSE(y.has_value());
+  EXPECT_TRUE(y.error().starts_with("Yanıt okunamadı: ")) << y.error();
+  EXPECT_GT(y.error().size(), std::string("Yanıt okunamadı: ").size());
+}
+
+TEST_F(ServisIstemcisi, UnreachableOrIllFormedBaseAddress) {
+  std::string kapali;
+  {
+    auto gecici = destek::Benzetici::baslat();
+    ASSERT_TRUE(gecici.has_value());
+    kapali = gecici->taban();
+  }  // stopped: nothing listens on its port any more
+  for (const std::string& taban : {kapali, std::string("bu bir adres değil"), std::string("file:///etc")}) {
+    SCOPED_TRACE(taban);
+    ortam_.ayarla("RAZER_IVA", taban);
+    auto y = servis_istegi(norel::kJetonYolu, kIstek);
+    ASSERT_FALSE(y.has_value());
+    EXPECT_TRUE(y.error().starts_with("Sunucuya ulaşılamadı: ")) << y.error();
+    EXPECT_GT(y.error().size(), std::string("Sunucuya ulaşılamadı: ").size());
+  }
+  EXPECT_TRUE(istekler().empty());
+}
+
+TEST_F(ServisIstemcisi, BaseAddressIsTrimmedAndUsedAsItIs) {
+  ortam_.ayarla("RAZER_IVA", "\u3000 " + hizmet().taban() + "/ \t");
+  (void)servis_istegi(norel::kJetonYolu, kIstek);  // the simulator knows no such path
+  const auto kayit = istekler();
+  ASSERT_EQ(kayit.size(), 1u);
+  EXPECT_EQ(kayit[0].yol, "//api/launcher/jeton");
+
+  ortam_.ayarla("RAZER_IVA", " ");
+  EXPECT_EQ(norel::api_adresi(norel::kDurumYolu), "https://norelvivoze.com/api/launcher/durum");
+}
+
+}  // namespace

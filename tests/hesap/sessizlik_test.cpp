@@ -1,0 +1,23 @@
+// A service that accepts the connection but stays silent for 25 seconds:
+// the account client's 20-second limit ends the request first.
+#include <gtest/gtest.h>
+
+#include "hesap_ortami.hpp"
+#include "lib/servis_istemcisi.hpp"
+
+namespace {
+
+class Sessizlik : public hesap_test::HesapOrtami {};
+
+TEST_F(Sessizlik, AnswerAfterTwentyFiveSecondsIsUnreachable) {
+  ariza({.yol = "/api/launcher/jeton", .tur = "yavas", .gecikme_ms = 25000});
+  const auto once = std::chrono::steady_clock::now();
+  auto y = norel::servis_istegi(norel::kJetonYolu, norel::GirisIstegi{"a", "b", "", "c"});
+  const auto gecen = std::chrono::steady_clock::now() - once;
+  ASSERT_FALSE(y.has_value());
+  EXPECT_TRUE(y.error().starts_with("Sunucuya ulaşılamadı: ")) << y.error();
+  // It waited for the answer up to the limit instead of failing at once.
+  EXPECT_GE(gecen, std::chrono::seconds(19));
+}
+
+}  // namespace
