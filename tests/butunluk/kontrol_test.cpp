@@ -1,0 +1,230 @@
+// The update check against the service simulator on 127.0.0.1 and a real
+// game folder in a temporary folder.
+#include "butunluk/kontrol.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "butunluk/onbellek.hpp"
+#include "butunluk/sistem.hpp"
+#include "destek/benzetici.hpp"
+#include "test_klasoru.hpp"
+
+namespace {
+
+using namespace butunluk;
+using namespace std::chrono_literals;
+using destek::YamaDosyasi;
+
+class Kontrol : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto b = destek::Benzetici::baslat();
+    ASSERT_TRUE(b) << b.error();
+    hizmet_.emplace(std::move(*b));
+    ::setenv("VADEZ_IRAZ", (hizmet_->yama_tabani() + "/").c_str(), 1);
+  }
+  void TearDown() override { ::unsetenv("VADEZ_IRAZ"); }
+
+  // Runs the check and remembers the pauses it asked for.
+  ortak::Sonuc<Rapor> kontrol(bool tam = false) {
+    beklemeler_.clear();
+    return guncelleme_kontrol(oyun_.yol(), tam, [this](std::chrono::milliseconds m) { beklemeler_.push_back(m); });
+  }
+
+  std::vector<destek::KayitliIstek> liste_istekleri() {
+    auto hepsi = hizmet_->istekler();
+    EXPECT_TRUE(hepsi) << hepsi.error();
+    std::vector<destek::KayitliIstek> liste;
+    for (auto& i : *hepsi) {
+      if (i.yol == "/patch/") liste.push_back(std::move(i));
+    }
+    return liste;
+  }
+
+  std::optional<destek::Benzetici> hizmet_;
+  yerel::GeciciKlasor oyun_;
+  std::vector<std::chrono::milliseconds> beklemeler_;
+};
+
+// Four game files: three present and right, one absent.
+const std::vector<YamaDosyasi> oyun_dosyalari{
+    {"Data\\Ana.dat", std::string(3000, 'a'), "", 0},
+    {"bin/oyun.bin", "ikili icerik", "", 0},
+    {"kucuk.txt", "k", "", 0},
+    {"yok.dat", "gelecek", "", 0},
+};
+
+TEST_F(Kontrol, IlkKontrolHashlerIkincisiAtlar) {
+  ASSERT_TRUE(hizmet_->yama_kur(oyun_dosyalari));
+  oyun_.yaz("Data/Ana.dat", std::string(3000, 'a'));
+  oyun_.yaz("bin/oyun.bin", "ikili icerik");
+  oyun_.yaz("kucuk.txt", "k");
+
+  auto ilk = kontrol();
+  ASSERT_TRUE(ilk) << ilk.error();
+  EXPECT_EQ(ilk->kontrol_edilen, 4u);
+  EXPECT_EQ(ilk->hash_edilen, 3u);
+  EXPECT_EQ(ilk->atlanan_bayt, 0u);
+  ASSERT_EQ(ilk->eksik.size(), 1u);
+  EXPECT_EQ(ilk->eksik[0].name, "yok.dat");
+  EXPECT_EQ(ilk->toplam_bayt, 7u);
+  EXPECT_TRUE(beklemeler_.empty());
+
+  const Onbellek o = onbellek_yukle(oyun_.yol());
+  EXPECT_EQ(o.liste.size(), 4u);
+  EXPECT_FALSE(o.surum.empty());
+  std::vector<std::string> anahtarlar;
+  for (const auto& [a, g] : o.dosyalar) anahtarlar.push_back(a);
+  EXPECT_EQ(anahtarlar, (std::vector<std::string>{"bin/oyun.bin", "data/ana.dat", "kucuk.txt"}));
+  EXPECT_EQ(o.dosyalar.at("kucuk.txt").m, destek::md5_onaltilik("k"));
+  EXPECT_NE(o.zaman, 0u);
+
+  auto ikinci = kontrol();
+  ASSERT_TRUE(ikinci) << ikinci.error();
+  EXPECT_EQ(ikinci->hash_edilen, 0u);
+  EXPECT_EQ(ikinci->atlanan_bayt, 3000u + 12 + 1);
+  EXPECT_EQ(ikinci->eksik, ilk->eksik);
+
+  // The second fetch was conditional and the server said nothing changed.
+  auto istekler = liste_istekleri();
+  ASSERT_EQ(istekler.size(), 2u);
+  EXPECT_FALSE(istekler[0].baslik("if-none-match"));
+  EXPECT_EQ(istekler[1].baslik("if-none-match"), o.surum);
+  EXPECT_EQ(istekler[1].yanit_kodu, 304);
+  EXPECT_EQ(onbellek_yukle(oyun_.yol()).surum, o.surum);
+
+  // Only the file whose time changed is read again, and its new time recorded.
+  const auto p = oyun_ / "kucuk.txt";
+  yerel::zaman_ayarla(p, 1600000000, 250);
+  auto ucuncu = kontrol();
+  ASSERT_TRUE(ucuncu) << ucuncu.error();
+  EXPECT_EQ(ucuncu->hash_edilen, 1u);
+  EXPECT_EQ(ucuncu->atlanan_bayt, 3000u + 12);
+  EXPECT_EQ(onbellek_yukle(oyun_.yol()).dosyalar.at("kucuk.txt").z, 1600000000250u);
+
+  // A full check reads every present file of the right size.
+  auto tam = kontrol(true);
+  ASSERT_TRUE(tam) << tam.error();
+  EXPECT_EQ(tam->hash_edilen, 3u);
+  EXPECT_EQ(tam->atlanan_bayt, 0u);
+  EXPECT_EQ(tam->eksik.size(), 1u);
+}
+
+TEST_F(Kontrol, YeniOzetDosyayiYenidenOkutur) {
+  ASSERT_TRUE(hizmet_->yama_kur(oyun_dosyalari));
+  oyun_.yaz("Data/Ana.dat", std::string(3000, 'a'));
+  oyun_.yaz("kucuk.txt", "k");
+  ASSERT_TRUE(kontrol());
+
+  // Same sizes, a new digest for one file, and an upper-case digest for the other.
+  std::string buyuk = destek::md5_onaltilik("k");
+  for (auto& c : buyuk) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string liste2 = R"([{"name":"Data\\Ana.dat","size":3000,"md5":")" + destek::md5_onaltilik("b") +
+                             R"("},{"name":"kucuk.txt","size":1,"md5":")" + buyuk + R"("}])";
+  ASSERT_TRUE(hizmet_->yama_listesi(liste2));
+  auto r = kontrol();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->hash_edilen, 1u);   // only the file with the new digest
+  EXPECT_EQ(r->atlanan_bayt, 1u);  // the upper-case digest still agrees with the record
+  ASSERT_EQ(r->eksik.size(), 1u);
+  EXPECT_EQ(r->eksik[0].name, "Data\\Ana.dat");
+  const Onbellek o = onbellek_yukle(oyun_.yol());
+  EXPECT_EQ(o.dosyalar.count("data/ana.dat"), 0u);
+  EXPECT_EQ(o.liste.size(), 2u);
+}
+
+TEST_F(Kontrol, BosListedeKosulGonderilmez) {
+  ASSERT_TRUE(hizmet_->yama_listesi("[]", "\"bos\""));
+  oyun_.yaz("norel_dogrulama.json", R"({"surum":"\"bos\"","liste":[],"dosyalar":{"a":{"b":1,"z":1,"m":"x"}}})");
+  auto r = kontrol();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(ortak::json::yaz(*r),
+            R"({"eksik":[],"silinecek":[],"toplam_bayt":0,"kontrol_edilen":0,"hash_edilen":0,"atlanan_bayt":0})");
+  auto istekler = liste_istekleri();
+  ASSERT_EQ(istekler.size(), 1u);
+  EXPECT_FALSE(istekler[0].baslik("if-none-match"));
+  const Onbellek o = onbellek_yukle(oyun_.yol());
+  EXPECT_TRUE(o.dosyalar.empty());
+  EXPECT_EQ(o.surum, "\"bos\"");
+}
+
+TEST_F(Kontrol, EtiketKurali) {
+  struct Durum {
+    std::string etag;
+    std::string saklanan;
+  };
+  const Durum durumlar[] = {
+      {"W/\"a\tb\"", "W/\"a\tb\""},
+      {"\"\xc3\xa7\"", ""},  // not ASCII
+      {"", ""},              // no header at all
+  };
+  for (const auto& d : durumlar) {
+    ASSERT_TRUE(hizmet_->yama_listesi(R"([{"name":"a"}])", d.etag));
+    ASSERT_TRUE(kontrol());
+    EXPECT_EQ(onbellek_yukle(oyun_.yol()).surum, d.saklanan);
+    std::filesystem::remove(oyun_ / "norel_dogrulama.json");
+  }
+}
+
+TEST_F(Kontrol, UlasilamayanSunucuUcDenemeVeBeklemeler) {
+  // A port that was just free: nothing listens there.
+  auto bos = destek::Benzetici::baslat();
+  ASSERT_TRUE(bos);
+  const std::string adres = bos->yama_tabani();
+  bos = ortak::hata("durduruldu");
+  ::setenv("VADEZ_IRAZ", adres.c_str(), 1);
+
+  auto r = kontrol();
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("Yama sunucusuna ulaşılamadı: ")) << r.error();
+  EXPECT_GT(r.error().size(), std::string("Yama sunucusuna ulaşılamadı: ").size());
+  EXPECT_EQ(beklemeler_, (std::vector<std::chrono::milliseconds>{700ms, 1400ms}));
+  EXPECT_FALSE(std::filesystem::exists(oyun_ / "norel_dogrulama.json"));
+}
+
+TEST_F(Kontrol, OkunamayanListeUcKezDenenir) {
+  ASSERT_TRUE(hizmet_->yama_listesi(R"([{"name":"a","size":-1}])"));
+  auto r = kontrol();
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("Yama sunucusuna ulaşılamadı: Yama listesi çözülemedi: ")) << r.error();
+  EXPECT_EQ(liste_istekleri().size(), 3u);
+  EXPECT_EQ(beklemeler_.size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(oyun_ / "norel_dogrulama.json"));
+}
+
+TEST_F(Kontrol, SunucuHatasindanSonraToparlanir) {
+  ASSERT_TRUE(hizmet_->yama_listesi(R"([{"name":"a.dat","size":1}])"));
+  ASSERT_TRUE(hizmet_->ariza({.yol = "/patch/", .tur = "durum", .kez = 2, .kod = 503, .govde = "<html>bakim</html>"}));
+  auto r = kontrol();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->eksik.size(), 1u);
+  EXPECT_EQ(beklemeler_, (std::vector<std::chrono::milliseconds>{700ms, 1400ms}));
+
+  // Three status errors: the text is the status description.
+  ASSERT_TRUE(hizmet_->ariza({.yol = "/patch/", .tur = "durum", .kez = 3, .kod = 404}));
+  std::filesystem::remove(oyun_ / "norel_dogrulama.json");
+  auto h = kontrol();
+  ASSERT_FALSE(h);
+  EXPECT_TRUE(h.error().starts_with("Yama sunucusuna ulaşılamadı: ")) << h.error();
+  EXPECT_NE(h.error().find("404"), std::string::npos) << h.error();
+}
+
+TEST_F(Kontrol, KlasorDisiniGosterenAdlarReddedilir) {
+  oyun_.yaz("ic/a.dat", "x");
+  for (const char* ad : {"../disari.dat", "/etc/passwd", "C:\\Windows\\a.dll", "ic\\..\\..\\disari.dat"}) {
+    const std::string liste = R"([{"name":"a.dat","size":1},{"delete":1,"name":)" + ortak::json::yaz(std::string(ad)) + "}]";
+    ASSERT_TRUE(hizmet_->yama_listesi(liste));
+    auto r = kontrol();
+    ASSERT_FALSE(r) << ad;
+    EXPECT_NE(r.error().find(ad), std::string::npos) << r.error();
+    EXPECT_FALSE(std::filesystem::exists(oyun_ / "norel_dogrulama.json"));
+  }
+}
+
+}  // namespace
