@@ -1,11 +1,12 @@
+#include "lib/durum.hpp"
 #include "lib/komut.hpp"
 
 namespace norel {
 
 std::vector<Komut> durum_komutlari() {
   return {
-      hazir_degil("sunucu_durumu", Calisma::asenkron),
-      hazir_degil("haberler", Calisma::asenkron),
+      komut("sunucu_durumu", Calisma::asenkron, [](Baglam&) -> Cevap { return json_cevap(sunucu_durumu()); }),
+      komut("haberler", Calisma::asenkron, [](Baglam&) -> Cevap { return json_cevap(haberler()); }),
   };
 }
 

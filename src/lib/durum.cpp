@@ -1,0 +1,68 @@
+#include "lib/durum.hpp"
+
+#include "lib/servis_istemcisi.hpp"
+#include "ortak/http.hpp"
+#include "ortak/metin.hpp"
+
+namespace norel {
+
+namespace {
+
+ortak::http::Istek get_istegi(std::string_view yol) {
+  ortak::http::Istek istek;
+  istek.adres = api_adresi(yol);
+  istek.yontem = ortak::http::Yontem::get;
+  return istek;
+}
+
+}  // namespace
+
+ortak::Sonuc<DurumYanit> sunucu_durumu() {
+  auto istemci = hesap_istemcisi_kur();
+  if (!istemci) return ortak::hata(istemci.error());
+  auto yanit = istemci->gonder(get_istegi(kDurumYolu));
+  if (!yanit) {
+    if (yanit.error().asama == ortak::http::Hata::Asama::istek) {
+      return ortak::hata(std::string(kSunucuyaUlasilamadi) + yanit.error().aciklama);
+    }
+    return ortak::hata(std::string(kDurumOkunamadi));
+  }
+  auto durum = ortak::json::oku<DurumYanit>(ortak::utf8_onar(yanit->govde));
+  if (!durum) return ortak::hata(std::string(kDurumOkunamadi));
+  return durum;
+}
+
+ortak::Sonuc<std::vector<Haber>> haberler() {
+  auto istemci = hesap_istemcisi_kur();
+  if (!istemci) return ortak::hata(istemci.error());
+
+  // An error status ends the request as soon as its head arrives: its body
+  // is not wanted.
+  std::string govde;
+  ortak::http::Alici alici;
+  alici.parca = [&](std::string_view parca) {
+    govde.append(parca);
+    return true;
+  };
+  ortak::http::Bas bas;
+  bool durum_reddedildi = false;
+  alici.bas = [&](const ortak::http::Bas& b) {
+    bas = b;
+    durum_reddedildi = b.durum >= 400 && b.durum <= 599;
+    return !durum_reddedildi;
+  };
+  auto sonuc = istemci->akit(get_istegi(kHaberlerYolu), alici);
+  if (durum_reddedildi) return ortak::hata(std::string(kDuyurularAlinamadi) + ortak::http::durum_aciklamasi(bas));
+  if (!sonuc) {
+    if (sonuc.error().asama == ortak::http::Hata::Asama::istek) {
+      return ortak::hata(std::string(kDuyurularAlinamadi) + sonuc.error().aciklama);
+    }
+    return ortak::hata(std::string(kDuyurularCozulemedi) + sonuc.error().aciklama);
+  }
+  auto liste = ortak::json::oku<HaberYanit>(ortak::utf8_onar(govde));
+  if (!liste) return ortak::hata(std::string(kDuyurularCozulemedi) + liste.error());
+  if (!liste->ok) return ortak::hata(std::string(kDuyuruServisiYanitVermiyor));
+  return std::move(liste->haberler);
+}
+
+}  // namespace norel
