@@ -1,0 +1,356 @@
+#include "platform/linux/gtk.kabuk.hpp"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/linux/gtk.adres.hpp"
+#include "platform/linux/gtk.kopru.hpp"
+#include "platform/linux/gtk.olay.hpp"
+#include "platform/linux/gtk.tutamak.hpp"
+
+namespace norel::kabuk {
+
+class Uygulama {
+ public:
+  Yapilandirma yapilandirma;
+  std::span<const sayfa::Dosya> dosyalar;
+  Simge simge;
+  bool test_konsolu = false;
+
+  // The web context lives as long as the process; the view belongs to the window.
+  WebKitWebContext* baglam = nullptr;
+  WebKitUserContentManager* icerik = nullptr;
+  GtkWidget* pencere = nullptr;
+  WebKitWebView* gorunum = nullptr;
+
+  bool url_acici = false;
+  Dagitim dagitim;
+  BilinmeyenMetni bilinmeyen;
+
+  OlayKuyrugu olaylar;
+  bool sayfa_hazir = false;  // main thread only
+};
+
+namespace {
+
+// ------------------------------------------------------------ page files
+
+void sayfa_istegi(WebKitURISchemeRequest* istek, gpointer veri) {
+  auto* uyg = static_cast<Uygulama*>(veri);
+  const char* adres = webkit_uri_scheme_request_get_uri(istek);
+  GError* ham = nullptr;
+  GUri* ayrik = g_uri_parse(adres, G_URI_FLAGS_NONE, &ham);
+  GHata hata(ham);
+  const std::string beklenen_konak(sayfa_kaynagi.substr(sayfa_semasi.size() + 3));
+  const sayfa::Dosya* dosya = nullptr;
+  if (ayrik) {
+    const char* konak = g_uri_get_host(ayrik);
+    std::string yol = g_uri_get_path(ayrik);
+    if (yol.empty() || yol == "/") yol = "/" + uyg->yapilandirma.pencereler.front().sayfa;
+    if (konak && beklenen_konak == konak) dosya = sayfa::bul(uyg->dosyalar, yol);
+    g_uri_unref(ayrik);
+  }
+  if (!dosya) {
+    GHata yok(g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Sayfa dosyası yok: %s", adres));
+    webkit_uri_scheme_request_finish_error(istek, yok.get());
+    return;
+  }
+  auto acik = sayfa::ac(*dosya);
+  if (!acik) {
+    std::fprintf(stderr, "%s\n", acik.error().c_str());
+    GHata bozuk(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_INVALID_DATA, acik.error().c_str()));
+    webkit_uri_scheme_request_finish_error(istek, bozuk.get());
+    return;
+  }
+  auto* metin = new std::string(std::move(*acik));
+  GBaytlar baytlar(g_bytes_new_with_free_func(metin->data(), metin->size(),
+                                              [](gpointer p) { delete static_cast<std::string*>(p); }, metin));
+  const auto boyut = static_cast<gint64>(g_bytes_get_size(baytlar.get()));
+  GNesne<GInputStream> akis(g_memory_input_stream_new_from_bytes(baytlar.get()));
+  GNesne<WebKitURISchemeResponse> yanit(webkit_uri_scheme_response_new(akis.get(), boyut));
+  const std::string tur(dosya->tur);
+  webkit_uri_scheme_response_set_content_type(yanit.get(), tur.c_str());
+  webkit_uri_scheme_response_set_status(yanit.get(), 200, "OK");
+  webkit_uri_scheme_request_finish_with_response(istek, yanit.get());
+}
+
+// ------------------------------------------------------------ events
+
+void olay_betigi_bitti(GObject* kaynak, GAsyncResult* sonuc, gpointer) {
+  GError* ham = nullptr;
+  GNesne<JSCValue> deger(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(kaynak), sonuc, &ham));
+  GHata hata(ham);
+  if (hata) std::fprintf(stderr, "Olay sayfaya iletilemedi: %s\n", hata->message);
+}
+
+gboolean olaylari_teslim_et(gpointer veri) {
+  auto* uyg = static_cast<Uygulama*>(veri);
+  if (!uyg->sayfa_hazir || !uyg->gorunum) return G_SOURCE_REMOVE;  // delivered once the page has loaded
+  for (const auto& olay : uyg->olaylar.al()) {
+    const std::string betik = olay_betigi(olay);
+    webkit_web_view_evaluate_javascript(uyg->gorunum, betik.c_str(), static_cast<gssize>(betik.size()), nullptr,
+                                        nullptr, nullptr, olay_betigi_bitti, nullptr);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void yukleme_degisti(WebKitWebView*, WebKitLoadEvent olay, gpointer veri) {
+  auto* uyg = static_cast<Uygulama*>(veri);
+  if (olay == WEBKIT_LOAD_STARTED) uyg->sayfa_hazir = false;
+  if (olay == WEBKIT_LOAD_FINISHED) {
+    uyg->sayfa_hazir = true;
+    olaylari_teslim_et(uyg);
+  }
+}
+
+gboolean yukleme_basarisiz(WebKitWebView*, WebKitLoadEvent, gchar* adres, GError* hata, gpointer) {
+  std::fprintf(stderr, "Sayfa yüklenemedi (%s): %s\n", adres ? adres : "", hata ? hata->message : "");
+  return FALSE;
+}
+
+// ------------------------------------------------------------ bridge
+
+gboolean kopru_iletisi(WebKitUserContentManager*, JSCValue* deger, WebKitScriptMessageReply* yanit, gpointer veri) {
+  auto* uyg = static_cast<Uygulama*>(veri);
+  Yanit cevap = yanit_hazirla(yanit, jsc_value_get_context(deger));
+  auto istek = istek_oku(deger);
+  if (!istek) {
+    cevap(ortak::hata(istek.error()));
+    return TRUE;
+  }
+  if (istek->tur == Istek::Tur::ac) {
+    if (!uyg->url_acici) {
+      cevap(ortak::hata(adres_reddi(istek->ad)));
+      return TRUE;
+    }
+    adresi_ac(istek->ad, [cevap](ortak::Sonuc<void> s) {
+      if (s) cevap(std::string("null"));
+      else cevap(ortak::hata(s.error()));
+    });
+    return TRUE;
+  }
+  if (!uyg->dagitim) {
+    cevap(ortak::hata(uyg->bilinmeyen ? uyg->bilinmeyen(istek->ad) : "Bilinmeyen komut: " + istek->ad));
+    return TRUE;
+  }
+  // The dispatcher consumes its responder even when it declines the name, so
+  // it gets a copy and the original answers an unknown name.
+  Yanitci kopya = cevap;
+  if (!uyg->dagitim(istek->ad, std::move(istek->argumanlar), std::move(kopya))) {
+    cevap(ortak::hata(uyg->bilinmeyen ? uyg->bilinmeyen(istek->ad) : "Bilinmeyen komut: " + istek->ad));
+  }
+  return TRUE;
+}
+
+// ------------------------------------------------------------ URL opener
+
+void disariya_ac(Uygulama* uyg, const char* adres) {
+  if (!uyg->url_acici || !adres) return;
+  if (!adres_acilabilir(adres)) {
+    std::fprintf(stderr, "%s\n", adres_reddi(adres).c_str());
+    return;
+  }
+  adresi_ac(adres, nullptr);
+}
+
+gboolean karar_ver(WebKitWebView*, WebKitPolicyDecision* karar, WebKitPolicyDecisionType tur, gpointer veri) {
+  if (tur != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  auto* eylem = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(karar));
+  disariya_ac(static_cast<Uygulama*>(veri), webkit_uri_request_get_uri(webkit_navigation_action_get_request(eylem)));
+  webkit_policy_decision_ignore(karar);
+  return TRUE;
+}
+
+// window.open() arrives here without a policy decision: open the address
+// outside and create no window.
+GtkWidget* pencere_iste(WebKitWebView*, WebKitNavigationAction* eylem, gpointer veri) {
+  disariya_ac(static_cast<Uygulama*>(veri), webkit_uri_request_get_uri(webkit_navigation_action_get_request(eylem)));
+  return nullptr;
+}
+
+// ------------------------------------------------------------ zoom keys
+
+gboolean tus_basildi(GtkWidget*, GdkEventKey* olay, gpointer) {
+  if (!(olay->state & GDK_CONTROL_MASK)) return FALSE;
+  switch (olay->keyval) {
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_minus:
+    case GDK_KEY_underscore:
+    case GDK_KEY_0:
+    case GDK_KEY_KP_Add:
+    case GDK_KEY_KP_Subtract:
+    case GDK_KEY_KP_0:
+    case GDK_KEY_KP_Insert:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+gboolean tekerlek(GtkWidget*, GdkEventScroll* olay, gpointer) { return (olay->state & GDK_CONTROL_MASK) != 0; }
+
+void yakinlastirma_degisti(GObject* nesne, GParamSpec*, gpointer) {
+  auto* gorunum = WEBKIT_WEB_VIEW(nesne);
+  if (webkit_web_view_get_zoom_level(gorunum) != 1.0) webkit_web_view_set_zoom_level(gorunum, 1.0);
+}
+
+// ------------------------------------------------------------ test aids
+
+void web_sureci_bitti(WebKitWebView*, WebKitWebProcessTerminationReason neden, gpointer) {
+  std::fprintf(stderr, "Web süreci sona erdi (neden %d)\n", static_cast<int>(neden));
+}
+
+GdkPixbuf* simge_yukle(const Uygulama& uyg) {
+  if (uyg.simge.png.empty()) return nullptr;
+  GNesne<GdkPixbufLoader> yukleyici(gdk_pixbuf_loader_new());
+  GError* ham = nullptr;
+  const bool tamam = gdk_pixbuf_loader_write(yukleyici.get(), uyg.simge.png.data(), uyg.simge.png.size(), &ham) &&
+                     gdk_pixbuf_loader_close(yukleyici.get(), &ham);
+  GHata hata(ham);
+  GdkPixbuf* resim = tamam ? gdk_pixbuf_loader_get_pixbuf(yukleyici.get()) : nullptr;
+  if (!resim) {
+    std::fprintf(stderr, "Pencere simgesi okunamadı: %s\n", hata ? hata->message : "");
+    return nullptr;
+  }
+  const int boyut = uyg.yapilandirma.simge_boyutu;
+  if (uyg.simge.boyutu_dogru && gdk_pixbuf_get_width(resim) == boyut && gdk_pixbuf_get_height(resim) == boyut) {
+    return GDK_PIXBUF(g_object_ref(resim));
+  }
+  return gdk_pixbuf_scale_simple(resim, boyut, boyut, GDK_INTERP_BILINEAR);
+}
+
+}  // namespace
+
+ortak::Sonuc<Uygulama*> uygulama_olustur(const Yapilandirma& yapilandirma, std::span<const sayfa::Dosya> dosyalar,
+                                         Simge simge) {
+  if (yapilandirma.pencereler.size() != 1) return ortak::hata("yapılandırmada tek bir pencere olmalı");
+  g_set_prgname(yapilandirma.paket_adi.c_str());
+  g_set_application_name(yapilandirma.urun_adi.c_str());
+  if (!gtk_init_check(nullptr, nullptr)) return ortak::hata("grafik ortamı açılamadı (DISPLAY?)");
+  // On X11 the web process draws through DMA-BUF buffers only when the
+  // display and its driver support them; without that (virtual displays,
+  // some drivers) the window stays blank. The page is small and static, so
+  // the shared-memory path costs nothing noticeable. A value already in the
+  // environment is left as it is.
+  if (GdkDisplay* ekran = gdk_display_get_default();
+      ekran && std::strcmp(G_OBJECT_TYPE_NAME(ekran), "GdkX11Display") == 0) {
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  }
+
+  auto* uyg = new Uygulama;
+  uyg->yapilandirma = yapilandirma;
+  uyg->dosyalar = dosyalar;
+  uyg->simge = simge;
+  const char* konsol = std::getenv("NOREL_TEST_KONSOL");
+  uyg->test_konsolu = konsol && std::strcmp(konsol, "1") == 0;
+
+  // Ephemeral: the page comes from the executable and keeps its state in
+  // script variables, so the web view has nothing worth keeping on disk.
+  uyg->baglam = webkit_web_context_new_ephemeral();
+  const std::string sema(sayfa_semasi);
+  webkit_web_context_register_uri_scheme(uyg->baglam, sema.c_str(), sayfa_istegi, uyg, nullptr);
+  auto* guvenlik = webkit_web_context_get_security_manager(uyg->baglam);
+  webkit_security_manager_register_uri_scheme_as_secure(guvenlik, sema.c_str());
+
+  uyg->icerik = webkit_user_content_manager_new();
+  const std::string betik(kopru_betigi());
+  WebKitUserScript* kullanici_betigi =
+      webkit_user_script_new(betik.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(uyg->icerik, kullanici_betigi);
+  webkit_user_script_unref(kullanici_betigi);
+  g_signal_connect(uyg->icerik, (std::string("script-message-with-reply-received::") + kopru_kanali).c_str(),
+                   G_CALLBACK(kopru_iletisi), uyg);
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(uyg->icerik, kopru_kanali,
+                                                                               nullptr)) {
+    return ortak::hata("sayfa köprüsü kurulamadı");
+  }
+  return uyg;
+}
+
+void url_acici_kaydet(Uygulama& uygulama) { uygulama.url_acici = true; }
+
+void dagitici_kaydet(Uygulama& uygulama, Dagitim dagitim, BilinmeyenMetni bilinmeyen) {
+  uygulama.dagitim = std::move(dagitim);
+  uygulama.bilinmeyen = std::move(bilinmeyen);
+}
+
+Yayici olay_yayici(Uygulama& uygulama) {
+  Uygulama* uyg = &uygulama;
+  return [uyg](std::string_view olay, std::string json) {
+    if (uyg->olaylar.ekle(olay, std::move(json))) {
+      g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT_IDLE, olaylari_teslim_et, uyg, nullptr);
+    }
+  };
+}
+
+ortak::Sonuc<void> calistir(Uygulama& uygulama) {
+  auto* uyg = &uygulama;
+  const PencereAyari& ayar = uyg->yapilandirma.pencereler.front();
+
+  auto* gorunum = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", uyg->baglam, "user-content-manager", uyg->icerik, nullptr));
+  uyg->gorunum = gorunum;
+  auto* ayarlar = webkit_web_view_get_settings(gorunum);
+  webkit_settings_set_enable_developer_extras(ayarlar, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(ayarlar, FALSE);
+  if (uyg->test_konsolu) {
+    webkit_settings_set_enable_write_console_messages_to_stdout(ayarlar, TRUE);
+    g_signal_connect(gorunum, "web-process-terminated", G_CALLBACK(web_sureci_bitti), uyg);
+  }
+  g_signal_connect(gorunum, "load-changed", G_CALLBACK(yukleme_degisti), uyg);
+  g_signal_connect(gorunum, "load-failed", G_CALLBACK(yukleme_basarisiz), uyg);
+  g_signal_connect(gorunum, "decide-policy", G_CALLBACK(karar_ver), uyg);
+  g_signal_connect(gorunum, "create", G_CALLBACK(pencere_iste), uyg);
+  if (!ayar.yakinlastirma_tuslari) {
+    g_signal_connect(gorunum, "scroll-event", G_CALLBACK(tekerlek), uyg);
+    g_signal_connect(gorunum, "notify::zoom-level", G_CALLBACK(yakinlastirma_degisti), uyg);
+  }
+
+  GtkWidget* pencere = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  uyg->pencere = pencere;
+  gtk_window_set_title(GTK_WINDOW(pencere), ayar.baslik.c_str());
+  gtk_window_set_role(GTK_WINDOW(pencere), ayar.etiket.c_str());
+  gtk_window_set_decorated(GTK_WINDOW(pencere), ayar.kenarlikli);
+  gtk_window_set_keep_above(GTK_WINDOW(pencere), ayar.hep_ustte);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(pencere), ayar.gorev_cubugunda_gizli);
+  gtk_window_set_deletable(GTK_WINDOW(pencere), ayar.kapatilabilir);
+  gtk_window_set_accept_focus(GTK_WINDOW(pencere), TRUE);
+  gtk_window_set_focus_on_map(GTK_WINDOW(pencere), ayar.odakli);
+  // A window that cannot be resized takes its child's requested size, so the
+  // view asks for exactly the inner size.
+  gtk_widget_set_size_request(GTK_WIDGET(gorunum), ayar.genislik, ayar.yukseklik);
+  gtk_window_set_default_size(GTK_WINDOW(pencere), ayar.genislik, ayar.yukseklik);
+  gtk_window_set_resizable(GTK_WINDOW(pencere), ayar.boyutlandirilabilir);
+  if (ayar.ortali) gtk_window_set_position(GTK_WINDOW(pencere), GTK_WIN_POS_CENTER);
+  if (GdkPixbuf* simge = simge_yukle(*uyg)) {
+    gtk_window_set_icon(GTK_WINDOW(pencere), simge);
+    g_object_unref(simge);
+  }
+  if (!ayar.yakinlastirma_tuslari) g_signal_connect(pencere, "key-press-event", G_CALLBACK(tus_basildi), uyg);
+  g_signal_connect(pencere, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer veri) {
+                     auto* u = static_cast<Uygulama*>(veri);
+                     u->gorunum = nullptr;
+                     u->sayfa_hazir = false;
+                     gtk_main_quit();
+                   }),
+                   uyg);
+  gtk_container_add(GTK_CONTAINER(pencere), GTK_WIDGET(gorunum));
+
+  const std::string adres = std::string(sayfa_kaynagi) + "/" + ayar.sayfa;
+  webkit_web_view_load_uri(gorunum, adres.c_str());
+  if (ayar.gorunur) {
+    gtk_widget_show_all(pencere);
+    if (ayar.odakli) gtk_widget_grab_focus(GTK_WIDGET(gorunum));
+  }
+  gtk_main();
+  return {};
+}
+
+}  // namespace norel::kabuk

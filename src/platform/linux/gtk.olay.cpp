@@ -1,0 +1,34 @@
+#include "platform/linux/gtk.olay.hpp"
+
+#include "ortak/json.hpp"
+
+namespace norel::kabuk {
+
+bool OlayKuyrugu::ekle(std::string_view ad, std::string json) {
+  std::lock_guard kilit(kilit_);
+  const bool bostu = bekleyen_.empty();
+  if (ad == birlesen_olay && !bekleyen_.empty() && bekleyen_.back().ad == ad) {
+    bekleyen_.back().json = std::move(json);
+    return false;
+  }
+  bekleyen_.push_back(Olay{std::string(ad), std::move(json)});
+  return bostu;
+}
+
+std::vector<Olay> OlayKuyrugu::al() {
+  std::lock_guard kilit(kilit_);
+  std::vector<Olay> hepsi(std::make_move_iterator(bekleyen_.begin()), std::make_move_iterator(bekleyen_.end()));
+  bekleyen_.clear();
+  return hepsi;
+}
+
+std::string olay_betigi(const Olay& olay) {
+  std::string b = "window.__norelKopruOlay && window.__norelKopruOlay(";
+  ortak::json::dize_yaz(b, olay.ad);
+  b += ", ";
+  ortak::json::dize_yaz(b, olay.json);
+  b += ");";
+  return b;
+}
+
+}  // namespace norel::kabuk

@@ -1,0 +1,100 @@
+// The start sequence: configuration thread, its failure outcomes and the
+// configuration record itself.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "lib/baslangic.hpp"
+
+namespace norel {
+namespace {
+
+TEST(Yapilandirma, PencereKaydi) {
+  auto y = yapilandirma_kur();
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->urun_adi, "Norel Vivoze");
+  EXPECT_EQ(y->surum, "1.0.8");
+  EXPECT_EQ(y->paket_aciklamasi, "Norel Vivoze launcher");
+  EXPECT_EQ(y->paket_adi, "launcher");
+  EXPECT_FALSE(y->icerik_guvenlik_politikasi.has_value());
+  EXPECT_EQ(y->simge_boyutu, 32);
+  ASSERT_EQ(y->pencereler.size(), 1u);
+  const auto& p = y->pencereler.front();
+  EXPECT_EQ(p.etiket, "main");
+  EXPECT_EQ(p.sayfa, "index.html");
+  EXPECT_EQ(p.baslik, "Norel Vivoze");
+  EXPECT_EQ(p.genislik, 1000);
+  EXPECT_EQ(p.yukseklik, 620);
+  EXPECT_TRUE(p.ortali);
+  EXPECT_FALSE(p.boyutlandirilabilir);
+  EXPECT_FALSE(p.yakinlastirma_tuslari);
+  EXPECT_TRUE(p.kenarlikli);
+  EXPECT_TRUE(p.gorunur);
+}
+
+// The configuration is built on a thread of its own whose stack is at least
+// 8 MiB, and the shell then gets exactly that configuration.
+TEST(Baslat, YapilandirmaSekizMiBYigindaKurulurVeKabugaGider) {
+  std::size_t yigin = 0;
+  pthread_t kuran{};
+  bool kabuk_calisti = false;
+  BaslangicAdimlari adimlar;
+  adimlar.kur = [&]() -> ortak::Sonuc<Yapilandirma> {
+    kuran = pthread_self();
+    pthread_attr_t o;
+    if (pthread_getattr_np(pthread_self(), &o) == 0) {
+      pthread_attr_getstacksize(&o, &yigin);
+      pthread_attr_destroy(&o);
+    }
+    return yapilandirma_kur();
+  };
+  adimlar.kabuk = [&](const Yapilandirma& y) -> ortak::Sonuc<void> {
+    kabuk_calisti = true;
+    EXPECT_EQ(y.pencereler.at(0).baslik, "Norel Vivoze");
+    return {};
+  };
+  EXPECT_EQ(baslat(adimlar), 0);
+  EXPECT_TRUE(kabuk_calisti);
+  EXPECT_FALSE(pthread_equal(kuran, pthread_self()));
+  EXPECT_GE(yigin, std::size_t{8} * 1024 * 1024);
+}
+
+TEST(Baslat, KurulumHatasiTekSatirVe101) {
+  bool kabuk_calisti = false;
+  BaslangicAdimlari adimlar;
+  adimlar.kur = []() -> ortak::Sonuc<Yapilandirma> { return ortak::hata("pencere tanımı eksik"); };
+  adimlar.kabuk = [&](const Yapilandirma&) -> ortak::Sonuc<void> {
+    kabuk_calisti = true;
+    return {};
+  };
+  testing::internal::CaptureStderr();
+  const int durum = baslat(adimlar);
+  const std::string hata = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(durum, 101);
+  EXPECT_FALSE(kabuk_calisti);
+  EXPECT_NE(hata.find("pencere tanımı eksik"), std::string::npos);
+  ASSERT_FALSE(hata.empty());
+  EXPECT_EQ(hata.find('\n'), hata.size() - 1) << "exactly one line: " << hata;
+}
+
+// A stack no system can reserve makes the real thread creation fail.
+TEST(Baslat, IsParcacigiAcilamazsaAnormalSonlanir) {
+  EXPECT_FALSE(ayri_yiginda_calistir(std::numeric_limits<std::size_t>::max() / 2, [] {}));
+  BaslangicAdimlari adimlar;
+  adimlar.calistirici = [](std::size_t, std::function<void()> is) {
+    return ayri_yiginda_calistir(std::numeric_limits<std::size_t>::max() / 2, std::move(is));
+  };
+  adimlar.kabuk = [](const Yapilandirma&) -> ortak::Sonuc<void> { return {}; };
+  EXPECT_DEATH(baslat(adimlar), "unable to create thread with 8MiB stack");
+}
+
+TEST(Baslat, KabukHatasiAnormalSonlanir) {
+  BaslangicAdimlari adimlar;
+  adimlar.kabuk = [](const Yapilandirma&) -> ortak::Sonuc<void> { return ortak::hata("web görünümü yok"); };
+  EXPECT_DEATH(baslat(adimlar), "web görünümü yok");
+}
+
+}  // namespace
+}  // namespace norel

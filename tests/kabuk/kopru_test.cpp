@@ -1,0 +1,265 @@
+// The real shell in a real window (run under Xvfb): the page bridge, events,
+// the URL opener with its link rule, and no second window. A test page
+// drives every case and hands its findings back through the bridge itself.
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "lib/baslangic.hpp"
+#include "platform/linux/gtk.kabuk.hpp"
+
+// From gdkx.h, declared here because the X11 headers' macros clash with
+// GoogleTest's names.
+extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+fs::path gecici_kok;
+fs::path kayit_dosyasi;
+std::string sayfa_metni;
+
+struct Oturum {
+  json rapor;
+  int ust_pencere = 0;
+  std::string pencere_kimligi;
+  bool bitti = false;
+};
+Oturum oturum;
+
+std::string dosya_oku(const fs::path& yol) {
+  std::ifstream g(yol, std::ios::binary);
+  return {std::istreambuf_iterator<char>(g), std::istreambuf_iterator<char>()};
+}
+
+void dosya_yaz(const fs::path& yol, const std::string& icerik) {
+  fs::create_directories(yol.parent_path());
+  std::ofstream(yol, std::ios::binary) << icerik;
+}
+
+// A desktop handler for http and https that appends each address to a file,
+// standing in for the player's browser.
+void kaydedici_kur() {
+  char sablon[] = "/tmp/norel-kopru-XXXXXX";
+  gecici_kok = mkdtemp(sablon);
+  kayit_dosyasi = gecici_kok / "acilanlar.txt";
+  const auto betik = gecici_kok / "kaydet.sh";
+  dosya_yaz(betik, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + kayit_dosyasi.string() + "'\n");
+  fs::permissions(betik, fs::perms::owner_all);
+  dosya_yaz(gecici_kok / "veri/applications/norel-kaydedici.desktop",
+            "[Desktop Entry]\nType=Application\nName=Kaydedici\nExec=" + betik.string() +
+                " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n");
+  dosya_yaz(gecici_kok / "ayar/mimeapps.list",
+            "[Default Applications]\nx-scheme-handler/http=norel-kaydedici.desktop\n"
+            "x-scheme-handler/https=norel-kaydedici.desktop\n");
+  setenv("HOME", gecici_kok.c_str(), 1);
+  setenv("XDG_DATA_HOME", (gecici_kok / "veri").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (gecici_kok / "ayar").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (gecici_kok / "onbellek").c_str(), 1);
+}
+
+std::vector<std::string> kayitlar() {
+  std::vector<std::string> satirlar;
+  std::istringstream g(dosya_oku(kayit_dosyasi));
+  for (std::string s; std::getline(g, s);) satirlar.push_back(s);
+  return satirlar;
+}
+
+std::vector<unsigned char> sikistir(const std::string& acik) {
+  std::vector<unsigned char> c(BrotliEncoderMaxCompressedSize(acik.size()));
+  std::size_t boyut = c.size();
+  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, acik.size(),
+                        reinterpret_cast<const std::uint8_t*>(acik.data()), &boyut, c.data());
+  c.resize(boyut);
+  return c;
+}
+
+using norel::kabuk::Yanitci;
+
+std::vector<GtkWindow*> ust_pencereler() {
+  std::vector<GtkWindow*> hepsi;
+  GList* liste = gtk_window_list_toplevels();
+  for (GList* b = liste; b; b = b->next) hepsi.push_back(GTK_WINDOW(b->data));
+  g_list_free(liste);
+  return hepsi;
+}
+
+// The test's own commands: answer at once, fail, answer from another
+// thread, answer with text that looks like code, never answer, emit events,
+// click with the real pointer, and report.
+bool dagit(norel::kabuk::Yayici yay, std::string_view ad, std::string arg, Yanitci yanit) {
+  if (ad == "yanki") return yanit(arg), true;
+  if (ad == "hatali") return yanit(ortak::hata("Sunucuya ulaşılamadı: \"bağlantı\" koptu\nikinci satır")), true;
+  if (ad == "asenkron") {
+    std::thread([arg, yanit] {
+      const auto n = json::parse(arg).at("n").get<int>();
+      yanit(json{{"n", n}, {"is_parcacigi", "ayri"}}.dump());
+    }).detach();
+    return true;
+  }
+  if (ad == "kod_gibi") return yanit(std::string("\"window.__kodCalisti = 1\"")), true;
+  if (ad == "yanitsiz") return true;  // the responder is dropped unanswered
+  if (ad == "kayitlar") return yanit(json(kayitlar()).dump()), true;
+  if (ad == "olaylari_yay") {
+    const auto adet = json::parse(arg).at("adet").get<int>();
+    std::thread([yay, adet, yanit] {
+      yanit(std::string("null"));
+      for (int i = 0; i < adet; ++i) yay("ilerleme", json{{"i", i}}.dump());
+      yay("bildirim", json{{"son", true}, {"metin", "bitti \"tamam\" </script>"}}.dump());
+    }).detach();
+    return true;
+  }
+  if (ad == "tikla") {
+    const auto a = json::parse(arg);
+    std::thread([a, yanit] {
+      std::string komut = "xdotool mousemove --sync --window " + oturum.pencere_kimligi + " " +
+                          std::to_string(a.at("x").get<int>()) + " " + std::to_string(a.at("y").get<int>());
+      if (a.at("ctrl").get<bool>()) komut += " keydown Control_L click 1 keyup Control_L";
+      else komut += " click 1";
+      const int durum = std::system(komut.c_str());
+      if (durum == 0) yanit(std::string("null"));
+      else yanit(ortak::hata("xdotool başarısız: " + std::to_string(durum)));
+    }).detach();
+    return true;
+  }
+  if (ad == "bitti") {
+    oturum.rapor = json::parse(arg);
+    oturum.bitti = true;
+    for (GtkWindow* p : ust_pencereler()) {
+      if (gtk_window_get_window_type(p) == GTK_WINDOW_TOPLEVEL && gtk_widget_get_visible(GTK_WIDGET(p))) {
+        ++oturum.ust_pencere;
+      }
+    }
+    yanit(std::string("null"));
+    gtk_main_quit();
+    return true;
+  }
+  return false;
+}
+
+gboolean pencereyi_bul(gpointer) {
+  for (GtkWindow* p : ust_pencereler()) {
+    GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(p));
+    if (w && gtk_widget_get_mapped(GTK_WIDGET(p))) oturum.pencere_kimligi = std::to_string(gdk_x11_window_get_xid(w));
+  }
+  return oturum.pencere_kimligi.empty() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+class Kopru : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool kuruldu = false;
+    if (kuruldu) return;
+    kuruldu = true;
+    static const auto sikisik = sikistir(sayfa_metni);
+    static const norel::sayfa::Dosya tablo[] = {{"/index.html", sikisik, sayfa_metni.size(), "text/html"}};
+    auto y = norel::yapilandirma_kur();
+    ASSERT_TRUE(y);
+    auto uyg = norel::kabuk::uygulama_olustur(*y, tablo, {});
+    ASSERT_TRUE(uyg) << uyg.error();
+    norel::kabuk::url_acici_kaydet(**uyg);
+    auto yay = norel::kabuk::olay_yayici(**uyg);
+    norel::kabuk::dagitici_kaydet(
+        **uyg, [yay](std::string_view ad, std::string arg, Yanitci yanit) { return dagit(yay, ad, arg, yanit); },
+        [](std::string_view ad) { return "Bilinmeyen komut: " + std::string(ad); });
+    // Emitted before the window exists: must wait for the page.
+    yay("erken", R"({"sira":1})");
+    yay("erken", R"({"sira":2})");
+    g_timeout_add(20, pencereyi_bul, nullptr);
+    auto s = norel::kabuk::calistir(**uyg);
+    ASSERT_TRUE(s) << s.error();
+  }
+
+  const json& r() { return oturum.rapor; }
+};
+
+TEST_F(Kopru, SayfaSonunaKadarCalisti) {
+  ASSERT_TRUE(oturum.bitti);
+  ASSERT_FALSE(r().contains("hata")) << r().dump(2);
+  EXPECT_EQ(r().at("kopru_var"), true);
+  EXPECT_EQ(r().at("adres"), "norel://uygulama/index.html");
+}
+
+TEST_F(Kopru, SonucJsonVeriOlarakDoner) {
+  EXPECT_EQ(r().at("yanki"),
+            json({{"a", "çğış \"q\" \\ \n\u2028</script>"}, {"b", {1, 2.5, true, nullptr}}, {"c", {{"d", json::object()}}}}));
+  EXPECT_EQ(r().at("arg_yok"), json::object());
+  EXPECT_EQ(r().at("kod"), "window.__kodCalisti = 1");
+  EXPECT_EQ(r().at("kod_calisti"), false);
+}
+
+TEST_F(Kopru, HataMetniErrorMesajiOlur) {
+  EXPECT_EQ(r().at("hatali"), json({{"error", true}, {"mesaj", "Sunucuya ulaşılamadı: \"bağlantı\" koptu\nikinci satır"}}));
+  EXPECT_EQ(r().at("bilinmeyen"), json({{"error", true}, {"mesaj", "Bilinmeyen komut: YANKI"}}));
+  EXPECT_EQ(r().at("yanitsiz"), json({{"error", true}, {"mesaj", "Komut yanıt vermedi."}}));
+}
+
+TEST_F(Kopru, AyriIsParcacigindanYanit) {
+  EXPECT_EQ(r().at("asenkron"),
+            json::array({{{"n", 1}, {"is_parcacigi", "ayri"}}, {{"n", 2}, {"is_parcacigi", "ayri"}}}));
+}
+
+TEST_F(Kopru, OlaylarSiraylaSonuncusuMutlaka) {
+  EXPECT_EQ(r().at("erken"), json::array({{{"sira", 1}}, {{"sira", 2}}}));
+  EXPECT_EQ(r().at("bildirim"), json({{"son", true}, {"metin", "bitti \"tamam\" </script>"}}));
+  const auto& il = r().at("ilerleme");
+  EXPECT_EQ(il.at("sirali"), true);
+  EXPECT_EQ(il.at("son"), 2999);
+  EXPECT_GE(il.at("adet").get<int>(), 1);
+  EXPECT_LE(il.at("adet").get<int>(), 3000);
+  EXPECT_EQ(r().at("iptal_sonrasi"), 0);
+}
+
+TEST_F(Kopru, AdresAciciYalnizIzinliSemalar) {
+  EXPECT_EQ(r().at("ac_betik"), json({{"error", true}, {"mesaj", "Bu adres açılamaz: javascript:void(0)"}}));
+  EXPECT_EQ(r().at("ac_dosya"), json({{"error", true}, {"mesaj", "Bu adres açılamaz: file:///etc/passwd"}}));
+  EXPECT_EQ(r().at("betik_calisti"), false);
+}
+
+TEST_F(Kopru, BaglantiKurali) {
+  // What the page's own click listener saw after the bridge's listener.
+  const json beklenen = json::array({
+      {{"id", "bos"}, {"iptal", true}},    // _blank: taken by the opener
+      {{"id", "duz"}, {"iptal", false}},   // plain click: left to the page
+      {{"id", "duz"}, {"iptal", true}},    // Ctrl+click: taken by the opener
+      {{"id", "acan"}, {"iptal", false}},  // a button, not a link
+      {{"id", "betik"}, {"iptal", false}}, // javascript: is not for the opener
+  });
+  EXPECT_EQ(r().at("tiklamalar"), beklenen);
+  EXPECT_EQ(r().at("acilan_pencere"), true) << "window.open creates no window";
+}
+
+TEST_F(Kopru, DisaridaAcilirPencereAcilmaz) {
+  auto k = kayitlar();
+  std::sort(k.begin(), k.end());
+  const std::vector<std::string> beklenen = {"https://ornek.test/bos", "https://ornek.test/duz",
+                                             "https://ornek.test/pencere", "https://ornek.test/politika",
+                                             "https://ornek.test/son"};
+  EXPECT_EQ(k, beklenen);
+  EXPECT_EQ(oturum.ust_pencere, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Before anything asks GLib for the user's folders.
+  kaydedici_kur();
+  sayfa_metni = dosya_oku(NOREL_KOPRU_SAYFASI);
+  const int sonuc = RUN_ALL_TESTS();
+  std::error_code yok;
+  fs::remove_all(gecici_kok, yok);
+  return sonuc;
+}
