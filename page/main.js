@@ -16,8 +16,11 @@
 // the API base address or its override.
 const WEB_KOKENI = 'https://norelvivoze.com';
 
-const kopru = window.kopru;
-const KOPRU_VAR = !!(kopru && typeof kopru.invoke === 'function');
+// Not named `kopru`: the shell defines window.kopru as a fixed, non-configurable
+// property, and a global `const kopru` beside it would stop this script from
+// loading at all.
+const sayfaKoprusu = window.kopru;
+const KOPRU_VAR = !!(sayfaKoprusu && typeof sayfaKoprusu.invoke === 'function');
 
 // Preview mode (the page opened in an ordinary browser to review the design):
 // every command answers at once with a harmless value.
@@ -28,7 +31,7 @@ function onizlemeCagir(ad) {
   return Promise.resolve({ ok: false, hata: 'Önizleme modunda giriş yapılamaz.' });
 }
 
-const cagir = KOPRU_VAR ? (ad, argumanlar) => kopru.invoke(ad, argumanlar) : onizlemeCagir;
+const cagir = KOPRU_VAR ? (ad, argumanlar) => sayfaKoprusu.invoke(ad, argumanlar) : onizlemeCagir;
 
 const $ = (id) => document.getElementById(id);
 
@@ -276,7 +279,7 @@ function webSayfasiAc(yol) {
     olay.preventDefault();
     if (!KOPRU_VAR) return;
     try {
-      Promise.resolve(kopru.open(WEB_KOKENI + yol)).catch((hata) => console.warn(hataMetni(hata)));
+      Promise.resolve(sayfaKoprusu.open(WEB_KOKENI + yol)).catch((hata) => console.warn(hataMetni(hata)));
     } catch (hata) {
       console.warn(hataMetni(hata));
     }
@@ -387,7 +390,7 @@ async function dosyalariIndir(rapor) {
   let aboneligiBitir = null;
   try {
     if (KOPRU_VAR) {
-      aboneligiBitir = await kopru.listen('ilerleme', (yuk) => {
+      aboneligiBitir = await sayfaKoprusu.listen('ilerleme', (yuk) => {
         const olay = yuk && typeof yuk === 'object' ? yuk : {};
         dosya = metinDegeri(olay.dosya);
         inen = sayiDegeri(olay.inen);

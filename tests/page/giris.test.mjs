@@ -107,15 +107,15 @@ test('start-up: the device sign-in message shows while the device sign-in runs',
   } finally { await kapat(); }
 });
 
-test('a rejection that reaches the page as an Error shows only its text', async () => {
+test('a rejection that reaches the page as a plain text shows that text', async () => {
   const { sayfa, kapat } = await sayfaAc(tarayici, sunucu.adres, { kopru: new SahteKopru() });
   try {
     await ekranOlana(sayfa, 'giris');
-    // The same path the shell takes when the web engine wraps the text.
+    // The shell rejects with an Error; a bridge may equally hand the text itself.
     await sayfa.evaluate(() => {
       const asil = window.__kopruCagri;
       window.__kopruCagri = (ad, a) => (ad === 'giris_yap'
-        ? Promise.resolve({ red: 'Sunucu yanıtı okunamadı.', hataNesnesi: true }) : asil(ad, a));
+        ? Promise.resolve({ red: 'Sunucu yanıtı okunamadı.', duzMetin: true }) : asil(ad, a));
     });
     await sayfa.fill('#kullanici', 'a');
     await sayfa.fill('#sifre', 'b');

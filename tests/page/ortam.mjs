@@ -70,8 +70,10 @@ export class Ret {
   constructor(metin) { this.metin = metin; }
 }
 
-// Runs in the page before its own script: the bridge object the shell
-// injects, forwarding each call to the test process.
+// Runs in the page before its own script: the bridge object as the shell
+// injects it — a frozen, non-configurable `window.kopru` whose rejections are
+// Error objects carrying the command's text — forwarding each call to the
+// test process.
 function koprukur() {
   const dinleyiciler = new Map();
   window.__dinleyiciSayisi = (olay) => (dinleyiciler.get(olay) || new Set()).size;
@@ -79,10 +81,10 @@ function koprukur() {
     for (const fn of [...(dinleyiciler.get(olay) || [])]) fn(yuk);
   };
   window.__acilanlar = [];
-  window.kopru = {
+  const kopru = Object.freeze({
     invoke(ad, argumanlar) {
       return window.__kopruCagri(ad, argumanlar === undefined ? null : argumanlar).then((y) => {
-        if ('red' in y) return Promise.reject(y.hataNesnesi ? new Error(y.red) : y.red);
+        if ('red' in y) return Promise.reject(y.duzMetin ? y.red : new Error(y.red));
         return y.deger;
       });
     },
@@ -95,7 +97,8 @@ function koprukur() {
       window.__acilanlar.push(adres);
       return Promise.resolve();
     },
-  };
+  });
+  Object.defineProperty(window, 'kopru', { value: kopru, enumerable: true });
 }
 
 // The scripted native side of one page.
@@ -174,7 +177,12 @@ export async function sayfaAc(tarayici, adres, { kopru = new SahteKopru(), saati
     await sayfa.addInitScript(koprukur);
   }
   await sayfa.goto(adres + '/index.html');
-  return { sayfa, baglam, kopru, konsol, hatalar, kapat: () => baglam.close() };
+  // Closing fails the test when the page threw anything uncaught meanwhile.
+  const kapat = async () => {
+    await baglam.close();
+    if (hatalar.length) throw new Error('sayfa hatası: ' + hatalar.join(' | '));
+  };
+  return { sayfa, baglam, kopru, konsol, hatalar, kapat };
 }
 
 // Small readers used by every test file.
