@@ -1,0 +1,35 @@
+#pragma once
+// Keeps two downloads of one game folder from running at once: a registry of
+// busy folders inside this process, and an advisory lock file in the game
+// folder against a second launcher started from the same folder.
+#include <filesystem>
+#include <string>
+
+#include "butunluk/sistem.hpp"
+#include "ortak/sonuc.hpp"
+
+namespace indirme {
+
+inline constexpr std::string_view kilit_dosya_adi = "norel_indirme.kilit";
+
+// The text when the folder is already being updated.
+std::string mesgul_metni();
+
+// Held for the whole download; releasing it frees the folder.
+class IndirmeKilidi {
+ public:
+  static ortak::Sonuc<IndirmeKilidi> al(const std::filesystem::path& oyun_klasoru);
+
+  IndirmeKilidi(IndirmeKilidi&& o) noexcept;
+  IndirmeKilidi& operator=(IndirmeKilidi&&) = delete;
+  IndirmeKilidi(const IndirmeKilidi&) = delete;
+  IndirmeKilidi& operator=(const IndirmeKilidi&) = delete;
+  ~IndirmeKilidi();
+
+ private:
+  IndirmeKilidi(std::string anahtar, butunluk::Tanitici dosya);
+  std::string anahtar_;        // the folder in the registry; empty once moved from
+  butunluk::Tanitici dosya_;  // the lock file, closed (and so unlocked) last
+};
+
+}  // namespace indirme

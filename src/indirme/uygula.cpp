@@ -1,0 +1,199 @@
+#include "indirme/uygula.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "butunluk/onbellek.hpp"
+#include "butunluk/ozet.hpp"
+#include "butunluk/sistem.hpp"
+#include "butunluk/yama_kaynagi.hpp"
+#include "indirme/gecici_yol.hpp"
+#include "indirme/kilit.hpp"
+#include "ortak/http.hpp"
+
+namespace indirme {
+
+namespace {
+
+namespace http = ortak::http;
+using butunluk::Kayit;
+using butunluk::sistem_metni;
+using butunluk::Tanitici;
+
+constexpr std::string_view kalici_hata_oneki =
+    "4 denemede indirilemedi. Launcher'ı yeniden açınca tamamlanan dosyalar korunur. ";
+
+// A file placed in this run, for the cache.
+struct Yerlesen {
+  std::string anahtar;
+  butunluk::Giris giris;
+};
+
+// How one attempt ended when it did not succeed.
+struct DenemeHatasi {
+  std::string metin;
+  bool yeniden_denenir = true;
+};
+
+// Writes the whole piece, repeating interrupted writes; "" or the error text.
+std::string parca_yaz(int fd, std::string_view parca) {
+  while (!parca.empty()) {
+    const ssize_t yazilan = ::write(fd, parca.data(), parca.size());
+    if (yazilan < 0) {
+      if (errno == EINTR) continue;
+      return "Dosya yazılamadı: " + sistem_metni(errno);
+    }
+    if (yazilan == 0) return "Dosya yazılamadı: yazma işlemi hiç bayt kabul etmedi";
+    parca.remove_prefix(static_cast<std::size_t>(yazilan));
+  }
+  return {};
+}
+
+class DosyaIndirici {
+ public:
+  DosyaIndirici(http::Istemci& istemci, const IlerlemeBildirici& bildir, const butunluk::Bekleyici& bekle)
+      : istemci_(istemci), bildir_(bildir), bekle_(bekle) {}
+
+  // Downloads one entry and moves it into place. The error is the entry's
+  // own text (the caller puts the display name in front).
+  ortak::Sonuc<void> indir(const Kayit& kayit, const std::filesystem::path& hedef, const std::string& adres,
+                           Ilerleme ilerleme) {
+    const auto gecici = gecici_yol(hedef);
+    std::string son_hata;
+    for (int k = 1; k <= dosya_deneme_sayisi; ++k) {
+      if (k > 1) bekle_(std::chrono::milliseconds(500 * (k - 1)));
+      auto sonuc = dene(kayit, gecici, adres, ilerleme);
+      if (sonuc) {
+        if (::rename(gecici.c_str(), hedef.c_str()) != 0) return ortak::hata(sistem_metni(errno));
+        return {};
+      }
+      if (!sonuc.error().yeniden_denenir) return ortak::hata(std::move(sonuc.error().metin));
+      son_hata = std::move(sonuc.error().metin);
+    }
+    ::unlink(gecici.c_str());
+    return ortak::hata(std::string(kalici_hata_oneki) + son_hata);
+  }
+
+ private:
+  std::expected<void, DenemeHatasi> dene(const Kayit& kayit, const std::filesystem::path& gecici,
+                                         const std::string& adres, Ilerleme& ilerleme) {
+    ilerleme.inen = 0;
+    if (auto b = bildir_(ilerleme); !b) return std::unexpected(DenemeHatasi{"İlerleme gösterilemedi: " + b.error(), false});
+
+    Tanitici dosya(::open(gecici.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!dosya) return std::unexpected(DenemeHatasi{sistem_metni(errno), false});
+
+    std::string kendi_hatasi;  // why the receiver stopped the transfer
+    http::Alici alici;
+    alici.bas = [&](const http::Bas& bas) {
+      if (bas.durum >= 400 && bas.durum <= 599) {
+        kendi_hatasi = "Bağlantı hatası: " + http::durum_aciklamasi(bas);
+        return false;
+      }
+      return true;
+    };
+    alici.parca = [&](std::string_view parca) {
+      if (kendi_hatasi = parca_yaz(dosya.fd(), parca); !kendi_hatasi.empty()) return false;
+      ilerleme.inen += parca.size();
+      if (auto b = bildir_(ilerleme); !b) {
+        kendi_hatasi = "İlerleme gösterilemedi: " + b.error();
+        return false;
+      }
+      // Stop at once: a server sending more than announced may never stop.
+      if (ilerleme.inen > kayit.size) {
+        kendi_hatasi = "Sunucudaki dosyanın boyutu yama listesiyle uyuşmuyor";
+        return false;
+      }
+      return true;
+    };
+    http::Istek istek;
+    istek.adres = adres;
+    auto aktarim = istemci_.akit(istek, alici);
+    if (!aktarim) {
+      const auto& h = aktarim.error();
+      if (!kendi_hatasi.empty()) return std::unexpected(DenemeHatasi{kendi_hatasi});
+      if (h.asama == http::Hata::Asama::govde) return std::unexpected(DenemeHatasi{"Aktarım kesildi: " + h.aciklama});
+      return std::unexpected(DenemeHatasi{"Bağlantı hatası: " + h.aciklama});
+    }
+    if (ilerleme.inen != kayit.size) {
+      return std::unexpected(DenemeHatasi{"Eksik aktarım: " + std::to_string(ilerleme.inen) + " / " +
+                                          std::to_string(kayit.size) + " bayt"});
+    }
+    // On disk before the rename, so a crash or power loss never leaves a
+    // short file under the target's name.
+    if (::fsync(dosya.fd()) != 0) return std::unexpected(DenemeHatasi{"Dosya yazılamadı: " + sistem_metni(errno)});
+    if (int h = dosya.kapat()) return std::unexpected(DenemeHatasi{"Dosya yazılamadı: " + sistem_metni(h)});
+
+    auto ozet = butunluk::dosya_ozeti(gecici);
+    if (!ozet) return std::unexpected(DenemeHatasi{std::move(ozet.error())});
+    if (!butunluk::ozet_esit(*ozet, kayit.md5)) return std::unexpected(DenemeHatasi{"İndirilen dosyanın doğrulaması başarısız"});
+    return {};
+  }
+
+  http::Istemci& istemci_;
+  const IlerlemeBildirici& bildir_;
+  const butunluk::Bekleyici& bekle_;
+};
+
+// Deletions and downloads; the files placed go to `yerlesenler` as they land.
+ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, const butunluk::Rapor& rapor,
+                                 const IlerlemeBildirici& bildir, const butunluk::Bekleyici& bekle,
+                                 std::vector<Yerlesen>& yerlesenler) {
+  auto istemci = http::Istemci::kur(http::indirme_ayarlari());
+  if (!istemci) return ortak::hata("HTTP istemcisi kurulamadi: " + istemci.error());
+
+  // A file that is already gone, a folder or a refused deletion changes nothing.
+  for (const auto& yol : rapor.silinecek) ::unlink((oyun_klasoru / yol).c_str());
+
+  const std::string taban = butunluk::yama_tabani();
+  DosyaIndirici indirici(*istemci, bildir, bekle);
+  const std::uint64_t adet = rapor.eksik.size();
+  for (std::uint64_t i = 0; i < adet; ++i) {
+    const Kayit& kayit = rapor.eksik[i];
+    const std::string ad = butunluk::goreli_yol(kayit.name);
+    const auto hedef = butunluk::hedef_yol(oyun_klasoru, ad);
+
+    std::error_code h;
+    std::filesystem::create_directories(hedef.parent_path(), h);
+    if (h) return ortak::hata("Klasör oluşturulamadı: " + h.message());
+
+    Ilerleme ilerleme{ad, 0, kayit.size, i + 1, adet};
+    if (auto s = indirici.indir(kayit, hedef, butunluk::dosya_adresi(taban, kayit.uid), std::move(ilerleme)); !s) {
+      return ortak::hata(ad + ": " + s.error());
+    }
+    if (auto bilgi = butunluk::dosya_bilgisi(hedef)) {
+      yerlesenler.push_back({butunluk::onbellek_anahtari(ad), {bilgi->boyut, bilgi->zaman_ms, kayit.md5}});
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+ortak::Sonuc<std::uint64_t> guncellemeyi_uygula(const std::filesystem::path& oyun_klasoru,
+                                                const butunluk::Rapor& rapor, const IlerlemeBildirici& bildir,
+                                                const butunluk::Bekleyici& bekle) {
+  if (auto d = butunluk::yollari_denetle(rapor.eksik, rapor.silinecek); !d) return ortak::hata(std::move(d.error()));
+  auto kilit = IndirmeKilidi::al(oyun_klasoru);
+  if (!kilit) return ortak::hata(std::move(kilit.error()));
+
+  std::vector<Yerlesen> yerlesenler;
+  auto sonuc = islemleri_yap(oyun_klasoru, rapor, bildir, bekle, yerlesenler);
+
+  // Whatever happened, the files placed so far are recorded, so the next
+  // check accepts them without reading them.
+  butunluk::Onbellek onbellek = butunluk::onbellek_yukle(oyun_klasoru);
+  for (const auto& yol : rapor.silinecek) onbellek.cikar(butunluk::onbellek_anahtari(yol));
+  for (auto& y : yerlesenler) onbellek.ekle(std::move(y.anahtar), std::move(y.giris));
+  onbellek.zamani_guncelle();
+  butunluk::onbellek_kaydet(oyun_klasoru, onbellek);
+
+  if (!sonuc) return ortak::hata(std::move(sonuc.error()));
+  return static_cast<std::uint64_t>(rapor.eksik.size());
+}
+
+}  // namespace indirme

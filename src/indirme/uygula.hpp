@@ -1,0 +1,53 @@
+#pragma once
+// Download and apply: deletes what the report lists for deletion, downloads
+// every missing file to a temporary name beside its target, proves its size
+// and digest, moves it into place and records it in the verification cache.
+//
+// The command finds the game folder and calls `guncellemeyi_uygula`; any
+// other driver (a test, a crash-test program) can call it the same way.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <tuple>
+
+#include "butunluk/kontrol.hpp"
+#include "butunluk/rapor.hpp"
+#include "ortak/json.hpp"
+#include "ortak/sonuc.hpp"
+
+namespace indirme {
+
+inline constexpr int dosya_deneme_sayisi = 4;
+
+// The payload of the page event "ilerleme".
+struct Ilerleme {
+  std::string dosya;  // display name: the entry's relative path
+  std::uint64_t inen = 0;  // bytes of this file written in the current attempt
+  std::uint64_t toplam = 0;  // the entry's size
+  std::uint64_t dosya_sirasi = 0;  // position in `eksik`, from 1
+  std::uint64_t dosya_adedi = 0;
+  bool operator==(const Ilerleme&) const = default;
+};
+
+// Delivers one progress event; the error is the shell's description of why
+// it could not be delivered.
+using IlerlemeBildirici = std::function<ortak::Sonuc<void>(const Ilerleme&)>;
+
+// Runs the whole download for a known game folder. Success: the number of
+// entries in `eksik`. Every path of the report is checked first; one that
+// points outside the folder stops the run before anything is touched.
+ortak::Sonuc<std::uint64_t> guncellemeyi_uygula(const std::filesystem::path& oyun_klasoru,
+                                                const butunluk::Rapor& rapor, const IlerlemeBildirici& bildir,
+                                                const butunluk::Bekleyici& bekle = butunluk::gercek_bekleyici());
+
+}  // namespace indirme
+
+template <>
+struct ortak::json::Tanim<indirme::Ilerleme> {
+  static constexpr auto alanlar =
+      std::tuple{alan("dosya", &indirme::Ilerleme::dosya), alan("inen", &indirme::Ilerleme::inen),
+                 alan("toplam", &indirme::Ilerleme::toplam), alan("dosya_sirasi", &indirme::Ilerleme::dosya_sirasi),
+                 alan("dosya_adedi", &indirme::Ilerleme::dosya_adedi)};
+};

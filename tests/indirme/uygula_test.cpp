@@ -1,0 +1,349 @@
+// The download against the service simulator on 127.0.0.1 into a real game
+// folder in a temporary folder.
+#include "indirme/uygula.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "butunluk/onbellek.hpp"
+#include "butunluk/sistem.hpp"
+#include "destek/benzetici.hpp"
+#include "destek/gecici_klasor.hpp"
+#include "indirme/gecici_yol.hpp"
+#include "indirme/kilit.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using butunluk::Kayit;
+using butunluk::Rapor;
+using indirme::Ilerleme;
+
+constexpr std::string_view kalici = "4 denemede indirilemedi. Launcher'ı yeniden açınca tamamlanan dosyalar korunur. ";
+
+// Bytes that are not all alike, so a shifted or changed byte shows.
+std::string icerik(std::size_t boy, char tohum = 'a') {
+  std::string s(boy, '\0');
+  for (std::size_t i = 0; i < boy; ++i) s[i] = static_cast<char>(tohum + (i * 7 + i / 251) % 23);
+  return s;
+}
+
+std::string buyuk_harf(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+Rapor rapor_yap(std::vector<Kayit> eksik, std::vector<std::string> silinecek = {}) {
+  Rapor r;
+  for (const auto& k : eksik) r.toplam_bayt += k.size;
+  r.kontrol_edilen = eksik.size();
+  r.eksik = std::move(eksik);
+  r.silinecek = std::move(silinecek);
+  return r;
+}
+
+class Indirme : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto b = destek::Benzetici::baslat();
+    ASSERT_TRUE(b) << b.error();
+    hizmet_.emplace(std::move(*b));
+    ::setenv("VADEZ_IRAZ", hizmet_->yama_tabani().c_str(), 1);
+    ASSERT_TRUE(fs::create_directory(oyun_));
+  }
+  void TearDown() override { ::unsetenv("VADEZ_IRAZ"); }
+
+  // Serves the bytes under `uid` and returns the entry that names them.
+  Kayit dosya(std::string name, std::string_view baytlar, std::string uid) {
+    EXPECT_TRUE(hizmet_->dosya(uid, baytlar));
+    return Kayit{0, std::move(name), baytlar.size(), destek::md5_onaltilik(baytlar), std::move(uid)};
+  }
+
+  ortak::Sonuc<std::uint64_t> uygula(const Rapor& rapor) {
+    return indirme::guncellemeyi_uygula(
+        oyun_, rapor,
+        [this](const Ilerleme& i) -> ortak::Sonuc<void> {
+          olaylar_.push_back(i);
+          if (bildirim_hatasi_ && olaylar_.size() >= *bildirim_hatasi_) return ortak::hata("sayfa kapandı");
+          if (olay_kancasi_) olay_kancasi_(i);
+          return {};
+        },
+        [this](std::chrono::milliseconds m) { beklemeler_.push_back(m); });
+  }
+
+  std::vector<std::string> dosya_istekleri() {
+    std::vector<std::string> yollar;
+    auto hepsi = hizmet_->istekler();
+    EXPECT_TRUE(hepsi) << hepsi.error();
+    for (const auto& i : *hepsi) {
+      if (i.yol.starts_with("/patch/client/")) yollar.push_back(i.yol.substr(14));
+    }
+    return yollar;
+  }
+
+  // Every file below the game folder whose name marks a download in progress.
+  std::vector<fs::path> gecici_dosyalar() {
+    std::vector<fs::path> bulunan;
+    for (const auto& e : fs::recursive_directory_iterator(oyun_)) {
+      if (e.path().filename().string().find("norel_indiriliyor") != std::string::npos) bulunan.push_back(e.path());
+    }
+    return bulunan;
+  }
+
+  std::optional<destek::Benzetici> hizmet_;
+  destek::GeciciKlasor kok_;
+  fs::path oyun_ = kok_ / "oyun";
+  std::vector<Ilerleme> olaylar_;
+  std::vector<std::chrono::milliseconds> beklemeler_;
+  std::optional<std::size_t> bildirim_hatasi_;  // the event from which delivery fails
+  std::function<void(const Ilerleme&)> olay_kancasi_;
+};
+
+TEST(GeciciYol, UzantiKurali) {
+  const std::pair<const char*, const char*> durumlar[] = {
+      {"/o/a.dat", "/o/a.norel_indiriliyor"},
+      {"/o/d/a.tar.gz", "/o/d/a.tar.norel_indiriliyor"},
+      {"/o/uzantisiz", "/o/uzantisiz.norel_indiriliyor"},
+      {"/o/.gizli", "/o/.gizli.norel_indiriliyor"},
+      {"/o/.gizli.cfg", "/o/.gizli.norel_indiriliyor"},
+      {"/o/a.", "/o/a.norel_indiriliyor"},
+  };
+  for (const auto& [hedef, beklenen] : durumlar) EXPECT_EQ(indirme::gecici_yol(hedef), fs::path(beklenen)) << hedef;
+}
+
+TEST_F(Indirme, BaytlarOlaylarVeOnbellek) {
+  const std::string buyuk = icerik(300 * 1024);
+  Kayit a = dosya("data\\ui\\font.dat", buyuk, "uid-font");
+  a.md5 = buyuk_harf(a.md5);  // digests in capital letters match too
+  const Kayit b = dosya("bos.txt", "", "uid-bos");
+  destek::dosya_yaz(oyun_ / "bos.txt", "eski icerik yerine");
+  destek::dosya_yaz(oyun_ / "data/ui/font.norel_indiriliyor", "yarim kalmis eski indirme");
+  const Rapor rapor = rapor_yap({a, b});
+
+  auto r = uygula(rapor);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(*r, 2u);
+  EXPECT_EQ(destek::dosya_oku(oyun_ / "data/ui/font.dat"), buyuk);
+  EXPECT_TRUE(fs::exists(oyun_ / "bos.txt"));
+  EXPECT_EQ(fs::file_size(oyun_ / "bos.txt"), 0u);
+  EXPECT_TRUE(gecici_dosyalar().empty());
+  EXPECT_TRUE(beklemeler_.empty());
+
+  // First file: one event with 0, then one per piece rising to the size.
+  ASSERT_GE(olaylar_.size(), 3u);
+  EXPECT_EQ(olaylar_.front(), (Ilerleme{"data/ui/font.dat", 0, buyuk.size(), 1, 2}));
+  std::size_t i = 1;
+  for (; i < olaylar_.size() && olaylar_[i].dosya_sirasi == 1; ++i) {
+    EXPECT_GT(olaylar_[i].inen, olaylar_[i - 1].inen);
+    EXPECT_EQ(olaylar_[i].dosya, "data/ui/font.dat");
+    EXPECT_EQ(olaylar_[i].toplam, buyuk.size());
+  }
+  EXPECT_GT(i, 2u);  // more than one piece
+  EXPECT_EQ(olaylar_[i - 1].inen, buyuk.size());
+  // The empty file: one event, nothing more.
+  ASSERT_EQ(olaylar_.size(), i + 1);
+  EXPECT_EQ(olaylar_[i], (Ilerleme{"bos.txt", 0, 0, 2, 2}));
+  EXPECT_EQ(ortak::json::yaz(olaylar_[i]),
+            R"({"dosya":"bos.txt","inen":0,"toplam":0,"dosya_sirasi":2,"dosya_adedi":2})");
+
+  const auto o = butunluk::onbellek_yukle(oyun_);
+  ASSERT_EQ(o.dosyalar.size(), 2u);
+  const auto bilgi = butunluk::dosya_bilgisi(oyun_ / "data/ui/font.dat");
+  EXPECT_EQ(o.dosyalar.at("data/ui/font.dat"), (butunluk::Giris{buyuk.size(), bilgi->zaman_ms, a.md5}));
+  EXPECT_EQ(o.dosyalar.at("bos.txt").m, destek::md5_onaltilik(""));
+  EXPECT_NE(o.zaman, 0u);
+}
+
+TEST_F(Indirme, FazlaGelenBaytlardaHemenDurur) {
+  const Kayit a = dosya("a.dat", icerik(1000), "uid-a");
+  const std::uint64_t fazla = 8 * 1024 * 1024;
+  ASSERT_TRUE(hizmet_->ariza({.yol = "/patch/client/uid-a", .tur = "fazla", .bayt = fazla}));
+  auto r = uygula(rapor_yap({a}));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "a.dat: " + std::string(kalici) + "Sunucudaki dosyanın boyutu yama listesiyle uyuşmuyor");
+  // Each attempt stopped on the first piece past the size, far from the end of the body.
+  std::uint64_t en_cok = 0;
+  for (const auto& o : olaylar_) en_cok = std::max(en_cok, o.inen);
+  EXPECT_GT(en_cok, 1000u);
+  EXPECT_LT(en_cok, 1000u + fazla / 4);
+  EXPECT_FALSE(fs::exists(oyun_ / "a.dat"));
+  EXPECT_TRUE(gecici_dosyalar().empty());
+}
+
+TEST_F(Indirme, EksikAktarimVeDogrulamaHatalari) {
+  struct Durum {
+    const char* ad;
+    std::string govde;     // bytes served
+    std::uint64_t boyut;   // size in the list
+    std::string md5;       // digest in the list
+    std::optional<destek::TestArizasi> ariza;
+    std::string beklenen;  // text after the fixed part; empty: only the prefix is checked
+    std::string onek;
+  };
+  const std::string g = icerik(250);
+  const Durum durumlar[] = {
+      {"kisa", g.substr(0, 100), 250, destek::md5_onaltilik(g), std::nullopt, "Eksik aktarım: 100 / 250 bayt", ""},
+      {"ozet", g, 250, destek::md5_onaltilik(g + "x"), std::nullopt, "İndirilen dosyanın doğrulaması başarısız", ""},
+      {"uzun_ozet", g, 250, destek::md5_onaltilik(g) + "0", std::nullopt, "İndirilen dosyanın doğrulaması başarısız", ""},
+      {"yanlis", g, 250, destek::md5_onaltilik(g),
+       destek::TestArizasi{.yol = "/patch/client/uid-yanlis", .tur = "yanlis"}, "İndirilen dosyanın doğrulaması başarısız", ""},
+      {"kesik", g, 250, destek::md5_onaltilik(g),
+       destek::TestArizasi{.yol = "/patch/client/uid-kesik", .tur = "eksik", .bayt = 100}, "", "Aktarım kesildi: "},
+      {"durum", g, 250, destek::md5_onaltilik(g),
+       destek::TestArizasi{.yol = "/patch/client/uid-durum", .tur = "durum", .kod = 503}, "", "Bağlantı hatası: "},
+  };
+  for (const auto& d : durumlar) {
+    olaylar_.clear();
+    beklemeler_.clear();
+    ASSERT_TRUE(hizmet_->dosya(std::string("uid-") + d.ad, d.govde));
+    if (d.ariza) {
+      ASSERT_TRUE(hizmet_->ariza(*d.ariza));
+    }
+    const Kayit k{0, std::string(d.ad) + ".dat", d.boyut, d.md5, std::string("uid-") + d.ad};
+    auto r = uygula(rapor_yap({k}));
+    ASSERT_FALSE(r) << d.ad;
+    const std::string bas = k.name + ": " + std::string(kalici);
+    if (!d.beklenen.empty()) {
+      EXPECT_EQ(r.error(), bas + d.beklenen);
+    } else {
+      EXPECT_TRUE(r.error().starts_with(bas + d.onek)) << r.error();
+      EXPECT_GT(r.error().size(), (bas + d.onek).size()) << r.error();
+    }
+    // Four attempts with their pauses, each opened by an event with 0 bytes.
+    EXPECT_EQ(beklemeler_, (std::vector<std::chrono::milliseconds>{500ms, 1000ms, 1500ms})) << d.ad;
+    EXPECT_EQ(std::count_if(olaylar_.begin(), olaylar_.end(), [](const Ilerleme& i) { return i.inen == 0; }), 4) << d.ad;
+    EXPECT_FALSE(fs::exists(oyun_ / k.name)) << d.ad;
+    EXPECT_TRUE(gecici_dosyalar().empty()) << d.ad;
+    ASSERT_TRUE(hizmet_->arizalari_temizle());
+  }
+  EXPECT_EQ(olaylar_.back().dosya, "durum.dat");
+}
+
+TEST_F(Indirme, BirHatadanSonraToparlanir) {
+  const Kayit a = dosya("a.dat", icerik(5000), "uid-a");
+  ASSERT_TRUE(hizmet_->ariza({.yol = "/patch/client/uid-a", .tur = "kes_ortasinda", .kez = 2, .bayt = 2000}));
+  auto r = uygula(rapor_yap({a}));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(beklemeler_, (std::vector<std::chrono::milliseconds>{500ms, 1000ms}));
+  EXPECT_EQ(destek::dosya_oku(oyun_ / "a.dat"), icerik(5000));
+  EXPECT_EQ(dosya_istekleri().size(), 3u);
+}
+
+TEST_F(Indirme, UcuncuDosyaKaliciHataVerince) {
+  std::vector<Kayit> eksik;
+  for (int i = 1; i <= 5; ++i) {
+    eksik.push_back(dosya("d" + std::to_string(i) + ".dat", icerik(100 * i), "u" + std::to_string(i)));
+  }
+  ASSERT_TRUE(hizmet_->ariza({.yol = "/patch/client/u3", .tur = "durum", .kod = 404}));
+  auto r = uygula(rapor_yap(eksik));
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("d3.dat: " + std::string(kalici) + "Bağlantı hatası: ")) << r.error();
+  EXPECT_EQ(dosya_istekleri(), (std::vector<std::string>{"u1", "u2", "u3", "u3", "u3", "u3"}));
+  EXPECT_EQ(destek::dosya_oku(oyun_ / "d1.dat"), icerik(100));
+  EXPECT_EQ(destek::dosya_oku(oyun_ / "d2.dat"), icerik(200));
+  for (const char* yok : {"d3.dat", "d4.dat", "d5.dat", "d3.norel_indiriliyor"}) EXPECT_FALSE(fs::exists(oyun_ / yok)) << yok;
+  const auto o = butunluk::onbellek_yukle(oyun_);
+  std::vector<std::string> anahtarlar;
+  for (const auto& [k, g] : o.dosyalar) anahtarlar.push_back(k);
+  EXPECT_EQ(anahtarlar, (std::vector<std::string>{"d1.dat", "d2.dat"}));
+}
+
+TEST_F(Indirme, SilmelerVeBosListe) {
+  destek::dosya_yaz(oyun_ / "Eski/Sil.dat", "x");
+  fs::create_directories(oyun_ / "klasor");
+  destek::dosya_yaz(oyun_ / "norel_dogrulama.json",
+                    R"({"dosyalar":{"eski/sil.dat":{"b":1,"z":1,"m":"x"},"yok.dat":{"b":1,"z":1,"m":"x"},"kalan":{"b":1,"z":1,"m":"y"}}})");
+  auto r = uygula(rapor_yap({}, {"Eski/Sil.dat", "yok.dat", "klasor"}));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(*r, 0u);
+  EXPECT_FALSE(fs::exists(oyun_ / "Eski/Sil.dat"));
+  EXPECT_TRUE(fs::exists(oyun_ / "klasor"));
+  const auto o = butunluk::onbellek_yukle(oyun_);
+  EXPECT_EQ(o.dosyalar.size(), 1u);
+  EXPECT_EQ(o.dosyalar.count("kalan"), 1u);
+  EXPECT_NE(o.zaman, 0u);
+  EXPECT_TRUE(olaylar_.empty());
+}
+
+TEST_F(Indirme, KlasorDisiniGosterenYollarReddedilir) {
+  destek::dosya_yaz(kok_ / "disari.dat", "dokunulmamali");
+  const Kayit iyi = dosya("iyi.dat", "iyi", "uid-iyi");
+  const std::pair<std::vector<Kayit>, std::vector<std::string>> durumlar[] = {
+      {{iyi, Kayit{0, "..\\disari.dat", 3, "", "uid-iyi"}}, {}},
+      {{iyi, Kayit{0, "/tmp/mutlak.dat", 3, "", "uid-iyi"}}, {}},
+      {{iyi}, {"alt/../../disari.dat"}},
+      {{iyi}, {"C:\\disari.dat"}},
+  };
+  for (const auto& [eksik, silinecek] : durumlar) {
+    auto r = uygula(rapor_yap(eksik, silinecek));
+    ASSERT_FALSE(r);
+    const std::string kotu = silinecek.empty() ? eksik.back().name : silinecek.back();
+    EXPECT_NE(r.error().find(kotu), std::string::npos) << r.error();
+  }
+  EXPECT_EQ(destek::dosya_oku(kok_ / "disari.dat"), "dokunulmamali");
+  EXPECT_FALSE(fs::exists(oyun_ / "iyi.dat"));
+  EXPECT_FALSE(fs::exists(oyun_ / "norel_dogrulama.json"));
+  EXPECT_TRUE(dosya_istekleri().empty());
+  EXPECT_TRUE(olaylar_.empty());
+}
+
+TEST_F(Indirme, IlerlemeGosterilemezse) {
+  const Kayit a = dosya("a.dat", icerik(4000), "uid-a");
+  // The first event of an attempt fails: no request, no further attempt.
+  bildirim_hatasi_ = 1;
+  auto r = uygula(rapor_yap({a}));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "a.dat: İlerleme gösterilemedi: sayfa kapandı");
+  EXPECT_TRUE(dosya_istekleri().empty());
+  EXPECT_TRUE(beklemeler_.empty());
+
+  // An event after a piece fails: that attempt fails and is tried again.
+  olaylar_.clear();
+  bildirim_hatasi_ = 2;
+  r = uygula(rapor_yap({a}));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "a.dat: İlerleme gösterilemedi: sayfa kapandı");
+  EXPECT_EQ(dosya_istekleri().size(), 1u);
+}
+
+TEST_F(Indirme, AyniKlasordeIkinciIndirmeReddedilir) {
+  const Kayit a = dosya("a.dat", icerik(3000), "uid-a");
+  // A second run started while the first is under way, in this process.
+  std::optional<ortak::Sonuc<std::uint64_t>> ikinci;
+  olay_kancasi_ = [&](const Ilerleme&) {
+    if (!ikinci) ikinci = indirme::guncellemeyi_uygula(oyun_, rapor_yap({a}), [](const Ilerleme&) -> ortak::Sonuc<void> { return {}; });
+  };
+  auto r = uygula(rapor_yap({a}));
+  ASSERT_TRUE(r) << r.error();
+  ASSERT_TRUE(ikinci);
+  ASSERT_FALSE(*ikinci);
+  EXPECT_EQ(ikinci->error(), indirme::mesgul_metni());
+  EXPECT_EQ(dosya_istekleri().size(), 1u);
+  olay_kancasi_ = nullptr;
+
+  // Another launcher holding the lock file of the folder.
+  const int fd = ::open((oyun_ / indirme::kilit_dosya_adi).c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  auto baska = uygula(rapor_yap({a}));
+  ASSERT_FALSE(baska);
+  EXPECT_EQ(baska.error(), indirme::mesgul_metni());
+  ::close(fd);
+
+  // Once both are gone the folder is free again.
+  auto sonra = uygula(rapor_yap({a}));
+  EXPECT_TRUE(sonra) << sonra.error();
+}
+
+}  // namespace
