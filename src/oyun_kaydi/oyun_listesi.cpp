@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "oyun_kaydi/hesap_anahtari.hpp"
-#include "oyun_kaydi/uygulama_klasoru.hpp"
+#include "kimlik/uygulama_klasoru.hpp"
 
 namespace norel::oyun_kaydi {
 
@@ -75,9 +75,7 @@ bool OyunListesi::kullanilamaz() const {
 }
 
 std::optional<std::filesystem::path> kayit_dosyasi_yolu() {
-  const auto klasor = uygulama_klasoru();
-  if (!klasor) return std::nullopt;
-  return *klasor / "oyunlar.txt";
+  return kimlik::uygulama_dosyasi("oyunlar.txt");
 }
 
 OyunListesi& surec_listesi() {

@@ -1,0 +1,81 @@
+#include "oyun_kaydi/kayit_dosyasi.hpp"
+
+#include <gtest/gtest.h>
+
+#include "destek.hpp"
+
+namespace {
+
+using norel::oyun_kaydi::IstemciKaydi;
+using norel::oyun_kaydi::kayit_dosyasini_oku;
+using norel::oyun_kaydi::kayit_dosyasini_yaz;
+using norel::oyun_kaydi::kayitlari_coz;
+using norel::oyun_kaydi::kayitlari_yaz;
+
+struct CozmeDurumu {
+  const char* ad;
+  std::string metin;
+  std::vector<IstemciKaydi> beklenen;
+};
+
+TEST(KayitDosyasi, SatirlarKuralaGoreOkunur) {
+  const std::vector<CozmeDurumu> durumlar = {
+      {"bos", "", {}},
+      {"tek satir", "ali 12 133000000000000000\n", {{"ali", 12, 133000000000000000ULL}}},
+      {"son satirda satir sonu yok", "ali 12 34", {{"ali", 12, 34}}},
+      {"CRLF", "ali 12 34\r\nveli 5 6\r\n", {{"ali", 12, 34}, {"veli", 5, 6}}},
+      {"bosluk dizileri ve sekme", "  ali \t 12\t\t34  \n", {{"ali", 12, 34}}},
+      {"Unicode bosluk", "ali\u00a012\u300034\n", {{"ali", 12, 34}}},
+      {"arti isareti", "ali +12 +34\n", {{"ali", 12, 34}}},
+      {"fazla alanlar", "ali 12 34 fazla alan\n", {{"ali", 12, 34}}},
+      {"eksik alan", "ali 12\nveli 5 6\n", {{"veli", 5, 6}}},
+      {"bos satirlar", "\n\nali 1 2\n\n", {{"ali", 1, 2}}},
+      {"sayi degil", "ali on 34\nali 12 x\nali 1 2\n", {{"ali", 1, 2}}},
+      {"eksi isaret", "ali -1 34\nali 1 -2\n", {}},
+      {"yalniz arti", "ali + 34\n", {}},
+      {"iki arti", "ali ++1 34\n", {}},
+      {"ondalik", "ali 1.0 2\n", {}},
+      {"32 bit sinirinda", "ali 4294967295 18446744073709551615\n", {{"ali", 4294967295u, 18446744073709551615ULL}}},
+      {"32 bit tasmasi", "ali 4294967296 1\n", {}},
+      {"64 bit tasmasi", "ali 1 18446744073709551616\n", {}},
+      {"UTF-8 hesap", "çağrı 7 8\n", {{"çağrı", 7, 8}}},
+      {"gecersiz UTF-8 tum dosyayi bosaltir", "ali 1 2\n\xff\xfe 3 4\n", {}},
+  };
+  for (const auto& d : durumlar) EXPECT_EQ(kayitlari_coz(d.metin), d.beklenen) << d.ad;
+}
+
+TEST(KayitDosyasi, YazilanBicimSatirBasinaBirKayit) {
+  EXPECT_EQ(kayitlari_yaz({{"ali", 12, 34}, {"çağrı", 4294967295u, 18446744073709551615ULL}}),
+            "ali 12 34\nçağrı 4294967295 18446744073709551615\n");
+  EXPECT_EQ(kayitlari_yaz({}), "");
+}
+
+TEST(KayitDosyasi, DosyaButunHalindeDegisirVeGeciciDosyaKalmaz) {
+  oyun_test::GeciciKlasor klasor;
+  const auto yol = klasor.yol() / "oyunlar.txt";
+  EXPECT_TRUE(kayit_dosyasini_oku(yol).empty());
+
+  oyun_test::dosya_yaz(yol, "eski satirlar burada\nuzun uzun uzun uzun uzun\n");
+  const std::vector<IstemciKaydi> kayitlar = {{"ali", 1, 2}, {"veli", 3, 4}};
+  ASSERT_TRUE(kayit_dosyasini_yaz(yol, kayitlar));
+  EXPECT_EQ(oyun_test::dosya_oku(yol), "ali 1 2\nveli 3 4\n");
+  EXPECT_EQ(kayit_dosyasini_oku(yol), kayitlar);
+
+  std::size_t dosya_sayisi = 0;
+  for ([[maybe_unused]] const auto& g : std::filesystem::directory_iterator(klasor.yol())) ++dosya_sayisi;
+  EXPECT_EQ(dosya_sayisi, 1u);
+}
+
+TEST(KayitDosyasi, YazilamayanYerdeEskiDosyaKalir) {
+  oyun_test::GeciciKlasor klasor;
+  // The record path is a folder: nothing can be renamed over it.
+  const auto yol = klasor.yol() / "oyunlar.txt";
+  std::filesystem::create_directory(yol);
+  EXPECT_FALSE(kayit_dosyasini_yaz(yol, {{"ali", 1, 2}}));
+  EXPECT_TRUE(std::filesystem::is_directory(yol));
+  std::size_t dosya_sayisi = 0;
+  for ([[maybe_unused]] const auto& g : std::filesystem::directory_iterator(klasor.yol())) ++dosya_sayisi;
+  EXPECT_EQ(dosya_sayisi, 1u);
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+#include "oyun_kaydi/oyun_listesi.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "destek.hpp"
+#include "platform/surec.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using norel::oyun_kaydi::IstemciKaydi;
+using norel::oyun_kaydi::kayit_canli;
+using norel::oyun_kaydi::OyunListesi;
+using norel::platform::Surec;
+
+class OyunListesiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(oyun_);
+    fs::create_directories(kayit_dosyasi_.parent_path());
+    istemci_ = oyun_test::istemci_kur(oyun_);
+  }
+
+  void TearDown() override {
+    // Clients still running end with their test; ours are collected here.
+    for (pid_t p : baslatilan_) ::kill(p, SIGTERM);
+    for (pid_t p : baslatilan_) ::waitpid(p, nullptr, 0);
+  }
+
+  // A fake client started the way the launcher starts it.
+  Surec baslat(const std::string& hesap) {
+    auto s = norel::platform::surec_baslat(istemci_, {istemci_.string(), "-ncs", hesap, "jeton"}, oyun_);
+    EXPECT_TRUE(s.has_value()) << (s ? "" : s.error());
+    if (!s) return Surec();
+    baslatilan_.push_back(static_cast<pid_t>(s->kimlik()));
+    return std::move(*s);
+  }
+
+  // A process id that no process has now: a client that ended and was collected.
+  std::uint32_t olu_kimlik() {
+    Surec s = baslat("olu");
+    const auto kimlik = s.kimlik();
+    oyun_test::cocugu_durdur(static_cast<pid_t>(kimlik));
+    EXPECT_FALSE(s.calisiyor());
+    return kimlik;
+  }
+
+  IstemciKaydi kayit(const std::string& hesap, std::uint32_t kimlik) {
+    const auto olusma = norel::platform::olusma_zamani(kimlik);
+    EXPECT_TRUE(olusma.has_value());
+    return {hesap, kimlik, olusma.value_or(0)};
+  }
+
+  std::string satir(const IstemciKaydi& k) {
+    return k.hesap + " " + std::to_string(k.surec) + " " + std::to_string(k.olusma) + "\n";
+  }
+
+  oyun_test::GeciciKlasor gecici_;
+  fs::path oyun_ = gecici_.yol() / "oyun";
+  fs::path kayit_dosyasi_ = gecici_.yol() / "veri" / "oyunlar.txt";
+  fs::path istemci_;
+  std::vector<pid_t> baslatilan_;
+  OyunListesi liste_{[this]() -> std::optional<fs::path> {
+    fs::create_directories(kayit_dosyasi_.parent_path());
+    return kayit_dosyasi_;
+  }};
+};
+
+TEST_F(OyunListesiTest, DosyaVeListeYokkenYanlisVeDosyaOlusmaz) {
+  EXPECT_FALSE(liste_.calisiyor("ali"));
+  EXPECT_FALSE(fs::exists(kayit_dosyasi_));
+}
+
+TEST_F(OyunListesiTest, KendiIstemcisiHesabinaSayilirVeBitinceToplanir) {
+  Surec s = baslat("ali");
+  const auto kimlik = s.kimlik();
+  liste_.kayit_ekle("ali", kimlik);
+  ASSERT_TRUE(liste_.ekle("ali", std::move(s)));
+  EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), satir(kayit("ali", kimlik)));
+
+  EXPECT_TRUE(liste_.calisiyor("ali"));
+  EXPECT_TRUE(liste_.calisiyor("  ALI\t"));
+  EXPECT_TRUE(liste_.calisiyor("\u00a0Ali\u3000"));
+  EXPECT_FALSE(liste_.calisiyor("veli"));
+  EXPECT_FALSE(liste_.calisiyor("al i"));
+
+  oyun_test::cocugu_durdur(static_cast<pid_t>(kimlik));
+  EXPECT_FALSE(liste_.calisiyor("ali"));
+  EXPECT_TRUE(oyun_test::toplanmis(static_cast<pid_t>(kimlik)));
+  // The check reached the file and found the record dead.
+  EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), "");
+}
+
+TEST_F(OyunListesiTest, KayitCanliligiSurecZamanVeAdla) {
+  Surec canli = baslat("ali");
+  const auto k = kayit("ali", canli.kimlik());
+  Surec zombi = baslat("zombi");
+  const auto z = kayit("zombi", zombi.kimlik());
+  oyun_test::cocugu_durdur(static_cast<pid_t>(zombi.kimlik()));
+  const auto kendim = kayit("ben", static_cast<std::uint32_t>(::getpid()));
+  const auto olu = olu_kimlik();
+
+  struct Durum {
+    const char* ad;
+    IstemciKaydi kayit;
+    bool canli;
+  };
+  const std::vector<Durum> durumlar = {
+      {"calisan istemci", k, true},
+      {"olusma zamani 100 ns sonra", {"ali", k.surec, k.olusma + 1}, false},
+      {"olusma zamani bir saniye once", {"ali", k.surec, k.olusma - 10000000}, false},
+      {"baska bir program (bu test)", kendim, false},
+      {"bitmis ve toplanmis surec", {"ali", olu, k.olusma}, false},
+      {"toplanmamis bitmis surec", z, false},
+      {"surec 0", {"ali", 0, k.olusma}, false},
+      {"cok buyuk kimlik", {"ali", 4294967295u, k.olusma}, false},
+  };
+  for (const auto& d : durumlar) EXPECT_EQ(kayit_canli(d.kayit), d.canli) << d.ad;
+  // The creation time is in Windows units: after 2020-01-01 and not in the future.
+  EXPECT_GT(k.olusma, 132223104000000000ULL);
+  EXPECT_LT(k.olusma, 116444736000000000ULL + static_cast<std::uint64_t>(::time(nullptr) + 1) * 10000000ULL);
+}
+
+TEST_F(OyunListesiTest, BaskaProgramaGecmisKimlikOluSayilirVeSilinir) {
+  Surec s = baslat("ali");
+  const auto k = kayit("ali", s.kimlik());
+  const auto veli = kayit("veli", s.kimlik());
+  oyun_test::dosya_yaz(kayit_dosyasi_, "ali " + std::to_string(k.surec) + " " + std::to_string(k.olusma + 10) + "\n" +
+                                           satir(veli));
+  EXPECT_FALSE(liste_.calisiyor("ali"));
+  EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), satir(veli));
+  EXPECT_TRUE(liste_.calisiyor("VELI"));
+}
+
+TEST_F(OyunListesiTest, OncekiBaslaticininIstemcisiSayilir) {
+  fs::create_directories(kayit_dosyasi_.parent_path());
+  auto yardimci = norel::platform::surec_baslat(
+      ONCEKI_BASLATICI, {ONCEKI_BASLATICI, istemci_.string(), oyun_.string(), kayit_dosyasi_.string(), "ali"}, oyun_);
+  ASSERT_TRUE(yardimci.has_value());
+  int durum = 0;
+  ASSERT_EQ(::waitpid(static_cast<pid_t>(yardimci->kimlik()), &durum, 0), static_cast<pid_t>(yardimci->kimlik()));
+  ASSERT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 0);
+
+  const auto kayitlar = norel::oyun_kaydi::kayit_dosyasini_oku(kayit_dosyasi_);
+  ASSERT_EQ(kayitlar.size(), 1u);
+  const auto yabanci = static_cast<pid_t>(kayitlar[0].surec);
+  baslatilan_.push_back(yabanci);
+
+  EXPECT_TRUE(liste_.calisiyor("Ali "));
+  EXPECT_FALSE(liste_.calisiyor("veli"));
+  EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), satir(kayitlar[0]));
+
+  oyun_test::yabanciyi_durdur(yabanci);
+  EXPECT_FALSE(liste_.calisiyor("ali"));
+  EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), "");
+}
+
+TEST_F(OyunListesiTest, OkunamayanSatirTekBasinaYenidenYazdirmaz) {
+  Surec s = baslat("ali");
+  const std::string icerik = "bozuk satir\n" + satir(kayit("ali", s.kimlik())) + "veli x 1\n";
+  oyun_test::dosya_yaz(kayit_dosyasi_, icerik);
+  EXPECT_TRUE(liste_.calisiyor("ali"));
+  EXPECT_FALSE(liste_.calisiyor("veli"));
+  EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), icerik);
+
+  // The next addition writes the file anew, without the unreadable lines.
+  Surec t = baslat("veli");
+  liste_.kayit_ekle("veli", t.kimlik());
+  EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), satir(kayit("ali", s.kimlik())) + satir(kayit("veli", t.kimlik())));
+}
+
+TEST_F(OyunListesiTest, AyniHesabinOluVeCanliKaydindanCanliKalir) {
+  Surec s = baslat("ali");
+  const auto canli = kayit("ali", s.kimlik());
+  const IstemciKaydi olu{"ali", olu_kimlik(), canli.olusma};
+  oyun_test::dosya_yaz(kayit_dosyasi_, satir(olu) + satir(canli));
+  EXPECT_TRUE(liste_.calisiyor("ali"));
+  EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), satir(canli));
+}
+
+TEST_F(OyunListesiTest, KayitEklemeOluleriAtarVeBulunamayanSureciEklemez) {
+  Surec s = baslat("ali");
+  const IstemciKaydi olu{"eski", olu_kimlik(), 5};
+  oyun_test::dosya_yaz(kayit_dosyasi_, satir(olu));
+  liste_.kayit_ekle("ali", s.kimlik());
+  EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), satir(kayit("ali", s.kimlik())));
+
+  liste_.kayit_ekle("veli", olu_kimlik());
+  EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), satir(kayit("ali", s.kimlik())));
+}
+
+TEST_F(OyunListesiTest, VeriKlasoruYokkenListeYineCevaplar) {
+  OyunListesi klasorsuz([]() -> std::optional<fs::path> { return std::nullopt; });
+  Surec s = baslat("ali");
+  const auto kimlik = s.kimlik();
+  klasorsuz.kayit_ekle("ali", kimlik);
+  ASSERT_TRUE(klasorsuz.ekle("ali", std::move(s)));
+  EXPECT_TRUE(klasorsuz.calisiyor("ali"));
+  EXPECT_FALSE(klasorsuz.calisiyor("veli"));
+  oyun_test::cocugu_durdur(static_cast<pid_t>(kimlik));
+  EXPECT_FALSE(klasorsuz.calisiyor("ali"));
+  EXPECT_FALSE(fs::exists(kayit_dosyasi_));
+}
+
+}  // namespace

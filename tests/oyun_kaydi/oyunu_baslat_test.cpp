@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <sys/stat.h>
+
+#include "destek.hpp"
+#include "lib/oyun_baslatma.hpp"
+#include "oyun_kaydi/kayit_dosyasi.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using norel::CihazGirisCevabi;
+using norel::JetonYuvasi;
+
+class OyunuBaslatTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(oyun_);
+    istemci_ = oyun_test::istemci_kur(oyun_);
+    jeton_.yaz("jeton-1");
+  }
+
+  void TearDown() override {
+    // Clients still running end with their test; ours are collected here.
+    for (pid_t p : baslatilan_) ::kill(p, SIGTERM);
+    for (pid_t p : baslatilan_) ::waitpid(p, nullptr, 0);
+  }
+
+  norel::BaslatmaOrtami ortam() {
+    return {[this]() -> ortak::Sonuc<fs::path> { return oyun_; }, [this] { return cihaz_var_; },
+            [this]() -> ortak::Sonuc<CihazGirisCevabi> {
+              ++cihaz_girisi_sayisi_;
+              return cihaz_cevabi_;
+            },
+            &liste_};
+  }
+
+  // Starts through the launcher's path and waits for the fake client's report.
+  std::optional<oyun_test::IstemciGordugu> baslat(const std::string& kullanici) {
+    const auto rapor = gecici_.yol() / ("istemci" + std::to_string(++rapor_sayisi_));
+    oyun_test::istemci_raporu(rapor);
+    const auto sonuc = norel::oyunu_baslat(jeton_, ortam(), kullanici);
+    EXPECT_TRUE(sonuc.has_value()) << (sonuc ? "" : sonuc.error());
+    if (!sonuc) return std::nullopt;
+    auto g = oyun_test::istemci_bekle(rapor);
+    EXPECT_TRUE(g.has_value());
+    if (g) baslatilan_.push_back(g->kimlik);
+    return g;
+  }
+
+  std::string hata(const std::string& kullanici) {
+    const auto sonuc = norel::oyunu_baslat(jeton_, ortam(), kullanici);
+    return sonuc ? "(başarılı)" : sonuc.error();
+  }
+
+  oyun_test::GeciciKlasor gecici_;
+  fs::path oyun_ = gecici_.yol() / "Oyun Klasoru";
+  fs::path kayit_dosyasi_ = gecici_.yol() / "veri" / "oyunlar.txt";
+  fs::path istemci_;
+  JetonYuvasi jeton_;
+  bool cihaz_var_ = false;
+  ortak::Sonuc<CihazGirisCevabi> cihaz_cevabi_ = ortak::hata("Kayıtlı cihaz yok.");
+  int cihaz_girisi_sayisi_ = 0;
+  int rapor_sayisi_ = 0;
+  std::vector<pid_t> baslatilan_;
+  norel::oyun_kaydi::OyunListesi liste_{[this]() -> std::optional<fs::path> {
+    fs::create_directories(kayit_dosyasi_.parent_path());
+    return kayit_dosyasi_;
+  }};
+};
+
+TEST_F(OyunuBaslatTest, IstemciKirpilmisKucukHarfliHesaplaOyunKlasorundeBaslar) {
+  const auto g = baslat("\u00a0 ÇAĞRI.Ali\t");
+  ASSERT_TRUE(g.has_value());
+  const std::vector<std::string> beklenen = {istemci_.string(), "-ncs", "ÇaĞri.ali", "jeton-1"};
+  EXPECT_EQ(g->argv, beklenen);
+  EXPECT_EQ(fs::canonical(g->klasor), fs::canonical(oyun_));
+
+  const auto kayitlar = norel::oyun_kaydi::kayit_dosyasini_oku(kayit_dosyasi_);
+  ASSERT_EQ(kayitlar.size(), 1u);
+  EXPECT_EQ(kayitlar[0].hesap, "ÇaĞri.ali");
+  EXPECT_EQ(kayitlar[0].surec, static_cast<std::uint32_t>(g->kimlik));
+  EXPECT_EQ(kayitlar[0].olusma, norel::platform::olusma_zamani(kayitlar[0].surec));
+  for (const char* ad : {"shop", "UserData", "screenshot"}) EXPECT_TRUE(fs::is_directory(oyun_ / ad)) << ad;
+}
+
+// A key with a blank inside reaches the client whole; its record line cannot
+// be read back (the file splits at blanks), so only this launcher's list
+// knows the client.
+TEST_F(OyunuBaslatTest, BoslukluHesapTekArgumanOlarakUlasir) {
+  const auto g = baslat("Ad Soyad");
+  ASSERT_TRUE(g.has_value());
+  const std::vector<std::string> beklenen = {istemci_.string(), "-ncs", "ad soyad", "jeton-1"};
+  EXPECT_EQ(g->argv, beklenen);
+  EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), "ad soyad " + std::to_string(g->kimlik) + " " +
+                                                       std::to_string(*norel::platform::olusma_zamani(g->kimlik)) + "\n");
+  EXPECT_EQ(hata("ad soyad"), "Bu hesabın oyun clienti zaten açık.");
+}
+
+TEST_F(OyunuBaslatTest, BoslukluJetonTekArgumanOlarakUlasir) {
+  jeton_.yaz("jeton \"iki\" parca\\");
+  const auto g = baslat("ali");
+  ASSERT_TRUE(g.has_value());
+  const std::vector<std::string> beklenen = {istemci_.string(), "-ncs", "ali", "jeton \"iki\" parca\\"};
+  EXPECT_EQ(g->argv, beklenen);
+}
+
+TEST_F(OyunuBaslatTest, AyniHesapIkinciKezBaslamazBaskaHesapBaslar) {
+  fs::create_directories(oyun_ / "shop");  // an existing folder is no error
+  ASSERT_TRUE(baslat("ali").has_value());
+  EXPECT_EQ(hata("ali"), "Bu hesabın oyun clienti zaten açık.");
+  EXPECT_EQ(hata("  ALI "), "Bu hesabın oyun clienti zaten açık.");
+  ASSERT_TRUE(baslat("veli").has_value());
+  EXPECT_EQ(norel::oyun_kaydi::kayit_dosyasini_oku(kayit_dosyasi_).size(), 2u);
+}
+
+TEST_F(OyunuBaslatTest, IstemciBitinceHesapYenidenBaslayabilir) {
+  const auto g = baslat("ali");
+  ASSERT_TRUE(g.has_value());
+  oyun_test::cocugu_durdur(g->kimlik);
+  const auto yeni = baslat("ali");
+  ASSERT_TRUE(yeni.has_value());
+  EXPECT_NE(yeni->kimlik, g->kimlik);
+  EXPECT_TRUE(oyun_test::toplanmis(g->kimlik));
+}
+
+TEST_F(OyunuBaslatTest, BosHesapAdiReddedilir) {
+  EXPECT_EQ(hata(" \t\u00a0"), "Hesap bilgisi bulunamadı, tekrar giriş yap.");
+  EXPECT_EQ(hata(""), "Hesap bilgisi bulunamadı, tekrar giriş yap.");
+}
+
+TEST_F(OyunuBaslatTest, CikistanSonraCihazYokkenOturumYok) {
+  jeton_.yaz("");
+  EXPECT_EQ(hata("ali"), "Oturum bulunamadı, tekrar giriş yap.");
+  EXPECT_EQ(cihaz_girisi_sayisi_, 0);
+  EXPECT_FALSE(liste_.calisiyor("ali"));
+  EXPECT_FALSE(fs::exists(kayit_dosyasi_));
+  EXPECT_FALSE(fs::exists(oyun_ / "shop"));
+}
+
+TEST_F(OyunuBaslatTest, IstemciYoksaTamYolVerilirVeKlasorAcilmaz) {
+  fs::remove(istemci_);
+  EXPECT_EQ(hata("ali"), "RarerAduvuz.exe bulunamadı: " + (oyun_ / "RarerAduvuz.exe").string());
+  for (const char* ad : {"shop", "UserData", "screenshot"}) EXPECT_FALSE(fs::exists(oyun_ / ad)) << ad;
+  EXPECT_FALSE(fs::exists(kayit_dosyasi_));
+}
+
+TEST_F(OyunuBaslatTest, OyunKlasoruHatasiAynenDoner) {
+  auto o = ortam();
+  o.oyun_klasoru = []() -> ortak::Sonuc<fs::path> { return ortak::hata("Klasör bulunamadı."); };
+  const auto sonuc = norel::oyunu_baslat(jeton_, o, "ali");
+  ASSERT_FALSE(sonuc.has_value());
+  EXPECT_EQ(sonuc.error(), "Klasör bulunamadı.");
+}
+
+TEST_F(OyunuBaslatTest, CalistirilamayanIstemciSistemMetniyleReddedilir) {
+  fs::permissions(istemci_, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(hata("ali"), "Oyun başlatılamadı: " + std::generic_category().message(EACCES));
+  EXPECT_FALSE(liste_.calisiyor("ali"));
+  EXPECT_FALSE(fs::exists(kayit_dosyasi_));
+}
+
+// A remembered device refreshes the token; every other outcome keeps the one
+// from the slot.
+TEST_F(OyunuBaslatTest, CihazGirisiJetonuYalnizBasariliVeDoluysaYeniler) {
+  struct Durum {
+    const char* ad;
+    bool cihaz_var;
+    ortak::Sonuc<CihazGirisCevabi> cevap;
+    std::string slottaki;
+    std::string beklenen;  // token the client gets; empty: refused
+  };
+  const std::vector<Durum> durumlar = {
+      {"yeni jeton", true, CihazGirisCevabi{true, "taze"}, "eski", "taze"},
+      {"cihaz reddedildi", true, CihazGirisCevabi{false, "taze"}, "eski", "eski"},
+      {"bos jeton", true, CihazGirisCevabi{true, ""}, "eski", "eski"},
+      {"sunucuya ulasilamadi", true, ortak::hata("Sunucuya ulaşılamadı: x"), "eski", "eski"},
+      {"cihaz dosyasi yok", false, CihazGirisCevabi{true, "taze"}, "eski", "eski"},
+      {"slot bos, yeni jeton", true, CihazGirisCevabi{true, "taze"}, "", "taze"},
+      {"slot bos, reddedildi", true, CihazGirisCevabi{false, ""}, "", ""},
+  };
+  int sira = 0;
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    cihaz_var_ = d.cihaz_var;
+    cihaz_cevabi_ = d.cevap;
+    jeton_.yaz(d.slottaki);
+    const int onceki_giris = cihaz_girisi_sayisi_;
+    const std::string hesap = "hesap" + std::to_string(++sira);
+    if (d.beklenen.empty()) {
+      EXPECT_EQ(hata(hesap), "Oturum bulunamadı, tekrar giriş yap.");
+      EXPECT_EQ(jeton_.oku(), d.slottaki);
+    } else {
+      const auto g = baslat(hesap);
+      ASSERT_TRUE(g.has_value());
+      ASSERT_EQ(g->argv.size(), 4u);
+      EXPECT_EQ(g->argv[3], d.beklenen);
+      EXPECT_EQ(jeton_.oku(), d.beklenen);
+    }
+    EXPECT_EQ(cihaz_girisi_sayisi_ - onceki_giris, d.cihaz_var ? 1 : 0);
+  }
+}
+
+}  // namespace
