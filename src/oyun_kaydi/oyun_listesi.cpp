@@ -18,7 +18,10 @@ std::vector<IstemciKaydi> OyunListesi::canli_kayitlar(const std::optional<std::f
   if (!yol) return {};
   auto kayitlar = kayit_dosyasini_oku(*yol);
   const auto okunan = kayitlar.size();
-  std::erase_if(kayitlar, [](const IstemciKaydi& k) { return !kayit_canli(k); });
+  platform::SurecDenetcisi denetci;
+  std::erase_if(kayitlar, [&](const IstemciKaydi& k) {
+    return !denetci.canli(k.surec, k.olusma, istemci_dosyasi_kucuk);
+  });
   // A file whose only fault is an unreadable line stays as it is: the check
   // runs every two seconds and must not write for nothing.
   if (yeniden_yaz && kayitlar.size() < okunan) kayit_dosyasini_yaz(*yol, kayitlar);

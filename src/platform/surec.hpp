@@ -49,8 +49,21 @@ ortak::Sonuc<Surec> surec_baslat(const std::filesystem::path& program, const std
 // None when the process cannot be found.
 std::optional<std::uint64_t> olusma_zamani(std::uint32_t kimlik);
 
-// True when process `kimlik` runs, was created at `olusma` and its executable's
-// path, with ASCII letters in small case, ends with `dosya_adi_kucuk`.
+// Tells whether recorded processes are still the clients they were: the
+// process runs, was created at the recorded instant and its executable's path,
+// with ASCII letters in small case, ends with the client's file name. One
+// object serves one pass over the record file: what the system reports once
+// for all processes (the boot time on Linux) is read once per object.
+class SurecDenetcisi {
+ public:
+  bool canli(std::uint32_t kimlik, std::uint64_t olusma, std::string_view dosya_adi_kucuk);
+
+ private:
+  bool acilis_okundu_ = false;
+  std::optional<std::uint64_t> acilis_;
+};
+
+// The same for a single process.
 bool kayitli_surec_canli(std::uint32_t kimlik, std::uint64_t olusma, std::string_view dosya_adi_kucuk);
 
 }  // namespace norel::platform

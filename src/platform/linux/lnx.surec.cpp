@@ -28,8 +28,8 @@ constexpr std::uint64_t windows_saniye = 10000000ULL;
 
 std::string sistem_metni(int hata_kodu) { return std::generic_category().message(hata_kodu); }
 
-// Reads a small file (one of /proc's) whole. /proc reports no size, so it is
-// read until the end.
+// Reads a small file of /proc whole. These files are made at the first read,
+// so one read that returns less than the buffer has all of it.
 bool kucuk_dosya_oku(const char* yol, std::string& icerik) {
   const int fd = ::open(yol, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -42,8 +42,8 @@ bool kucuk_dosya_oku(const char* yol, std::string& icerik) {
       ::close(fd);
       return false;
     }
-    if (n == 0) break;
     icerik.append(parca, static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) < sizeof parca) break;
   }
   ::close(fd);
   return true;
@@ -98,8 +98,7 @@ std::optional<std::uint64_t> acilis_zamani() {
   return saniye;
 }
 
-std::optional<std::uint64_t> windows_zamani(std::uint64_t tik) {
-  const auto acilis = acilis_zamani();
+std::optional<std::uint64_t> windows_zamani(std::uint64_t tik, std::optional<std::uint64_t> acilis) {
   const long saniyedeki_tik = ::sysconf(_SC_CLK_TCK);
   if (!acilis || saniyedeki_tik <= 0) return std::nullopt;
   const auto hz = static_cast<std::uint64_t>(saniyedeki_tik);
@@ -204,13 +203,17 @@ ortak::Sonuc<Surec> surec_baslat(const std::filesystem::path& program, const std
 std::optional<std::uint64_t> olusma_zamani(std::uint32_t kimlik) {
   const auto d = durum_oku(kimlik);
   if (!d) return std::nullopt;
-  return windows_zamani(d->baslangic_tik);
+  return windows_zamani(d->baslangic_tik, acilis_zamani());
 }
 
-bool kayitli_surec_canli(std::uint32_t kimlik, std::uint64_t olusma, std::string_view dosya_adi_kucuk) {
+bool SurecDenetcisi::canli(std::uint32_t kimlik, std::uint64_t olusma, std::string_view dosya_adi_kucuk) {
   const auto d = durum_oku(kimlik);
   if (!d || d->durum == 'Z' || d->durum == 'X' || d->durum == 'x') return false;
-  if (windows_zamani(d->baslangic_tik) != olusma) return false;
+  if (!acilis_okundu_) {
+    acilis_ = acilis_zamani();
+    acilis_okundu_ = true;
+  }
+  if (windows_zamani(d->baslangic_tik, acilis_) != olusma) return false;
 
   char yol[4096];
   const ssize_t n = ::readlink(("/proc/" + std::to_string(kimlik) + "/exe").c_str(), yol, sizeof yol);
@@ -218,6 +221,10 @@ bool kayitli_surec_canli(std::uint32_t kimlik, std::uint64_t olusma, std::string
   std::string_view goruntu(yol, static_cast<std::size_t>(n));
   if (goruntu.ends_with(silinmis_eki)) goruntu.remove_suffix(silinmis_eki.size());
   return ortak::ascii_kucuk_harf(goruntu).ends_with(dosya_adi_kucuk);
+}
+
+bool kayitli_surec_canli(std::uint32_t kimlik, std::uint64_t olusma, std::string_view dosya_adi_kucuk) {
+  return SurecDenetcisi().canli(kimlik, olusma, dosya_adi_kucuk);
 }
 
 }  // namespace norel::platform
