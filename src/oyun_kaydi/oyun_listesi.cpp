@@ -82,8 +82,10 @@ std::optional<std::filesystem::path> kayit_dosyasi_yolu() {
 }
 
 OyunListesi& surec_listesi() {
-  static OyunListesi liste(kayit_dosyasi_yolu);
-  return liste;
+  // Never destroyed: at the launcher's exit the clients keep running and
+  // nothing about them is to be released or waited for.
+  static OyunListesi* const liste = new OyunListesi(kayit_dosyasi_yolu);
+  return *liste;
 }
 
 }  // namespace norel::oyun_kaydi
