@@ -149,6 +149,10 @@ void Benzetici::durdur() {
 std::string Benzetici::taban() const { return "http://127.0.0.1:" + std::to_string(port_); }
 std::string Benzetici::yama_tabani() const { return taban() + "/patch"; }
 
+std::vector<std::pair<std::string, std::string>> Benzetici::ortam() const {
+  return {{"RAZER_IVA", taban()}, {"VADEZ_IRAZ", yama_tabani()}};
+}
+
 Sonuc<std::string> Benzetici::yonetim(std::string_view yontem, std::string_view yol, std::string_view govde,
                                       std::string_view icerik_turu) {
   std::string istek = std::string(yontem) + " " + std::string(yol) + " HTTP/1.1\r\nHost: 127.0.0.1:" +

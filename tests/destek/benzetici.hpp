@@ -110,6 +110,8 @@ class Benzetici {
   std::string taban() const;        // "http://127.0.0.1:PORT"
   std::string yama_tabani() const;  // taban() + "/patch"
   pid_t pid() const { return pid_; }
+  // RAZER_IVA and VADEZ_IRAZ pointing at this simulator, for a launcher child.
+  std::vector<std::pair<std::string, std::string>> ortam() const;
 
   Sonuc<void> hesap_ekle(const TestHesabi& hesap);
   Sonuc<void> cihaz_ekle(const KayitliCihaz& cihaz);
