@@ -1,6 +1,7 @@
 #!/bin/bash
 # The real launcher in a real window. Run inside
-#   xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- pencere_e2e.sh LAUNCHER [SCREENSHOT.png]
+#   xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- pencere_e2e.sh LAUNCHER CLOSER [SCREENSHOT.png]
+# CLOSER is the pencere_kapat helper (sends WM_DELETE_WINDOW).
 # The executable is copied alone into an empty game folder and started with
 # its home folders pointed at a temporary place; the checks wait for the
 # window and the page rather than for fixed times (CTest's timeout bounds
@@ -8,10 +9,13 @@
 set -euo pipefail
 
 kaynak=${1:?launcher yolu gerekli}
-ekran_kaydi=${2:-}
+kapat=${2:?pencere_kapat yolu gerekli}
+ekran_kaydi=${3:-}
 kok=$(mktemp -d /tmp/norel-e2e-XXXXXX)
 pid=""
+sunucu=""
 temizle() {
+  [[ -n $sunucu ]] && kill "$sunucu" 2>/dev/null || true
   if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
   rm -rf "$kok"
 }
@@ -25,9 +29,23 @@ cp "$kaynak" "$oyun/launcher"
 
 export HOME=$kok/ev XDG_CONFIG_HOME=$kok/ev/.config XDG_DATA_HOME=$kok/ev/.local/share XDG_CACHE_HOME=$kok/ev/.cache
 export NOREL_TEST_KONSOL=1
-# Service addresses that nothing answers: the page's commands fail quickly
-# and never leave the machine.
-export RAZER_IVA=http://127.0.0.1:9 VADEZ_IRAZ=http://127.0.0.1:9/patch
+# A loopback service that records each request line and never answers, so a
+# sign-in stays in flight for as long as the test likes.
+python3 - "$kok/istekler.txt" "$kok/port" <<'SUNUCU' &
+import socket, sys, threading
+kayit, port_dosyasi = sys.argv[1], sys.argv[2]
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(16)
+with open(port_dosyasi + ".yeni", "w") as f: f.write(str(s.getsockname()[1]))
+import os; os.rename(port_dosyasi + ".yeni", port_dosyasi)
+baglantilar = []
+while True:
+    b, _ = s.accept(); baglantilar.append(b)
+    satir = b.recv(65536).split(b"\r\n", 1)[0].decode("latin-1")
+    with open(kayit, "a") as f: f.write(satir + "\n")
+SUNUCU
+sunucu=$!
+until [[ -s $kok/port ]]; do sleep 0.1; done
+export RAZER_IVA=http://127.0.0.1:$(cat "$kok/port") VADEZ_IRAZ=http://127.0.0.1:$(cat "$kok/port")/patch
 
 # A desktop handler for web addresses that records what it is asked to open.
 kayit=$kok/acilanlar.txt
@@ -125,4 +143,22 @@ grep -q "CONSOLE.*ERROR\|CONSOLE.*error" "$kok/cikti.txt" && hata "sayfada hata"
 pencereler=$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)
 (( pencereler == 1 )) || hata "görünür pencere sayısı $pencereler"
 kill -0 "$pid" 2>/dev/null || hata "launcher sona erdi"
+
+# A sign-in in flight (the service never answers), then the window is
+# closed: the process ends at once with status 0, abandoning the command.
+xdotool mousemove --sync --window "$pencere" 230 297 click 1
+xdotool type --delay 20 "oyuncu"
+xdotool mousemove --sync --window "$pencere" 230 385 click 1
+xdotool type --delay 20 "parola"
+xdotool key Return
+until grep -q "^POST /api/launcher/" "$kok/istekler.txt" 2>/dev/null; do
+  kill -0 "$pid" 2>/dev/null || hata "launcher sona erdi"
+  sleep 0.2
+done
+echo "giriş isteği yolda: $(cat "$kok/istekler.txt")"
+"$kapat" "$pencere"
+durum=0
+wait "$pid" || durum=$?
+pid=""
+(( durum == 0 )) || hata "pencere kapanınca çıkış durumu $durum"
 echo "TAMAM"
