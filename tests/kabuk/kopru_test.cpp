@@ -220,6 +220,7 @@ TEST_F(Kopru, OlaylarSiraylaSonuncusuMutlaka) {
   EXPECT_GE(il.at("adet").get<int>(), 1);
   EXPECT_LE(il.at("adet").get<int>(), 3000);
   EXPECT_EQ(r().at("iptal_sonrasi"), 0);
+  std::printf("ilerleme: 3000 olaydan %d tanesi sayfaya ulaştı\n", il.at("adet").get<int>());
 }
 
 TEST_F(Kopru, AdresAciciYalnizIzinliSemalar) {
