@@ -13,7 +13,7 @@ paketler=(
   # service simulator and tests
   libcpp-httplib-dev libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11 at-spi2-core gnome-keyring
-  chromium
+  chromium python3 curl
 )
 # The machine's own Node.js comes with npm; Debian's is only a fallback.
 command -v npm >/dev/null 2>&1 || paketler+=(nodejs npm)
