@@ -2,7 +2,7 @@
 # Signing in through the real launcher window against the service simulator.
 # Run inside
 #   xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
-#     giris_e2e.sh MOD LAUNCHER HIZMET_BENZETICI [EKRAN_KLASORU]
+#     giris_e2e.sh MOD LAUNCHER HIZMET_BENZETICI PENCERE_KAPAT [EKRAN_KLASORU]
 # MOD:
 #   hatirla   type the demo account into the form, reach the main screen with
 #             the device remembered; close; start again and sign in silently
@@ -20,9 +20,9 @@ set -euo pipefail
 mod=${1:?mod gerekli: hatirla ya da iki_adim}
 kaynak=${2:?launcher yolu gerekli}
 benzetici=${3:?hizmet_benzetici yolu gerekli}
-ekran_klasoru=${4:-}
+kapat=${4:?pencere_kapat yolu gerekli}
+ekran_klasoru=${5:-}
 bekleme_suresi=${BEKLEME_SURESI:-120}
-kapat=$(dirname "$(readlink -f "$0")")/giris_kapat.py
 
 kok=$(mktemp -d /tmp/norel-giris-XXXXXX)
 pid="" benzetici_pid=""
@@ -79,6 +79,11 @@ export HOME=$kok/ev XDG_CONFIG_HOME=$kok/ev/.config XDG_DATA_HOME=$kok/ev/.local
 export NOREL_TEST_KONSOL=1
 export RAZER_IVA=$adres VADEZ_IRAZ=$adres/patch
 cihaz_dosyasi=$XDG_CONFIG_HOME/ZiverEvorovez/cihaz.bin
+# Services the session bus starts for the launcher (the keyring, the
+# accessibility bus) get the temporary home folders too.
+if [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
+  dbus-update-activation-environment HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
+fi
 
 # ---------------------------------------------------------------- window helpers
 pencere="" alan="" ekran=$kok/ekran.png calistirma=0
@@ -105,3 +110,204 @@ kaydet() { [[ -z $ekran_klasoru ]] || cp "$ekran" "$ekran_klasoru/giris_${mod}_$
 piksel() { convert "$ekran" -crop "1x1+$1+$2" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:; }
 # A reddish pixel: red clearly above green and blue.
 kirmizi_mi() { local r g b; read -r r g b <<<"$(piksel "$1" "$2")"; ((r > 120 && r > 2 * g && r > 2 * b)); }
+giris_ekrani() { ekran_al && kirmizi_mi 90 490 && kirmizi_mi 380 490; }
+# The main screen with Play enabled (its red button), the sign-in button gone:
+# the update check has finished and the server reads open.
+ana_ekran() { ekran_al && kirmizi_mi 790 568 && kirmizi_mi 960 568 && ! kirmizi_mi 90 490; }
+
+# The two-step card: its red submit button in the middle of the window,
+# nothing red where the sign-in button was.
+iki_adim_ekrani() { ekran_al && kirmizi_mi 350 373 && kirmizi_mi 650 373 && ! kirmizi_mi 90 490; }
+
+kapat_ve_bekle() {
+  "$kapat" "$pencere" || hata "kapatma isteği gönderilemedi"
+  local son=$((SECONDS + bekleme_suresi))
+  while kill -0 "$pid" 2>/dev/null; do
+    ((SECONDS < son)) || hata "pencere kapatılınca launcher $bekleme_suresi saniyede bitmedi"
+    sleep 0.2
+  done
+  local kod=0
+  wait "$pid" || kod=$?
+  pid=""
+  ((kod == 0)) || hata "launcher $kod koduyla bitti"
+  ! grep -q "CONSOLE.*\(ERROR\|error\)" "$kok/cikti$calistirma.txt" || hata "sayfada hata"
+  echo "çalıştırma $calistirma: pencere kapatıldı, çıkış kodu 0"
+}
+
+# Types into the window: the page has put the focus where the text belongs.
+yaz() {
+  xdotool windowfocus --sync "$pencere"
+  xdotool type --delay 40 "$1"
+}
+tus() {
+  xdotool windowfocus --sync "$pencere"
+  xdotool key "$@"
+}
+
+# The sign-in request bodies must be exactly the compact JSON with the
+# members in this order; the device name is the launcher's prefix and the
+# platform text of the web engine.
+beklenen_govde() {
+  jq -cn --arg k "$1" --arg s "$2" --arg c "$3" --arg a "$4" '{kullanici: $k, sifre: $s, kod: $c, cihaz_adi: $a}'
+}
+cihaz_adi_denetle() {
+  [[ $1 == "Ziver Evorovez — "?* ]] || hata "cihaz adı beklenmeyen biçimde: '$1'"
+}
+
+# The game files of the patch list are in the game folder with their sizes
+# and digests; the entry marked for deletion is not.
+oyun_dosyalari_denetle() {
+  local liste ad boy md5 yol
+  liste=$(curl -sf "$VADEZ_IRAZ/")
+  while IFS=$'\t' read -r ad boy md5; do
+    yol=$oyun/$ad
+    [[ -f $yol ]] || hata "indirilmedi: $ad"
+    [[ $(stat -c %s "$yol") == "$boy" ]] || hata "boyu yanlış: $ad"
+    [[ $(md5sum < "$yol" | cut -d' ' -f1) == "$md5" ]] || hata "özeti yanlış: $ad"
+  done < <(jq -r '.[] | select(.delete == 0) | [(.name | gsub("\\\\"; "/")), (.size | tostring), .md5] | @tsv' <<<"$liste")
+  while read -r ad; do
+    [[ ! -e $oyun/$ad ]] || hata "silinmesi gereken dosya var: $ad"
+  done < <(jq -r '.[] | select(.delete == 1) | .name' <<<"$liste")
+}
+
+# ---------------------------------------------------------------- runs
+# First start: no remembered device, so the page shows the sign-in form and
+# sends nothing to the service before the player signs in.
+elle_giris_ekrani() {
+  baslat
+  bekle "giriş ekranı" giris_ekrani
+  kaydet giris
+  [[ $(istekler | jq 'length') == 0 ]] || hata "girişten önce hizmete istek gitti: $(istekler | jq -c '[.[] | .yol]')"
+  [[ ! -e $cihaz_dosyasi ]] || hata "ilk açılışta cihaz.bin var"
+}
+
+# The main screen after a sign-in: Play enabled, the account's
+# announcements in the service's colours, every game file in place.
+ana_ekrani_bekle() {
+  bekle "ana ekran" ana_ekran
+  kaydet "ana$calistirma"
+  istek_var GET /api/launcher/haberler || hata "ana ekran duyuruları istemedi"
+  istek_var GET /api/launcher/durum || hata "ana ekran sunucu durumunu istemedi"
+  local renk
+  for renk in "23 150 79 195 247" "23 230 255 183 77" "23 306 129 199 132"; do
+    read -r x y r g b <<<"$renk"
+    [[ $(piksel "$x" "$y") == "$r $g $b" ]] || hata "duyuru kenarı ($x,$y) $(piksel "$x" "$y"), beklenen $r $g $b"
+  done
+  oyun_dosyalari_denetle
+}
+
+# Device sign-in at start: exactly one account request, the device key
+# itself, and the main screen without typing.
+sessiz_giris() {
+  local anahtar=$1
+  istekleri_sil
+  baslat
+  bekle "cihazla giriş isteği" istek_var POST /api/launcher/cihaz/giris
+  ana_ekrani_bekle
+  local posts
+  posts=$(api_istekleri | jq -c '[.[] | select(.yontem == "POST")]')
+  [[ $(jq 'length' <<<"$posts") == 1 ]] || hata "sessiz girişte POST istekleri: $(jq -c '[.[] | .yol]' <<<"$posts")"
+  [[ $(jq -r '.[0].govde' <<<"$posts") == "$(jq -cn --arg a "$anahtar" '{anahtar: $a}')" ]] ||
+    hata "cihazla giriş gövdesi: $(jq -r '.[0].govde' <<<"$posts")"
+  # The verification cache of the first run accepts the files: nothing is
+  # downloaded again.
+  ! istekler | jq -e 'any(.[]; .yol | startswith("/patch/client/"))' > /dev/null || hata "dosyalar yeniden indirildi"
+  echo "çalıştırma $calistirma: kayıtlı cihazla sessiz giriş"
+  # What the service answered, for the caller.
+  cevap=$(jq -r '.[0].yanit_govdesi' <<<"$posts")
+}
+
+case $mod in
+hatirla)
+  elle_giris_ekrani
+  # The focus is on the user name; Tab moves to the password; Enter submits.
+  # "Bu cihazı hatırla" is ticked by default.
+  yaz demo
+  tus Tab
+  yaz demo1234
+  ekran_al && kaydet yazildi
+  tus Return
+  bekle "jeton isteği" istek_var POST /api/launcher/jeton
+  posts=$(api_istekleri | jq -c '[.[] | select(.yontem == "POST")]')
+  [[ $(jq -c '[.[] | .yol]' <<<"$posts") == '["/api/launcher/cihaz","/api/launcher/jeton"]' ]] ||
+    hata "giriş istekleri: $(jq -c '[.[] | .yol]' <<<"$posts")"
+  cihaz_adi=$(jq -r '.[0].govde | fromjson | .cihaz_adi' <<<"$posts")
+  cihaz_adi_denetle "$cihaz_adi"
+  govde=$(beklenen_govde demo demo1234 "" "$cihaz_adi")
+  for i in 0 1; do
+    [[ $(jq -r ".[$i].govde" <<<"$posts") == "$govde" ]] || hata "giriş gövdesi $i: $(jq -r ".[$i].govde" <<<"$posts"), beklenen $govde"
+  done
+  echo "giriş istekleri: cihaz ve jeton, gövde $govde"
+  anahtar=$(jq -r '.[0].yanit_govdesi | fromjson | .cihaz_anahtari' <<<"$posts")
+  [[ -n $anahtar && $anahtar != null ]] || hata "hizmet cihaz anahtarı vermedi"
+  ana_ekrani_bekle
+  [[ -s $cihaz_dosyasi ]] || hata "cihaz.bin yazılmadı"
+  [[ $(stat -c %a "$cihaz_dosyasi") == 600 ]] || hata "cihaz.bin izinleri $(stat -c %a "$cihaz_dosyasi")"
+  ! grep -qF "$anahtar" "$cihaz_dosyasi" || hata "cihaz anahtarı cihaz.bin içinde açık duruyor"
+  [[ $(curl -sf "$adres/_yonetim/cihazlar" | jq -r --arg a "$anahtar" '.[] | select(.anahtar == $a) | .cihaz_adi') == "$cihaz_adi" ]] ||
+    hata "hizmet cihazı bu adla kaydetmedi"
+  echo "çalıştırma 1: ana ekran, cihaz.bin yazıldı"
+  kapat_ve_bekle
+
+  sessiz_giris "$anahtar"
+  [[ $(jq -r '.ok' <<<"$cevap") == true ]] || hata "cihazla giriş reddedildi: $cevap"
+  [[ -s $cihaz_dosyasi ]] || hata "cihaz.bin sessiz girişten sonra yok"
+  kapat_ve_bekle
+  ;;
+iki_adim)
+  elle_giris_ekrani
+  yaz iki
+  tus Tab
+  yaz iki12345
+  tus Return
+  # The first request carries no code: the service asks for the second step
+  # and nothing is stored yet.
+  bekle "iki adımlı doğrulama ekranı" iki_adim_ekrani
+  kaydet ikiadim
+  posts=$(api_istekleri | jq -c '[.[] | select(.yontem == "POST")]')
+  [[ $(jq -c '[.[] | .yol]' <<<"$posts") == '["/api/launcher/cihaz"]' ]] || hata "ilk istekler: $(jq -c '[.[] | .yol]' <<<"$posts")"
+  [[ $(jq -r '.[0].yanit_govdesi | fromjson | .iki_adim' <<<"$posts") == true ]] || hata "hizmet ikinci adım istemedi"
+  cihaz_adi=$(jq -r '.[0].govde | fromjson | .cihaz_adi' <<<"$posts")
+  cihaz_adi_denetle "$cihaz_adi"
+  [[ $(jq -r '.[0].govde' <<<"$posts") == "$(beklenen_govde iki iki12345 "" "$cihaz_adi")" ]] ||
+    hata "ilk giriş gövdesi: $(jq -r '.[0].govde' <<<"$posts")"
+  [[ ! -e $cihaz_dosyasi ]] || hata "ikinci adımdan önce cihaz.bin yazıldı"
+  # The focus is on the first digit input and moves on with each digit;
+  # Enter submits the code.
+  yaz 123456
+  ekran_al && kaydet kod
+  tus Return
+  bekle "kodlu jeton isteği" istek_var POST /api/launcher/jeton
+  posts=$(api_istekleri | jq -c '[.[] | select(.yontem == "POST")]')
+  [[ $(jq -c '[.[] | .yol]' <<<"$posts") == '["/api/launcher/cihaz","/api/launcher/cihaz","/api/launcher/jeton"]' ]] ||
+    hata "giriş istekleri: $(jq -c '[.[] | .yol]' <<<"$posts")"
+  govde=$(beklenen_govde iki iki12345 123456 "$cihaz_adi")
+  for i in 1 2; do
+    [[ $(jq -r ".[$i].govde" <<<"$posts") == "$govde" ]] || hata "kodlu giriş gövdesi $i: $(jq -r ".[$i].govde" <<<"$posts")"
+  done
+  echo "iki adımlı giriş istekleri: cihaz, cihaz ve jeton, gövde $govde"
+  anahtar=$(jq -r '.[1].yanit_govdesi | fromjson | .cihaz_anahtari' <<<"$posts")
+  [[ -n $anahtar && $anahtar != null ]] || hata "hizmet cihaz anahtarı vermedi"
+  ana_ekrani_bekle
+  [[ -s $cihaz_dosyasi ]] || hata "cihaz.bin yazılmadı"
+  ! grep -qF "$anahtar" "$cihaz_dosyasi" || hata "cihaz anahtarı cihaz.bin içinde açık duruyor"
+  echo "çalıştırma 1: iki adımla ana ekran, cihaz.bin yazıldı"
+  kapat_ve_bekle
+
+  # This account's device sign-in hands out a new key each time: the
+  # launcher replaces the file, and the next start presents the new key.
+  onceki=$(md5sum < "$cihaz_dosyasi")
+  sessiz_giris "$anahtar"
+  yeni=$(jq -r '.yeni_anahtar' <<<"$cevap")
+  [[ -n $yeni && $yeni != null && $yeni != "$anahtar" ]] || hata "hizmet yeni anahtar vermedi: $cevap"
+  kapat_ve_bekle
+  [[ $(md5sum < "$cihaz_dosyasi") != "$onceki" ]] || hata "yeni anahtar cihaz.bin'e yazılmadı"
+  ! grep -qF "$yeni" "$cihaz_dosyasi" || hata "yeni anahtar cihaz.bin içinde açık duruyor"
+  sessiz_giris "$yeni"
+  kapat_ve_bekle
+  ;;
+*)
+  hata "bilinmeyen mod: $mod"
+  ;;
+esac
+echo "TAMAM"
