@@ -4,9 +4,14 @@
 // file.
 //
 //   kontrol_olcumu [file count, default 20000] [repetitions, default 7]
+#include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -92,6 +97,32 @@ int main(int argc, char** argv) {
   }
   if (denetim == 0) olcum::dur("stat hiçbir dosya bulmadı");
 
+  // A repair of the same many small files, against a bare MD5 loop that
+  // reuses one buffer: what a per-file cost of the digest adds up to.
+  std::vector<double> t_tam, t_evp;
+  std::vector<unsigned char> tampon(1 << 20);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  for (int r = 0; r < std::max(1, tekrar / 2); ++r) {
+    t_evp.push_back(olcum::sure([&] {
+      for (const auto& y : yollar) {
+        const int fd = ::open(y.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) olcum::dur("açılamadı: " + y);
+        EVP_DigestInit_ex(md.get(), EVP_md5(), nullptr);
+        for (ssize_t n; (n = ::read(fd, tampon.data(), tampon.size())) > 0;) {
+          EVP_DigestUpdate(md.get(), tampon.data(), static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+        unsigned char o[EVP_MAX_MD_SIZE];
+        unsigned int u = 0;
+        EVP_DigestFinal_ex(md.get(), o, &u);
+      }
+    }));
+    t_tam.push_back(olcum::sure([&] {
+      auto rapor = butunluk::guncelleme_kontrol(oyun, true, bekleme);
+      if (!rapor || rapor->hash_edilen != adet || !rapor->eksik.empty()) olcum::dur("tam kontrol yanlış sonuç verdi");
+    }));
+  }
+
   olcum::baslik_yaz(olcum::bicim("Normal kontrol: %zu dosya, geçerli önbellek", adet));
   olcum::bilgi_yaz("önbellek dosyası",
                    olcum::bicim("%llu KiB", static_cast<unsigned long long>(std::filesystem::file_size(oyun / butunluk::onbellek_dosya_adi) / 1024)));
@@ -101,12 +132,18 @@ int main(int argc, char** argv) {
   olcum::olcum_yaz("  yama listesi isteği (304)", t_liste);
   olcum::olcum_yaz("  tarama (dosya başına bir stat)", t_tara);
   olcum::olcum_yaz("  önbellek kaydetme (fsync ile)", t_kaydet);
+  olcum::olcum_yaz("taban: yalın EVP MD5, tek tampon", t_evp, static_cast<double>(toplam));
+  olcum::olcum_yaz("guncelleme_kontrol tam=true (onarım)", t_tam, static_cast<double>(toplam));
   const double taban = olcum::ortanca(t_stat);
+  const double oran_tam = olcum::ortanca(t_evp) / olcum::ortanca(t_tam);
+  olcum::bilgi_yaz("hız oranı: onarım / yalın EVP", olcum::ondalik(oran_tam) + "x");
   const double oran_tara = olcum::ortanca(t_tara) / taban;
   const double oran_kontrol = olcum::ortanca(t_kontrol) / taban;
   olcum::bilgi_yaz("oran: tarama / stat", olcum::ondalik(oran_tara) + "x");
   olcum::bilgi_yaz("oran: tam komut / stat", olcum::ondalik(oran_kontrol) + "x");
   olcum::sonuc_yaz("kontrol: tarama / stat()", olcum::ondalik(oran_tara) + "x", "<= 1.3x", oran_tara <= 1.3);
   olcum::sonuc_yaz("kontrol: tam komut / stat()", olcum::ondalik(oran_kontrol) + "x", "<= 1.3x", oran_kontrol <= 1.3);
+  olcum::sonuc_yaz("onarım, küçük dosyalar: hız / yalın EVP", olcum::ondalik(oran_tam) + "x", ">= 0.95x",
+                   oran_tam >= 0.95);
   return 0;
 }

@@ -117,22 +117,29 @@ std::string bicim(const char* kalip, ...) {
 
 void baslik_yaz(std::string_view metin) { std::cout << "\n== " << metin << " ==" << std::endl; }
 
+namespace {
+
+// The name padded to a column of 44 characters (not bytes: the names are Turkish).
+std::string sutun(std::string_view ad) {
+  std::size_t karakter = 0;
+  for (unsigned char c : ad) karakter += (c & 0xC0) != 0x80;
+  std::string s = "  " + std::string(ad);
+  if (karakter < 44) s.append(44 - karakter, ' ');
+  return s + " ";
+}
+
+}  // namespace
+
 void olcum_yaz(std::string_view ad, const std::vector<double>& sureler, double bayt) {
   const double o = ortanca(sureler);
   char t[256];
-  std::snprintf(t, sizeof t, "  %-44.*s ortanca %9.2f ms   en az %9.2f ms", static_cast<int>(ad.size()), ad.data(),
-                o * 1e3, en_az(sureler) * 1e3);
-  std::cout << t;
+  std::snprintf(t, sizeof t, "ortanca %9.2f ms   en az %9.2f ms", o * 1e3, en_az(sureler) * 1e3);
+  std::cout << sutun(ad) << t;
   if (bayt > 0 && o > 0) std::cout << "   " << ondalik(bayt / o / (1024.0 * 1024.0), 0) << " MiB/s";
   std::cout << "   (" << sureler.size() << " tekrar)" << std::endl;
 }
 
-void bilgi_yaz(std::string_view ad, std::string_view deger) {
-  char t[256];
-  std::snprintf(t, sizeof t, "  %-44.*s %.*s", static_cast<int>(ad.size()), ad.data(), static_cast<int>(deger.size()),
-                deger.data());
-  std::cout << t << std::endl;
-}
+void bilgi_yaz(std::string_view ad, std::string_view deger) { std::cout << sutun(ad) << deger << std::endl; }
 
 void sonuc_yaz(std::string_view ad, std::string_view deger, std::string_view hedef, bool tutuyor) {
   std::cout << "SONUC\t" << ad << "\t" << deger << "\t" << hedef << "\t" << (tutuyor ? "tutuyor" : "TUTMUYOR")
