@@ -2,7 +2,7 @@
 # Signing in through the real launcher window against the service simulator.
 # Run inside
 #   xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
-#     giris_e2e.sh MOD LAUNCHER HIZMET_BENZETICI PENCERE_KAPAT [EKRAN_KLASORU]
+#     giris_e2e.sh MOD LAUNCHER HIZMET_BENZETICI PENCERE_KAPAT [EKRAN_KLASORU [ISTEMCI]]
 # MOD:
 #   hatirla   type the demo account into the form, reach the main screen with
 #             the device remembered; close; start again and sign in silently
@@ -10,6 +10,10 @@
 #   iki_adim  the two-step account: type the password, then the six-digit
 #             code on the two-step screen, reach the main screen; start again:
 #             the device sign-in replaces the stored key.
+#   oyna      sign in, press Play: a stand-in client (ISTEMCI, copied in as
+#             the game client) starts with a fresh token; the launcher closes
+#             and starts again while the client runs: Play stays off until
+#             the client ends.
 # The launcher is copied alone into an empty game folder; its home folders
 # point at a temporary place; the service is the simulator on 127.0.0.1.
 # Every wait polls with a bound (BEKLEME_SURESI seconds); CTest's timeout
@@ -22,12 +26,14 @@ kaynak=${2:?launcher yolu gerekli}
 benzetici=${3:?hizmet_benzetici yolu gerekli}
 kapat=${4:?pencere_kapat yolu gerekli}
 ekran_klasoru=${5:-}
+istemci=${6:-}
 bekleme_suresi=${BEKLEME_SURESI:-120}
 
 kok=$(mktemp -d /tmp/norel-giris-XXXXXX)
-pid="" benzetici_pid=""
+pid="" benzetici_pid="" istemci_pid=""
 temizle() {
   if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  [[ -z $istemci_pid ]] || kill "$istemci_pid" 2>/dev/null || true
   if [[ -n $benzetici_pid ]] && kill -0 "$benzetici_pid" 2>/dev/null; then
     kill "$benzetici_pid" 2>/dev/null || true; wait "$benzetici_pid" 2>/dev/null || true
   fi
@@ -118,6 +124,22 @@ ana_ekran() { ekran_al && kirmizi_mi 790 568 && kirmizi_mi 960 568 && ! kirmizi_
 # The two-step card: its red submit button in the middle of the window,
 # nothing red where the sign-in button was.
 iki_adim_ekrani() { ekran_al && kirmizi_mi 350 373 && kirmizi_mi 650 373 && ! kirmizi_mi 90 490; }
+
+# The main screen after its update check (the bar full, the first
+# announcement's colour at its border) with Play off.
+oyna_kapali() {
+  ekran_al && ! kirmizi_mi 790 568 && ! kirmizi_mi 960 568 && ! kirmizi_mi 90 490 &&
+    [[ $(piksel 23 150) == "79 195 247" ]] && read -r r g b <<<"$(piksel 700 580)" && ((r > 180 && g > 140 && b < 170 && b > 60))
+}
+
+# The status line above the progress bar, cut from the last screenshot.
+durum_satiri() { convert "$ekran" -crop 600x22+20+551 +repage "$1"; }
+satir_farki() {
+  durum_satiri "$kok/satir.png"
+  compare -metric AE "$kok/satir.png" "$1" null: 2>&1 || true
+}
+durum_satiri_ayni() { ekran_al && [[ $(satir_farki "$1") == 0 ]]; }
+durum_satiri_farkli() { ekran_al && [[ $(satir_farki "$1") != 0 ]]; }
 
 kapat_ve_bekle() {
   "$kapat" "$pencere" || hata "kapatma isteği gönderilemedi"
@@ -304,6 +326,59 @@ iki_adim)
   [[ $(md5sum < "$cihaz_dosyasi") != "$onceki" ]] || hata "yeni anahtar cihaz.bin'e yazılmadı"
   ! grep -qF "$yeni" "$cihaz_dosyasi" || hata "yeni anahtar cihaz.bin içinde açık duruyor"
   sessiz_giris "$yeni"
+  kapat_ve_bekle
+  ;;
+oyna)
+  [[ -x $istemci ]] || hata "oyna için istemci yerine geçen program gerekli"
+  # The game client is outside the launcher: a stand-in under its file name.
+  cp "$istemci" "$oyun/RarerAduvuz.exe"
+  export NOREL_ISTEMCI_KAYDI=$kok/istemci.txt NOREL_ISTEMCI_DUR=$kok/istemci_dur
+  elle_giris_ekrani
+  yaz demo
+  tus Tab
+  yaz demo1234
+  tus Return
+  ana_ekrani_bekle
+  [[ -s $cihaz_dosyasi ]] || hata "cihaz.bin yazılmadı"
+  durum_satiri "$kok/hazir_satir.png"
+
+  istekleri_sil
+  xdotool mousemove --sync --window "$pencere" 872 568 click 1
+  bekle "istemcinin başlaması" test -s "$NOREL_ISTEMCI_KAYDI"
+  mapfile -t kayit < "$NOREL_ISTEMCI_KAYDI"
+  istemci_pid=${kayit[1]}
+  echo "istemci: klasör ${kayit[0]}, argümanlar ${kayit[*]:2:2} <jeton>"
+  [[ ${kayit[0]} == "$oyun" ]] || hata "istemcinin çalışma klasörü ${kayit[0]}"
+  # A remembered device gets a fresh token right before the start.
+  posts=$(api_istekleri | jq -c '[.[] | select(.yontem == "POST")]')
+  [[ $(jq -c '[.[] | .yol]' <<<"$posts") == '["/api/launcher/cihaz/giris"]' ]] ||
+    hata "Oyna'dan önceki istekler: $(jq -c '[.[] | .yol]' <<<"$posts")"
+  jeton=$(jq -r '.[0].yanit_govdesi | fromjson | .jeton' <<<"$posts")
+  ((${#kayit[@]} == 5)) && [[ ${kayit[2]} == -ncs && ${kayit[3]} == demo && ${kayit[4]} == "$jeton" ]] ||
+    hata "istemcinin argümanları: ${kayit[*]:2}"
+  for klasor in shop UserData screenshot; do [[ -d $oyun/$klasor ]] || hata "$klasor klasörü yok"; done
+  grep -q "^demo $istemci_pid " "$XDG_CONFIG_HOME/ZiverEvorovez/oyunlar.txt" || hata "oyunlar.txt kaydı yok"
+  bekle "Oyna düğmesinin kapanması" oyna_kapali
+  # The status line now reads that this account's client runs: keep its
+  # picture to compare the next start with (it differs from the ready text).
+  bekle "istemci çalışıyor yazısı" durum_satiri_farkli "$kok/hazir_satir.png"
+  durum_satiri "$kok/calisiyor_satir.png"
+  kaydet oynaniyor
+  kapat_ve_bekle
+  kill -0 "$istemci_pid" 2>/dev/null || hata "launcher kapanınca istemci de bitti"
+
+  # Started again while the client runs: the record of running clients
+  # keeps Play off once the update check has finished.
+  istekleri_sil
+  baslat
+  bekle "ana ekran, Oyna kapalı" oyna_kapali
+  bekle "istemci çalışıyor yazısı" durum_satiri_ayni "$kok/calisiyor_satir.png"
+  kaydet "oynaniyor$calistirma"
+  touch "$NOREL_ISTEMCI_DUR"
+  bekle "istemcinin bitmesi" eval '! kill -0 "$istemci_pid" 2>/dev/null'
+  istemci_pid=""
+  bekle "istemci bitince Oyna'nın açılması" ana_ekran
+  kaydet "oyun_bitti$calistirma"
   kapat_ve_bekle
   ;;
 *)
