@@ -3,6 +3,10 @@
 #include <charconv>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ortak::json {
 
 namespace {
@@ -48,6 +52,33 @@ std::size_t utf8_uzunluk(const unsigned char* p, const unsigned char* son) {
     return 4;
   }
   return 0;
+}
+
+// Skips the bytes that a string can hold as they are: everything but the
+// quotation mark, the backslash, control characters and non-ASCII bytes.
+// Strings are most of a patch list, so this runs sixteen bytes at a time.
+const char* duz_metni_atla(const char* p, const char* son) {
+#if defined(__SSE2__)
+  const __m128i tirnak = _mm_set1_epi8('"');
+  const __m128i ters = _mm_set1_epi8('\\');
+  const __m128i bosluk = _mm_set1_epi8(0x20);
+  while (son - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed comparison: below 0x20 catches control characters and, as
+    // negative values, every byte from 0x80 up.
+    const __m128i ozel =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tirnak), _mm_cmpeq_epi8(v, ters)), _mm_cmplt_epi8(v, bosluk));
+    const int maske = _mm_movemask_epi8(ozel);
+    if (maske != 0) return p + __builtin_ctz(static_cast<unsigned>(maske));
+    p += 16;
+  }
+#endif
+  while (p < son) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+    ++p;
+  }
+  return p;
 }
 
 int hex(char c) {
@@ -195,12 +226,7 @@ bool Okuyucu::dize(std::string& cikti) {
   cikti.clear();
   for (;;) {
     // Copy the plain run in one go.
-    const char* q = p_;
-    while (q < son_) {
-      const unsigned char c = static_cast<unsigned char>(*q);
-      if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-      ++q;
-    }
+    const char* q = duz_metni_atla(p_, son_);
     cikti.append(p_, q);
     p_ = q;
     if (p_ == son_) return hata("kapanmamış metin");
