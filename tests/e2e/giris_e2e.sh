@@ -138,6 +138,14 @@ satir_farki() {
   durum_satiri "$kok/satir.png"
   compare -metric AE "$kok/satir.png" "$1" null: 2>&1 || true
 }
+# The sign-in form below the password: the remember box, the error box's
+# place, the button and the sign-up line.
+form_alti() { convert "$ekran" -crop 360x140+50+420 +repage "$1"; }
+form_alti_ayni() {
+  ekran_al && giris_ekrani || return 1
+  form_alti "$kok/form_alti.png"
+  [[ $(compare -metric AE "$kok/form_alti.png" "$kok/ilk_form_alti.png" null: 2>&1 || true) == 0 ]]
+}
 durum_satiri_ayni() { ekran_al && [[ $(satir_farki "$1") == 0 ]]; }
 durum_satiri_farkli() { ekran_al && [[ $(satir_farki "$1") != 0 ]]; }
 
@@ -199,6 +207,7 @@ elle_giris_ekrani() {
   baslat
   bekle "giriş ekranı" giris_ekrani
   kaydet giris
+  form_alti "$kok/ilk_form_alti.png"
   [[ $(istekler | jq 'length') == 0 ]] || hata "girişten önce hizmete istek gitti: $(istekler | jq -c '[.[] | .yol]')"
   [[ ! -e $cihaz_dosyasi ]] || hata "ilk açılışta cihaz.bin var"
 }
@@ -274,6 +283,19 @@ hatirla)
   sessiz_giris "$anahtar"
   [[ $(jq -r '.ok' <<<"$cevap") == true ]] || hata "cihazla giriş reddedildi: $cevap"
   [[ -s $cihaz_dosyasi ]] || hata "cihaz.bin sessiz girişten sonra yok"
+  kapat_ve_bekle
+
+  # The service forgets the device: the next start asks once, then shows the
+  # sign-in form with no message (the area under the password looks as on
+  # the first start), and the device file is gone.
+  curl -sf -X DELETE -o /dev/null "$adres/_yonetim/cihazlar"
+  istekleri_sil
+  baslat
+  bekle "reddedilen cihazla giriş isteği" istek_var POST /api/launcher/cihaz/giris
+  bekle "mesajsız giriş ekranı" form_alti_ayni
+  kaydet "reddedildi$calistirma"
+  [[ ! -e $cihaz_dosyasi ]] || hata "reddedilen cihazın cihaz.bin dosyası silinmedi"
+  [[ $(api_istekleri | jq 'length') == 1 ]] || hata "reddedilen cihazla istekler: $(api_istekleri | jq -c '[.[] | .yol]')"
   kapat_ve_bekle
   ;;
 iki_adim)
