@@ -186,3 +186,39 @@ TEST(JsonYaz, OkunanGeriAyniMetinOlarakYazilir) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Tek {
+  std::string ad;
+};
+
+}  // namespace
+
+template <>
+struct ortak::json::Tanim<Tek> {
+  static constexpr auto alanlar = std::tuple{ortak::json::zorunlu("ad", &Tek::ad)};
+};
+
+namespace {
+
+// Long strings are scanned in blocks: a special byte must be seen at every
+// position of a block, including the last bytes before the closing quote.
+TEST(JsonOku, UzunMetinlerdeHerKonumdakiOzelKarakter) {
+  for (std::size_t i = 0; i < 40; ++i) {
+    const std::string once(i, 'a'), sonra(40 - i, 'b');
+    auto kacis = ortak::json::oku<Tek>("{\"ad\":\"" + once + "\\n\\\\" + sonra + "\"}");
+    ASSERT_TRUE(kacis) << i << ": " << kacis.error();
+    EXPECT_EQ(kacis->ad, once + "\n\\" + sonra);
+
+    auto cok_baytli = ortak::json::oku<Tek>("{\"ad\":\"" + once + "çğ😀" + sonra + "\"}");
+    ASSERT_TRUE(cok_baytli) << i;
+    EXPECT_EQ(cok_baytli->ad, once + "çğ😀" + sonra);
+
+    EXPECT_FALSE(ortak::json::oku<Tek>("{\"ad\":\"" + once + "\x01" + sonra + "\"}")) << i;
+    EXPECT_FALSE(ortak::json::oku<Tek>("{\"ad\":\"" + once + "\xFF" + sonra + "\"}")) << i;
+    EXPECT_FALSE(ortak::json::oku<Tek>("{\"ad\":\"" + once + sonra)) << i;  // never closed
+  }
+}
+
+}  // namespace
