@@ -72,7 +72,8 @@ ortak::Sonuc<void> yollari_denetle(const std::vector<Kayit>& kayitlar, const std
 }
 
 bool ozet_esit(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ortak::ascii_kucuk_harf(a) == ortak::ascii_kucuk_harf(b);
+  constexpr auto kucuk = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::ranges::equal(a, b, [&](char x, char y) { return kucuk(x) == kucuk(y); });
 }
 
 }  // namespace butunluk

@@ -86,12 +86,13 @@ ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru
   if (auto denetim = yollari_denetle(onbellek.liste); !denetim) return ortak::hata(std::move(denetim.error()));
 
   // The scan reads the whole game in the worst case; it runs on a worker of
-  // its own and this task waits for it.
+  // its own and this task waits for it (the future waits even when unwinding),
+  // so the list can be lent to it.
   TaramaSonucu tarama;
   try {
-    auto is = std::async(std::launch::async, [&oyun_klasoru, liste = onbellek.liste,
-                                              kayitlar = std::move(onbellek.dosyalar), tam] {
-      return tara(oyun_klasoru, liste, kayitlar, tam);
+    auto is = std::async(std::launch::async, [&oyun_klasoru, &liste = onbellek.liste,
+                                              kayitlar = std::move(onbellek.dosyalar), tam]() mutable {
+      return tara(oyun_klasoru, liste, std::move(kayitlar), tam);
     });
     tarama = is.get();
   } catch (const std::exception& e) {

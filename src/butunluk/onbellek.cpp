@@ -81,9 +81,11 @@ void onbellek_kaydet(const std::filesystem::path& oyun_klasoru, const Onbellek& 
 bool kayit_gecerli(const std::map<std::string, Giris>& kayitlar, const std::string& anahtar, const Kayit& kayit,
                    const DosyaBilgisi& bilgi) {
   auto it = kayitlar.find(anahtar);
-  if (it == kayitlar.end()) return false;
-  const Giris& g = it->second;
-  return g.b == bilgi.boyut && g.z == bilgi.zaman_ms && ozet_esit(g.m, kayit.md5);
+  return it != kayitlar.end() && giris_gecerli(it->second, kayit, bilgi);
+}
+
+bool giris_gecerli(const Giris& giris, const Kayit& kayit, const DosyaBilgisi& bilgi) {
+  return giris.b == bilgi.boyut && giris.z == bilgi.zaman_ms && ozet_esit(giris.m, kayit.md5);
 }
 
 }  // namespace butunluk

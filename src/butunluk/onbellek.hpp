@@ -52,6 +52,9 @@ void onbellek_kaydet(const std::filesystem::path& oyun_klasoru, const Onbellek& 
 bool kayit_gecerli(const std::map<std::string, Giris>& kayitlar, const std::string& anahtar, const Kayit& kayit,
                    const DosyaBilgisi& bilgi);
 
+// The same test for a record already found.
+bool giris_gecerli(const Giris& giris, const Kayit& kayit, const DosyaBilgisi& bilgi);
+
 }  // namespace butunluk
 
 template <>

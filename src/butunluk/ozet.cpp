@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <memory>
-#include <vector>
 
 #include "butunluk/sistem.hpp"
 
@@ -21,33 +20,42 @@ struct MdSilici {
 };
 using MdBaglami = std::unique_ptr<EVP_MD_CTX, MdSilici>;
 
-std::string hata_metni(const std::filesystem::path& yol, int hata_no) {
-  return yol.string() + ": " + sistem_metni(hata_no);
+std::string hata_metni(const char* yol, int hata_no) { return std::string(yol) + ": " + sistem_metni(hata_no); }
+
+// One read buffer per thread, allocated on first use and never zero-filled:
+// a scan of many small files would otherwise spend most of its time
+// allocating and clearing a fresh megabyte for every file.
+unsigned char* okuma_tamponu() {
+  thread_local const auto tampon = std::make_unique_for_overwrite<unsigned char[]>(parca_boyu);
+  return tampon.get();
 }
 
 }  // namespace
 
-ortak::Sonuc<std::string> dosya_ozeti(const std::filesystem::path& yol) {
-  Tanitici dosya(::open(yol.c_str(), O_RDONLY | O_CLOEXEC));
+ortak::Sonuc<std::string> dosya_ozeti(const std::filesystem::path& yol) { return dosya_ozeti(yol.c_str()); }
+
+ortak::Sonuc<std::string> dosya_ozeti(const char* yol) {
+  Tanitici dosya(::open(yol, O_RDONLY | O_CLOEXEC));
   if (!dosya) return ortak::hata(hata_metni(yol, errno));
 
-  MdBaglami baglam(EVP_MD_CTX_new());
+  // The digest context is reused the same way; every file starts it anew.
+  thread_local const MdBaglami baglam(EVP_MD_CTX_new());
   if (!baglam || EVP_DigestInit_ex(baglam.get(), EVP_md5(), nullptr) != 1) {
-    return ortak::hata(yol.string() + ": MD5 hesaplanamadı");
+    return ortak::hata(std::string(yol) + ": MD5 hesaplanamadı");
   }
-  std::vector<unsigned char> tampon(parca_boyu);
+  unsigned char* const tampon = okuma_tamponu();
   for (;;) {
-    const ssize_t okunan = ::read(dosya.fd(), tampon.data(), tampon.size());
+    const ssize_t okunan = ::read(dosya.fd(), tampon, parca_boyu);
     if (okunan < 0) {
       if (errno == EINTR) continue;
       return ortak::hata(hata_metni(yol, errno));
     }
     if (okunan == 0) break;
-    EVP_DigestUpdate(baglam.get(), tampon.data(), static_cast<std::size_t>(okunan));
+    EVP_DigestUpdate(baglam.get(), tampon, static_cast<std::size_t>(okunan));
   }
   unsigned char ozet[EVP_MAX_MD_SIZE];
   unsigned int uzunluk = 0;
-  if (EVP_DigestFinal_ex(baglam.get(), ozet, &uzunluk) != 1) return ortak::hata(yol.string() + ": MD5 hesaplanamadı");
+  if (EVP_DigestFinal_ex(baglam.get(), ozet, &uzunluk) != 1) return ortak::hata(std::string(yol) + ": MD5 hesaplanamadı");
 
   static constexpr char onaltilik[] = "0123456789abcdef";
   std::string metin;

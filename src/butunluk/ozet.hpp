@@ -10,5 +10,6 @@ namespace butunluk {
 // Reads the file in pieces of at most 1 MiB through one buffer, so memory
 // use does not depend on the file's size. Error: "{path}: {system text}".
 ortak::Sonuc<std::string> dosya_ozeti(const std::filesystem::path& yol);
+ortak::Sonuc<std::string> dosya_ozeti(const char* yol);
 
 }  // namespace butunluk

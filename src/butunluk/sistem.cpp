@@ -38,9 +38,11 @@ std::uint64_t epoch_ms(std::int64_t saniye, long nanosaniye) {
   return static_cast<std::uint64_t>(saniye) * 1000u + static_cast<std::uint64_t>(nanosaniye) / 1'000'000u;
 }
 
-std::optional<DosyaBilgisi> dosya_bilgisi(const std::filesystem::path& yol) {
+std::optional<DosyaBilgisi> dosya_bilgisi(const std::filesystem::path& yol) { return dosya_bilgisi(yol.c_str()); }
+
+std::optional<DosyaBilgisi> dosya_bilgisi(const char* yol) {
   struct stat st {};
-  if (::stat(yol.c_str(), &st) != 0) return std::nullopt;
+  if (::stat(yol, &st) != 0) return std::nullopt;
   return DosyaBilgisi{static_cast<std::uint64_t>(st.st_size), epoch_ms(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)};
 }
 

@@ -43,6 +43,7 @@ struct DosyaBilgisi {
 
 // One stat() call; nothing when the path cannot be queried.
 std::optional<DosyaBilgisi> dosya_bilgisi(const std::filesystem::path& yol);
+std::optional<DosyaBilgisi> dosya_bilgisi(const char* yol);
 
 // Whole milliseconds since the epoch of a file time; 0 before the epoch.
 std::uint64_t epoch_ms(std::int64_t saniye, long nanosaniye);

@@ -1,50 +1,142 @@
 #include "butunluk/tarama.hpp"
 
+#include <algorithm>
+#include <type_traits>
+
 #include "butunluk/ozet.hpp"
 #include "butunluk/sistem.hpp"
+#include "ortak/metin.hpp"
 
 namespace butunluk {
 
-TaramaSonucu tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
-                  const std::map<std::string, Giris>& eski_kayitlar, bool tam) {
+namespace {
+
+using Kayitlar = std::map<std::string, Giris>;
+
+// The cache key of a relative path (already with `/`), written into a buffer
+// the scan reuses; the same text `onbellek_anahtari` gives.
+void anahtar_yaz(std::string& anahtar, std::string_view goreli) {
+  if (std::ranges::any_of(goreli, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    anahtar = ortak::kucuk_harf(goreli);
+    return;
+  }
+  anahtar.assign(goreli);
+  for (char& c : anahtar) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+}
+
+// A file the scan accepted: by the old record at `eski`, or by the digest
+// just computed, `hesaplanan` (an index into the scan's own list of those).
+template <class Yineleyici>
+struct Kabul {
+  std::string_view anahtar;
+  Yineleyici eski;
+  std::size_t hesaplanan = npos;
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+};
+
+// Walks the list; `Harita` is const when the caller keeps the old records,
+// in which case the accepted ones are copied instead of moved across.
+template <class Harita>
+TaramaSonucu tara_ic(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste, Harita& eski_kayitlar,
+                     bool tam) {
+  using Yineleyici = decltype(eski_kayitlar.begin());
+  using KabulT = Kabul<Yineleyici>;
+  constexpr bool tasinir = !std::is_const_v<Harita>;
+
   TaramaSonucu s;
   Rapor& r = s.rapor;
   auto eksik = [&r](const Kayit& k) {
     r.eksik.push_back(k);
     r.toplam_bayt += k.size;
   };
+
+  // One buffer holds "<folder>/<relative path>" for every entry in turn,
+  // joined the way the filesystem library joins them.
+  std::string yol = oyun_klasoru.native();
+  if (!yol.empty() && yol.back() != '/') yol.push_back('/');
+  const std::size_t kok = yol.size();
+  std::string anahtar;
+
+  std::vector<KabulT> kabuller;
+  std::vector<std::pair<std::string, Giris>> hesaplananlar;
+  kabuller.reserve(liste.size());
+
   for (const Kayit& k : liste) {
-    const std::string goreli = goreli_yol(k.name);
-    const auto hedef = hedef_yol(oyun_klasoru, goreli);
-    const std::string anahtar = onbellek_anahtari(k.name);
+    yol.resize(kok);
+    yol.append(k.name);
+    std::replace(yol.begin() + static_cast<std::ptrdiff_t>(kok), yol.end(), '\\', '/');
+    const std::string_view goreli(yol.data() + kok, yol.size() - kok);
 
     if (k.silinecek_mi()) {
-      if (dosya_bilgisi(hedef)) r.silinecek.push_back(goreli);
+      if (dosya_bilgisi(yol.c_str())) r.silinecek.emplace_back(goreli);
       continue;
     }
     // One metadata query serves both the player-file test and the checks below.
-    const auto bilgi = dosya_bilgisi(hedef);
-    if (bilgi && oyuncu_dosyasi(anahtar)) continue;
+    const auto bilgi = dosya_bilgisi(yol.c_str());
+    if (bilgi) {
+      anahtar_yaz(anahtar, goreli);
+      if (oyuncu_dosyasi(anahtar)) continue;
+    }
 
     ++r.kontrol_edilen;
     if (!bilgi || bilgi->boyut != k.size) {
       eksik(k);
       continue;
     }
-    if (!tam && kayit_gecerli(eski_kayitlar, anahtar, k, *bilgi)) {
-      r.atlanan_bayt += bilgi->boyut;
-      s.yeni_kayitlar.insert_or_assign(anahtar, Giris{bilgi->boyut, bilgi->zaman_ms, eski_kayitlar.at(anahtar).m});
-      continue;
+    if (!tam) {
+      const auto it = eski_kayitlar.find(anahtar);
+      // A valid record already holds this file's size and time: it is kept as it is.
+      if (it != eski_kayitlar.end() && giris_gecerli(it->second, k, *bilgi)) {
+        r.atlanan_bayt += bilgi->boyut;
+        kabuller.push_back(KabulT{{}, it});
+        continue;
+      }
     }
     ++r.hash_edilen;
-    auto ozet = dosya_ozeti(hedef);
+    auto ozet = dosya_ozeti(yol.c_str());
     if (ozet && ozet_esit(*ozet, k.md5)) {
-      s.yeni_kayitlar.insert_or_assign(anahtar, Giris{bilgi->boyut, bilgi->zaman_ms, std::move(*ozet)});
+      kabuller.push_back(KabulT{{}, eski_kayitlar.end(), hesaplananlar.size()});
+      hesaplananlar.emplace_back(anahtar, Giris{bilgi->boyut, bilgi->zaman_ms, std::move(*ozet)});
     } else {
       eksik(k);
     }
   }
+
+  // The new records are built in key order, each placed at the end without
+  // a search. A name listed twice keeps what its last acceptance gave.
+  for (KabulT& a : kabuller) {
+    a.anahtar = a.hesaplanan == KabulT::npos ? std::string_view(a.eski->first)
+                                             : std::string_view(hesaplananlar[a.hesaplanan].first);
+  }
+  const auto once = [](const KabulT& a, const KabulT& b) { return a.anahtar < b.anahtar; };
+  if (!std::ranges::is_sorted(kabuller, once)) std::ranges::stable_sort(kabuller, once);
+  for (std::size_t i = 0; i < kabuller.size(); ++i) {
+    if (i + 1 < kabuller.size() && kabuller[i + 1].anahtar == kabuller[i].anahtar) continue;
+    const KabulT& a = kabuller[i];
+    if (a.hesaplanan != KabulT::npos) {
+      auto& [ad, giris] = hesaplananlar[a.hesaplanan];
+      s.yeni_kayitlar.emplace_hint(s.yeni_kayitlar.end(), std::move(ad), std::move(giris));
+    } else if constexpr (tasinir) {
+      s.yeni_kayitlar.insert(s.yeni_kayitlar.end(), eski_kayitlar.extract(a.eski));
+    } else {
+      s.yeni_kayitlar.emplace_hint(s.yeni_kayitlar.end(), a.eski->first, a.eski->second);
+    }
+  }
   return s;
+}
+
+}  // namespace
+
+TaramaSonucu tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
+                  const std::map<std::string, Giris>& eski_kayitlar, bool tam) {
+  return tara_ic(oyun_klasoru, liste, eski_kayitlar, tam);
+}
+
+TaramaSonucu tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
+                  std::map<std::string, Giris>&& eski_kayitlar, bool tam) {
+  return tara_ic(oyun_klasoru, liste, eski_kayitlar, tam);
 }
 
 }  // namespace butunluk

@@ -22,4 +22,9 @@ struct TaramaSonucu {
 TaramaSonucu tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
                   const std::map<std::string, Giris>& eski_kayitlar, bool tam);
 
+// The same scan, moving the records it keeps out of `eski_kayitlar` instead
+// of copying them.
+TaramaSonucu tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
+                  std::map<std::string, Giris>&& eski_kayitlar, bool tam);
+
 }  // namespace butunluk
