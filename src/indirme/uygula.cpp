@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -53,6 +56,40 @@ std::string parca_yaz(int fd, std::string_view parca) {
   return {};
 }
 
+// Gathers the small pieces the transfer hands over into larger writes.
+class YazmaTamponu {
+ public:
+  static constexpr std::size_t kapasite = 256 * 1024;
+
+  void baslat(int fd) {
+    fd_ = fd;
+    dolu_ = 0;
+  }
+
+  // Keeps the piece, writing out what is gathered when it would overflow;
+  // "" or the error text.
+  std::string ekle(std::string_view parca) {
+    if (dolu_ + parca.size() > kapasite) {
+      if (auto h = bosalt(); !h.empty()) return h;
+      if (parca.size() >= kapasite) return parca_yaz(fd_, parca);
+    }
+    std::memcpy(veri_.get() + dolu_, parca.data(), parca.size());
+    dolu_ += parca.size();
+    return {};
+  }
+
+  // Writes out everything gathered; "" or the error text.
+  std::string bosalt() {
+    const std::size_t n = std::exchange(dolu_, 0);
+    return parca_yaz(fd_, std::string_view(reinterpret_cast<const char*>(veri_.get()), n));
+  }
+
+ private:
+  std::unique_ptr<unsigned char[]> veri_ = std::make_unique_for_overwrite<unsigned char[]>(kapasite);
+  std::size_t dolu_ = 0;
+  int fd_ = -1;
+};
+
 class DosyaIndirici {
  public:
   DosyaIndirici(http::Istemci& istemci, const IlerlemeBildirici& bildir, const butunluk::Bekleyici& bekle)
@@ -86,6 +123,7 @@ class DosyaIndirici {
 
     Tanitici dosya(::open(gecici.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!dosya) return std::unexpected(DenemeHatasi{sistem_metni(errno), false});
+    tampon_.baslat(dosya.fd());
 
     std::string kendi_hatasi;  // why the receiver stopped the transfer
     http::Alici alici;
@@ -97,7 +135,7 @@ class DosyaIndirici {
       return true;
     };
     alici.parca = [&](std::string_view parca) {
-      if (kendi_hatasi = parca_yaz(dosya.fd(), parca); !kendi_hatasi.empty()) return false;
+      if (kendi_hatasi = tampon_.ekle(parca); !kendi_hatasi.empty()) return false;
       ilerleme.inen += parca.size();
       if (auto b = bildir_(ilerleme); !b) {
         kendi_hatasi = "İlerleme gösterilemedi: " + b.error();
@@ -123,6 +161,7 @@ class DosyaIndirici {
       return std::unexpected(DenemeHatasi{"Eksik aktarım: " + std::to_string(ilerleme.inen) + " / " +
                                           std::to_string(kayit.size) + " bayt"});
     }
+    if (auto h = tampon_.bosalt(); !h.empty()) return std::unexpected(DenemeHatasi{std::move(h)});
     // On disk before the rename, so a crash or power loss never leaves a
     // short file under the target's name.
     if (::fsync(dosya.fd()) != 0) return std::unexpected(DenemeHatasi{"Dosya yazılamadı: " + sistem_metni(errno)});
@@ -137,6 +176,7 @@ class DosyaIndirici {
   http::Istemci& istemci_;
   const IlerlemeBildirici& bildir_;
   const butunluk::Bekleyici& bekle_;
+  YazmaTamponu tampon_;
 };
 
 // Deletions and downloads; the files placed go to `yerlesenler` as they land.

@@ -24,7 +24,7 @@ inline constexpr int dosya_deneme_sayisi = 4;
 // The payload of the page event "ilerleme".
 struct Ilerleme {
   std::string dosya;  // display name: the entry's relative path
-  std::uint64_t inen = 0;  // bytes of this file written in the current attempt
+  std::uint64_t inen = 0;  // bytes of this file received in the current attempt
   std::uint64_t toplam = 0;  // the entry's size
   std::uint64_t dosya_sirasi = 0;  // position in `eksik`, from 1
   std::uint64_t dosya_adedi = 0;
