@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
       if (!l || !l->degismedi) olcum::dur("sunucu 304 vermedi");
     }));
     t_tara.push_back(olcum::sure([&] {
-      auto s = butunluk::tara(oyun, onbellek.liste, onbellek.dosyalar, false);
+      // The command hands its loaded records over to the scan, as here.
+      auto s = butunluk::tara(oyun, onbellek.liste, std::move(onbellek.dosyalar), false);
       if (s.rapor.hash_edilen != 0) olcum::dur("tarama dosya okudu");
       onbellek.dosyalar = std::move(s.yeni_kayitlar);
     }));

@@ -131,6 +131,9 @@ Ayarlar indirme_ayarlari() {
   Ayarlar a;
   a.baglanti_suresi = std::chrono::seconds(30);
   a.sessizlik_suresi = std::chrono::seconds(60);
+  // Larger pieces on a fast link: fewer calls, writes and progress events
+  // per gigabyte, with the same byte-exact totals.
+  a.parca_boyutu = 256 * 1024;
   return a;
 }
 
@@ -180,6 +183,7 @@ Sonuc<Istemci> Istemci::kur(const Ayarlar& ayarlar) {
     ayarla(CURLOPT_LOW_SPEED_LIMIT, 1L);
     ayarla(CURLOPT_LOW_SPEED_TIME, static_cast<long>(ayarlar.sessizlik_suresi->count()));
   }
+  if (ayarlar.parca_boyutu) ayarla(CURLOPT_BUFFERSIZE, *ayarlar.parca_boyutu);
   if (kod != CURLE_OK) return hata(curl_aciklamasi(kod, t->hata_tamponu));
   return Istemci(std::move(t));
 }

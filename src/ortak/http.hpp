@@ -31,6 +31,8 @@ struct Ayarlar {
   std::optional<std::chrono::seconds> sessizlik_suresi;
   // Redirects followed before the request fails.
   long en_fazla_yonlendirme = 10;
+  // How much curl may hand over in one piece; curl's own default when absent.
+  std::optional<long> parca_boyutu;
 };
 
 // The account API and the status and announcement requests: 20 s in all.
