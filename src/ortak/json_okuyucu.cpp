@@ -365,60 +365,25 @@ bool Okuyucu::isaretsiz(std::uint64_t& cikti) {
   return true;
 }
 
-bool Okuyucu::deger_atla() { return deger_atla(derinlik_); }
-
-bool Okuyucu::deger_atla(int derinlik) {
+bool Okuyucu::deger_atla() {
   if (hatali()) return false;
-  if (derinlik >= en_derin) return hata("iç içe geçme çok derin");
   switch (siradaki()) {
     case Tur::nesne: {
-      ++p_;
-      bosluk_atla();
-      if (p_ < son_ && *p_ == '}') {
-        ++p_;
-        return true;
-      }
+      // Containers are walked with the same steps as records, so the same
+      // depth limit and comma rules apply to skipped values.
+      if (!nesne_ac()) return false;
       std::string anahtar;
-      for (;;) {
-        bosluk_atla();
-        if (p_ == son_ || *p_ != '"') return hata("alan adı bekleniyordu");
-        if (!dize(anahtar)) return false;
-        bosluk_atla();
-        if (p_ == son_ || *p_ != ':') return hata("':' bekleniyordu");
-        ++p_;
-        if (!deger_atla(derinlik + 1)) return false;
-        bosluk_atla();
-        if (p_ < son_ && *p_ == ',') {
-          ++p_;
-          continue;
-        }
-        if (p_ < son_ && *p_ == '}') {
-          ++p_;
-          return true;
-        }
-        return hata("',' ya da '}' bekleniyordu");
+      while (sonraki_uye(anahtar)) {
+        if (!deger_atla()) return false;
       }
+      return !hatali();
     }
     case Tur::dizi: {
-      ++p_;
-      bosluk_atla();
-      if (p_ < son_ && *p_ == ']') {
-        ++p_;
-        return true;
+      if (!dizi_ac()) return false;
+      while (sonraki_eleman()) {
+        if (!deger_atla()) return false;
       }
-      for (;;) {
-        if (!deger_atla(derinlik + 1)) return false;
-        bosluk_atla();
-        if (p_ < son_ && *p_ == ',') {
-          ++p_;
-          continue;
-        }
-        if (p_ < son_ && *p_ == ']') {
-          ++p_;
-          return true;
-        }
-        return hata("',' ya da ']' bekleniyordu");
-      }
+      return !hatali();
     }
     case Tur::dize: {
       std::string atilan;

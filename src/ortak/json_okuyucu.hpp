@@ -52,7 +52,6 @@ class Okuyucu {
  private:
   void bosluk_atla();
   bool sayi_tara(bool& kesirli, const char*& bas, const char*& son);
-  bool deger_atla(int derinlik);
   bool beklenen(char c, std::string_view aciklama);
 
   const char* bas_;
