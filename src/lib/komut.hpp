@@ -62,10 +62,6 @@ Cevap json_cevap(const ortak::Sonuc<T>& sonuc) {
   return ortak::json::yaz(*sonuc);
 }
 
-// A command whose work is not part of this build yet: it answers every call
-// with a clear text instead of leaving the page waiting.
-Komut hazir_degil(std::string_view ad, Calisma calisma);
-
 // The ten commands, grouped by the files that implement them.
 std::vector<Komut> giris_komutlari();       // kayitli_cihaz_var, cihazla_giris, giris_yap, cikis_yap
 std::vector<Komut> durum_komutlari();       // sunucu_durumu, haberler
