@@ -12,7 +12,7 @@ paketler=(
   libicu-dev libbrotli-dev brotli libsecret-1-dev libsimdjson-dev nlohmann-json3-dev
   # service simulator and tests
   libcpp-httplib-dev libgtest-dev libgmock-dev
-  xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11 at-spi2-core gnome-keyring
+  xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11 at-spi2-core gnome-keyring libglib2.0-bin jq
   chromium python3 curl
 )
 # The machine's own Node.js comes with npm; Debian's is only a fallback.
