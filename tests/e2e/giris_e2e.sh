@@ -77,19 +77,10 @@ istek_var() { istekler | jq -e --arg y "$1" --arg p "$2" 'any(.[]; .yontem == $y
 istekleri_sil() { curl -sf -X DELETE -o /dev/null "$adres/_yonetim/istekler"; }
 
 # ---------------------------------------------------------------- game folder, home folders
-oyun=$kok/oyun
-mkdir -p "$oyun" "$kok/ev"
-cp "$kaynak" "$oyun/launcher"
-[[ $(ls -A "$oyun") == launcher ]] || hata "oyun klasöründe yalnız launcher olmalı"
-export HOME=$kok/ev XDG_CONFIG_HOME=$kok/ev/.config XDG_DATA_HOME=$kok/ev/.local/share XDG_CACHE_HOME=$kok/ev/.cache
-export NOREL_TEST_KONSOL=1
+source "$(dirname "$0")/oyun_klasoru.sh"
+oyun_klasoru_hazirla
 export RAZER_IVA=$adres VADEZ_IRAZ=$adres/patch
 cihaz_dosyasi=$XDG_CONFIG_HOME/ZiverEvorovez/cihaz.bin
-# Services the session bus starts for the launcher (the keyring, the
-# accessibility bus) get the temporary home folders too.
-if [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
-  dbus-update-activation-environment HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
-fi
 
 # ---------------------------------------------------------------- window helpers
 pencere="" alan="" ekran=$kok/ekran.png calistirma=0

@@ -22,13 +22,8 @@ temizle() {
 trap temizle EXIT
 hata() { echo "HATA: $*" >&2; [[ -f $kok/cikti.txt ]] && sed 's/^/  launcher: /' "$kok/cikti.txt" >&2; exit 1; }
 
-oyun=$kok/oyun
-mkdir -p "$oyun" "$kok/ev"
-cp "$kaynak" "$oyun/launcher"
-[[ $(ls -A "$oyun") == launcher ]] || hata "oyun klasöründe yalnız launcher olmalı"
-
-export HOME=$kok/ev XDG_CONFIG_HOME=$kok/ev/.config XDG_DATA_HOME=$kok/ev/.local/share XDG_CACHE_HOME=$kok/ev/.cache
-export NOREL_TEST_KONSOL=1
+source "$(dirname "$0")/oyun_klasoru.sh"
+oyun_klasoru_hazirla
 # A loopback service that records each request line and never answers, so a
 # sign-in stays in flight for as long as the test likes.
 python3 - "$kok/istekler.txt" "$kok/port" <<'SUNUCU' &

@@ -1,0 +1,16 @@
+# Sourced by the window tests. Copies the launcher (path in $kaynak) alone
+# into a fresh game folder $oyun under $kok, and points the home folders — and
+# those of the services the session bus starts for it (keyring, accessibility
+# bus) — at a temporary place, so nothing is read from or left in the real ones.
+# Needs `hata` from the caller.
+oyun_klasoru_hazirla() {
+  oyun=$kok/oyun
+  mkdir -p "$oyun" "$kok/ev"
+  cp "$kaynak" "$oyun/launcher"
+  [[ $(ls -A "$oyun") == launcher ]] || hata "oyun klasöründe yalnız launcher olmalı"
+  export HOME=$kok/ev XDG_CONFIG_HOME=$kok/ev/.config XDG_DATA_HOME=$kok/ev/.local/share XDG_CACHE_HOME=$kok/ev/.cache
+  export NOREL_TEST_KONSOL=1
+  if [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
+    dbus-update-activation-environment HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
+  fi
+}
