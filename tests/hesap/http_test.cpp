@@ -1,6 +1,7 @@
 // The HTTP client against a bare loopback server that writes exact bytes.
 #include "ortak/http.hpp"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
@@ -73,10 +74,13 @@ TEST(Http, LargePostBodyIsSentWithoutExpect) {
   EXPECT_EQ(kucuk(sunucu.istekler()[0]).find("expect:"), std::string::npos);
 }
 
+// The raw server answers one request per connection, so redirect answers say
+// so: otherwise curl may send the next request down a connection the server
+// is closing and fail on the reset instead of on what the test is about.
 TEST(Http, FollowsRedirectsAndReportsTheFinalHead) {
   HamSunucu sunucu([](int s, const std::string& istek) {
     if (istek.starts_with("GET /ilk ")) {
-      HamSunucu::yaz(s, "HTTP/1.1 302 Found\r\nLocation: /son\r\nX-Ara: 1\r\nContent-Length: 3\r\n\r\nabc");
+      HamSunucu::yaz(s, "HTTP/1.1 302 Found\r\nLocation: /son\r\nX-Ara: 1\r\nConnection: close\r\nContent-Length: 3\r\n\r\nabc");
     } else {
       HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nX-Son: 2\r\nContent-Length: 2\r\n\r\nok");
     }
@@ -92,11 +96,12 @@ TEST(Http, FollowsRedirectsAndReportsTheFinalHead) {
 
 TEST(Http, EndlessRedirectsFailBeforeTheHead) {
   HamSunucu sunucu([](int s, const std::string&) {
-    HamSunucu::yaz(s, "HTTP/1.1 302 Found\r\nLocation: /yine\r\nContent-Length: 0\r\n\r\n");
+    HamSunucu::yaz(s, "HTTP/1.1 302 Found\r\nLocation: /yine\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
   });
   auto y = istemci().gonder({sunucu.adres() + "/yine"});
   ASSERT_FALSE(y.has_value());
   EXPECT_EQ(y.error().asama, Hata::Asama::istek);
+  EXPECT_EQ(y.error().curl_kodu, CURLE_TOO_MANY_REDIRECTS) << y.error().aciklama;
   EXPECT_EQ(sunucu.istekler().size(), 11u);  // the first request and ten redirects
 }
 
