@@ -14,6 +14,8 @@ paketler=(
   libcpp-httplib-dev libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11 at-spi2-core gnome-keyring libglib2.0-bin jq
   chromium python3 curl
+  # packages and their checks
+  dpkg-dev desktop-file-utils appstream lintian
 )
 # The machine's own Node.js comes with npm; Debian's is only a fallback.
 command -v npm >/dev/null 2>&1 || paketler+=(nodejs npm)

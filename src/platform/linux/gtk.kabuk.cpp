@@ -230,9 +230,15 @@ GdkPixbuf* simge_yukle(const Uygulama& uyg) {
 ortak::Sonuc<Uygulama*> uygulama_olustur(const Yapilandirma& yapilandirma, std::span<const sayfa::Dosya> dosyalar,
                                          Simge simge) {
   if (yapilandirma.pencereler.size() != 1) return ortak::hata("yapılandırmada tek bir pencere olmalı");
-  g_set_prgname(yapilandirma.paket_adi.c_str());
+  // The desktop finds the window's entry (its icon in the dock, its name in
+  // the task switcher) by this name: the application id on Wayland and both
+  // halves of WM_CLASS on X11, which the desktop entry names in
+  // StartupWMClass. The toolkit's start sets the class half from the program
+  // name with a capital first letter, so it is set again afterwards.
+  g_set_prgname(yapilandirma.uygulama_kimligi.c_str());
   g_set_application_name(yapilandirma.urun_adi.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return ortak::hata("grafik ortamı açılamadı (DISPLAY?)");
+  gdk_set_program_class(yapilandirma.uygulama_kimligi.c_str());
   // On X11 the web process draws through DMA-BUF buffers only when the
   // display and its driver support them; without that (virtual displays,
   // some drivers) the window stays blank. The page is small and static, so
