@@ -14,6 +14,9 @@ paketler=(
   libcpp-httplib-dev libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11 at-spi2-core gnome-keyring libglib2.0-bin jq
   chromium python3 curl
+  # the Windows game client on Linux (Wine with its 64-bit loader) and the
+  # cross compiler that builds the Windows stand-in client
+  wine wine64 g++-mingw-w64-x86-64-posix
 )
 # The machine's own Node.js comes with npm; Debian's is only a fallback.
 command -v npm >/dev/null 2>&1 || paketler+=(nodejs npm)
