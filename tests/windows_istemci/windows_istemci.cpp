@@ -1,6 +1,7 @@
 // A Windows stand-in for the game client, built with mingw-w64 and run under
-// Wine in the launcher's tests. Installed as RarerAduvuz.exe in a temporary
-// game folder, it writes what it received, then runs until told to stop.
+// Wine in the launcher's tests and in the demo. Installed as RarerAduvuz.exe
+// in a game folder, it writes what it received, then runs until told to stop.
+// Without these variables (the demo) it writes nothing and runs ten minutes.
 //
 //   NOREL_ISTEMCI_KAYDI  file (a Unix path) that receives NUL-separated UTF-8
 //                        fields: the working folder as Windows names it, the
@@ -52,15 +53,10 @@ bool yaz(const std::wstring& hedef, const std::string& icerik) {
          MoveFileExW(gecici.c_str(), hedef.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-}  // namespace
-
-int wmain() {
-  const std::wstring kayit = ortam(L"NOREL_ISTEMCI_KAYDI");
-  const std::wstring dur = ortam(L"NOREL_ISTEMCI_DUR");
-  if (kayit.empty() || dur.empty()) return 2;
-
+// The working folder, the process id, the command line and its arguments.
+bool rapor_yaz(const std::wstring& kayit) {
   wchar_t klasor[MAX_PATH * 4];
-  if (GetCurrentDirectoryW(MAX_PATH * 4, klasor) == 0) return 1;
+  if (GetCurrentDirectoryW(MAX_PATH * 4, klasor) == 0) return false;
   const wchar_t* satir = GetCommandLineW();
   std::string icerik = utf8(klasor);
   icerik += '\0';
@@ -75,8 +71,16 @@ int wmain() {
     }
     LocalFree(argumanlar);
   }
-  if (!yaz(kayit, icerik)) return 1;
+  return yaz(kayit, icerik);
+}
 
-  for (int i = 0; i < 6000 && GetFileAttributesW(dur.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+}  // namespace
+
+int wmain() {
+  const std::wstring kayit = ortam(L"NOREL_ISTEMCI_KAYDI");
+  const std::wstring dur = ortam(L"NOREL_ISTEMCI_DUR");
+  if (!kayit.empty() && !rapor_yaz(kayit)) return 1;
+  for (int i = 0; i < 6000 && (dur.empty() || GetFileAttributesW(dur.c_str()) == INVALID_FILE_ATTRIBUTES); ++i)
+    Sleep(100);
   return 0;
 }
