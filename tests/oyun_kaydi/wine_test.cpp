@@ -268,6 +268,35 @@ TEST_F(WineTest, BaskaWineSureciIstemciSayilmaz) {
   }
 }
 
+// Wine may hand the client over to a new process and end the one it was
+// started as (here start.exe does so on purpose): the start finds the new
+// process, which is not the launcher's child, and watches it until it ends.
+TEST_F(WineTest, DevredilenIstemciSurecBulunurVeIzlenir) {
+  fs::path dur;
+  const auto rapor = rapor_hazirla(dur);
+  std::vector<std::string> ortam;
+  for (char** d = environ; *d; ++d) ortam.emplace_back(*d);
+  ortam = norel::platform::lnx::wine_ortami(ortam, onek_);
+  const auto wine = norel::platform::lnx::programi_bul("wine");
+  ASSERT_TRUE(wine.has_value());
+  auto baslatilan = norel::platform::surec_baslat(
+      *wine, {wine->string(), "start", "/unix", istemci_.string(), "-ncs", "ali", "jeton-1"}, oyun_, ortam);
+  ASSERT_TRUE(baslatilan.has_value());
+  const auto ilk = static_cast<pid_t>(baslatilan->kimlik());
+  auto istemci = norel::platform::lnx::wine_istemcisini_bekle(std::move(*baslatilan), {istemci_, {"-ncs", "ali", "jeton-1"}, oyun_},
+                                                               std::chrono::minutes(1));
+  ASSERT_TRUE(istemci.has_value()) << istemci.error();
+  const auto p = static_cast<pid_t>(istemci->kimlik());
+  EXPECT_NE(p, ilk);
+  EXPECT_EQ(proc_oku(p, "comm"), "RarerAduvuz.exe\n");
+  const auto g = rapor_bekle(rapor, dur);
+  ASSERT_TRUE(g.has_value());
+  EXPECT_EQ(g->argv, (std::vector<std::string>{windows_yolu(istemci_), "-ncs", "ali", "jeton-1"}));
+  EXPECT_TRUE(istemci->calisiyor());
+  oyun_test::dosya_yaz(dur, "");
+  EXPECT_TRUE(oyun_test::bekle([&] { return !istemci->calisiyor(); }));
+}
+
 // A fresh prefix: Wine sets it up during the first start. Two accounts press
 // Play at once; the running check answers meanwhile; both clients run.
 class WineIlkKurulumTest : public WineTest {};
