@@ -7,6 +7,13 @@ cd "$(dirname "$0")"
 ./scripts/kur.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 hedefler=(launcher hizmet_benzetici sahte_istemci)
+# With Wine and the mingw-w64 compiler the demo client is a real Windows
+# program, which the launcher starts through Wine as it would the game's own.
+windows_istemci=""
+if command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  hedefler+=(windows_istemci)
+  windows_istemci=build/tests/windows_istemci/RarerAduvuz.exe
+fi
 cmake --build build -j "$(nproc)" --target "${hedefler[@]}"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -19,8 +26,14 @@ fi
 demo=build/demo
 mkdir -p "$demo/oyun"
 cp build/launcher "$demo/oyun/launcher"
-istemci=$(find build/tests -type f -name sahte_istemci -perm -u+x 2>/dev/null | head -1 || true)
-[ -z "$istemci" ] || cp "$istemci" "$demo/oyun/RarerAduvuz.exe"
+if [ -n "$windows_istemci" ] && [ -f "$windows_istemci" ]; then
+  cp "$windows_istemci" "$demo/oyun/RarerAduvuz.exe"
+  echo "run.sh: demo istemcisi bir Windows programı; Oyna onu Wine ile başlatır (ilk seferde Wine kendi klasörünü kurar, biraz sürer)."
+else
+  istemci=$(find build/tests -type f -name sahte_istemci -perm -u+x 2>/dev/null | head -1 || true)
+  [ -z "$istemci" ] || cp "$istemci" "$demo/oyun/RarerAduvuz.exe"
+  echo "run.sh: Wine ya da mingw-w64 yok; demo istemcisi bir Linux programı."
+fi
 
 rm -f "$demo/port"
 build/tools/benzetici/hizmet_benzetici --demo --port 0 --port-dosyasi "$demo/port" --ebeveyni-izle &

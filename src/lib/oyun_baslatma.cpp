@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "oyun_kaydi/hesap_anahtari.hpp"
-#include "platform/surec.hpp"
+#include "platform/istemci_baslatma.hpp"
 
 namespace norel {
 
@@ -40,7 +40,7 @@ ortak::Sonuc<void> oyunu_baslat(JetonYuvasi& jeton_yuvasi, const BaslatmaOrtami&
 
   for (const auto ad : kIstemciKlasorleri) std::filesystem::create_directories(*klasor / ad, hata);
 
-  auto surec = platform::surec_baslat(istemci, {istemci.string(), "-ncs", hesap, jeton}, *klasor);
+  auto surec = platform::istemci_baslat(istemci, {"-ncs", hesap, jeton}, *klasor);
   if (!surec) return ortak::hata(std::string(kBaslatilamadi) + surec.error());
 
   ortam.liste->kayit_ekle(hesap, surec->kimlik());

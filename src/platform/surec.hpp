@@ -18,7 +18,12 @@ namespace norel::platform {
 class Surec {
  public:
   Surec() = default;
+  // A child of this process, watched and collected with waitpid.
   explicit Surec(int kimlik) : kimlik_(kimlik) {}
+  // A process that is not our child (on Linux: the process Wine handed the
+  // client over to), watched through `tanitici`, a handle that stays bound to
+  // that one process (a pidfd), which this object then owns.
+  Surec(int kimlik, int tanitici) : kimlik_(kimlik), tanitici_(tanitici) {}
   Surec(Surec&& diger) noexcept;
   Surec& operator=(Surec&& diger) noexcept;
   Surec(const Surec&) = delete;
@@ -35,6 +40,7 @@ class Surec {
  private:
   void birak();
   int kimlik_ = -1;
+  int tanitici_ = -1;
 };
 
 // Starts `program` with `argumanlar` exactly as given (the first one is the
@@ -43,6 +49,10 @@ class Surec {
 // for the process. On failure: the system's text.
 ortak::Sonuc<Surec> surec_baslat(const std::filesystem::path& program, const std::vector<std::string>& argumanlar,
                                  const std::filesystem::path& calisma_klasoru);
+
+// The same with `ortam` ("NAME=value" texts) as the whole environment.
+ortak::Sonuc<Surec> surec_baslat(const std::filesystem::path& program, const std::vector<std::string>& argumanlar,
+                                 const std::filesystem::path& calisma_klasoru, const std::vector<std::string>& ortam);
 
 // The creation time of a process in Windows file-time units (100 ns since
 // 1601-01-01 UTC), so that the record file means the same on every system.

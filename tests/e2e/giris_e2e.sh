@@ -2,7 +2,7 @@
 # Signing in through the real launcher window against the service simulator.
 # Run inside
 #   xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
-#     giris_e2e.sh MOD LAUNCHER HIZMET_BENZETICI PENCERE_KAPAT [EKRAN_KLASORU [ISTEMCI]]
+#     giris_e2e.sh MOD LAUNCHER HIZMET_BENZETICI PENCERE_KAPAT [EKRAN_KLASORU [ISTEMCI [WINE_ONEKI]]]
 # MOD:
 #   hatirla   type the demo account into the form, reach the main screen with
 #             the device remembered; close; start again and sign in silently
@@ -13,7 +13,9 @@
 #   oyna      sign in, press Play: a stand-in client (ISTEMCI, copied in as
 #             the game client) starts with a fresh token; the launcher closes
 #             and starts again while the client runs: Play stays off until
-#             the client ends.
+#             the client ends. A Windows stand-in (a PE file) runs through
+#             Wine in the launcher's own prefix, a hard-linked copy of the
+#             set-up prefix WINE_ONEKI; its Wine server ends with the run.
 # The launcher is copied alone into an empty game folder; its home folders
 # point at a temporary place; the service is the simulator on 127.0.0.1.
 # Every wait polls with a bound (BEKLEME_SURESI seconds); CTest's timeout
@@ -27,11 +29,13 @@ benzetici=${3:?hizmet_benzetici yolu gerekli}
 kapat=${4:?pencere_kapat yolu gerekli}
 ekran_klasoru=${5:-}
 istemci=${6:-}
+wine_oneki=${7:-}
 bekleme_suresi=${BEKLEME_SURESI:-120}
 
 kok=$(mktemp -d /tmp/norel-giris-XXXXXX)
-pid="" benzetici_pid="" istemci_pid=""
+pid="" benzetici_pid="" istemci_pid="" wine_onek_kopyasi=""
 temizle() {
+  [[ -z $wine_onek_kopyasi ]] || WINEPREFIX=$wine_onek_kopyasi wineserver -k 2>/dev/null || true
   if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
   [[ -z $istemci_pid ]] || kill "$istemci_pid" 2>/dev/null || true
   if [[ -n $benzetici_pid ]] && kill -0 "$benzetici_pid" 2>/dev/null; then
@@ -345,6 +349,14 @@ oyna)
   [[ -x $istemci ]] || hata "oyna için istemci yerine geçen program gerekli"
   # The game client is outside the launcher: a stand-in under its file name.
   cp "$istemci" "$oyun/RarerAduvuz.exe"
+  windows=""
+  if [[ $(head -c 2 "$istemci") == MZ ]]; then
+    windows=1
+    [[ -f $wine_oneki/system.reg ]] || hata "Windows istemcisi için kurulmuş bir Wine öneki gerekli"
+    wine_onek_kopyasi=$XDG_DATA_HOME/ZiverEvorovez/wine
+    mkdir -p "$(dirname "$wine_onek_kopyasi")"
+    cp -al "$wine_oneki" "$wine_onek_kopyasi"
+  fi
   export NOREL_ISTEMCI_KAYDI=$kok/istemci.txt NOREL_ISTEMCI_DUR=$kok/istemci_dur
   elle_giris_ekrani
   yaz demo
@@ -358,17 +370,33 @@ oyna)
   istekleri_sil
   xdotool mousemove --sync --window "$pencere" 872 568 click 1
   bekle "istemcinin başlaması" test -s "$NOREL_ISTEMCI_KAYDI"
-  mapfile -t kayit < "$NOREL_ISTEMCI_KAYDI"
-  istemci_pid=${kayit[1]}
-  echo "istemci: klasör ${kayit[0]}, argümanlar ${kayit[*]:2:2} <jeton>"
-  [[ ${kayit[0]} == "$oyun" ]] || hata "istemcinin çalışma klasörü ${kayit[0]}"
+  if [[ -n $windows ]]; then
+    # Working folder as Windows names it, Windows process id, command line,
+    # then the arguments as the Windows splitting gives them (NUL-separated).
+    mapfile -d '' -t kayit < "$NOREL_ISTEMCI_KAYDI"
+    beklenen_klasor="Z:${oyun//\//\\}"
+    argumanlar=("${kayit[@]:4}")
+    # The record names Wine's process that runs the client.
+    bekle "oyunlar.txt kaydı" grep -q "^demo " "$XDG_CONFIG_HOME/ZiverEvorovez/oyunlar.txt"
+    istemci_pid=$(awk '$1 == "demo" { print $2 }' "$XDG_CONFIG_HOME/ZiverEvorovez/oyunlar.txt")
+    [[ $(cat "/proc/$istemci_pid/comm") == RarerAduvuz.exe ]] || hata "kayıttaki süreç istemci değil: $(cat "/proc/$istemci_pid/comm")"
+    [[ $(readlink "/proc/$istemci_pid/cwd") == "$oyun" ]] || hata "Wine sürecinin klasörü $(readlink "/proc/$istemci_pid/cwd")"
+    echo "istemci Wine ile: süreç $istemci_pid ($(readlink "/proc/$istemci_pid/exe")), komut satırı ${kayit[2]%% -ncs*} …"
+  else
+    mapfile -t kayit < "$NOREL_ISTEMCI_KAYDI"
+    istemci_pid=${kayit[1]}
+    beklenen_klasor=$oyun
+    argumanlar=("${kayit[@]:2}")
+  fi
+  echo "istemci: klasör ${kayit[0]}, argümanlar ${argumanlar[*]:0:2} <jeton>"
+  [[ ${kayit[0]} == "$beklenen_klasor" ]] || hata "istemcinin çalışma klasörü ${kayit[0]}"
   # A remembered device gets a fresh token right before the start.
   posts=$(api_istekleri | jq -c '[.[] | select(.yontem == "POST")]')
   [[ $(jq -c '[.[] | .yol]' <<<"$posts") == '["/api/launcher/cihaz/giris"]' ]] ||
     hata "Oyna'dan önceki istekler: $(jq -c '[.[] | .yol]' <<<"$posts")"
   jeton=$(jq -r '.[0].yanit_govdesi | fromjson | .jeton' <<<"$posts")
-  ((${#kayit[@]} == 5)) && [[ ${kayit[2]} == -ncs && ${kayit[3]} == demo && ${kayit[4]} == "$jeton" ]] ||
-    hata "istemcinin argümanları: ${kayit[*]:2}"
+  ((${#argumanlar[@]} == 3)) && [[ ${argumanlar[0]} == -ncs && ${argumanlar[1]} == demo && ${argumanlar[2]} == "$jeton" ]] ||
+    hata "istemcinin argümanları: ${argumanlar[*]}"
   for klasor in shop UserData screenshot; do [[ -d $oyun/$klasor ]] || hata "$klasor klasörü yok"; done
   grep -q "^demo $istemci_pid " "$XDG_CONFIG_HOME/ZiverEvorovez/oyunlar.txt" || hata "oyunlar.txt kaydı yok"
   bekle "Oyna düğmesinin kapanması" oyna_kapali

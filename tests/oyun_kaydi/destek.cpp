@@ -17,8 +17,9 @@ namespace {
 
 constexpr auto en_uzun_bekleme = std::chrono::seconds(60);
 
-template <class F>
-bool bekle(F kosul) {
+}  // namespace
+
+bool bekle(const std::function<bool()>& kosul) {
   const auto son = std::chrono::steady_clock::now() + en_uzun_bekleme;
   while (!kosul()) {
     if (std::chrono::steady_clock::now() > son) return false;
@@ -26,8 +27,6 @@ bool bekle(F kosul) {
   }
   return true;
 }
-
-}  // namespace
 
 GeciciKlasor::GeciciKlasor() {
   std::string sablon = (fs::temp_directory_path() / "norel_oyun_XXXXXX").string();
@@ -48,7 +47,7 @@ fs::path istemci_kur(const fs::path& klasor) {
 
 void istemci_raporu(const fs::path& dosya) { ::setenv("NOREL_SAHTE_ISTEMCI_KAYDI", dosya.c_str(), 1); }
 
-std::optional<IstemciGordugu> istemci_bekle(const fs::path& dosya) {
+std::optional<std::vector<std::string>> alanlari_bekle(const fs::path& dosya) {
   if (!bekle([&] { return fs::exists(dosya); })) return std::nullopt;
   const std::string icerik = dosya_oku(dosya);
   std::vector<std::string> alanlar;
@@ -59,7 +58,13 @@ std::optional<IstemciGordugu> istemci_bekle(const fs::path& dosya) {
     if (son == std::string::npos) break;
     bas = son + 1;
   }
-  if (alanlar.size() < 3) return std::nullopt;
+  return alanlar;
+}
+
+std::optional<IstemciGordugu> istemci_bekle(const fs::path& dosya) {
+  const auto okunan = alanlari_bekle(dosya);
+  if (!okunan || okunan->size() < 3) return std::nullopt;
+  const auto& alanlar = *okunan;
   IstemciGordugu g;
   g.klasor = alanlar[0];
   g.kimlik = static_cast<pid_t>(std::stol(alanlar[1]));

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,13 @@ void istemci_raporu(const fs::path& dosya);
 // Waits for a fake client's report (a process starts in well under a second;
 // the wait gives up after a minute).
 std::optional<IstemciGordugu> istemci_bekle(const fs::path& dosya);
+
+// Waits (at most a minute) for a report file that appears whole, and splits
+// it at NUL bytes.
+std::optional<std::vector<std::string>> alanlari_bekle(const fs::path& dosya);
+
+// Polls `kosul` every few milliseconds for at most a minute.
+bool bekle(const std::function<bool()>& kosul);
 
 // Stops a child of this process and waits until it has ended, leaving it for
 // its owner to collect.

@@ -6,6 +6,7 @@
 #include "destek.hpp"
 #include "lib/oyun_baslatma.hpp"
 #include "oyun_kaydi/kayit_dosyasi.hpp"
+#include "platform/linux/lnx.wine.hpp"
 
 namespace {
 
@@ -159,6 +160,30 @@ TEST_F(OyunuBaslatTest, CalistirilamayanIstemciSistemMetniyleReddedilir) {
   EXPECT_EQ(hata("ali"), "Oyun başlatılamadı: " + std::generic_category().message(EACCES));
   EXPECT_FALSE(liste_.calisiyor("ali"));
   EXPECT_FALSE(fs::exists(kayit_dosyasi_));
+}
+
+// A Windows client with no Wine to run it: the player is told what to
+// install, and nothing is started, recorded or set up for Wine.
+TEST_F(OyunuBaslatTest, WineYoksaWindowsIstemcisiNeyinKurulacaginiSoyler) {
+  std::string pe(0x84, '\0');
+  pe[0] = 'M';
+  pe[1] = 'Z';
+  pe[0x3C] = static_cast<char>(0x80);
+  pe.replace(0x80, 4, std::string("PE\0\0", 4));
+  oyun_test::dosya_yaz(istemci_, pe);
+  const auto bos = gecici_.yol() / "bos_path";
+  fs::create_directories(bos);
+  const auto veri = gecici_.yol() / "xdg_veri";
+  const std::string eski_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", bos.c_str(), 1);
+  ::setenv("XDG_DATA_HOME", veri.c_str(), 1);
+  const std::string sonuc = hata("ali");
+  ::setenv("PATH", eski_path.c_str(), 1);
+  EXPECT_EQ(sonuc, "Oyun başlatılamadı: " + std::string(norel::platform::lnx::kWineYok));
+  EXPECT_NE(sonuc.find("wine"), std::string::npos);
+  EXPECT_FALSE(liste_.calisiyor("ali"));
+  EXPECT_FALSE(fs::exists(kayit_dosyasi_));
+  EXPECT_FALSE(fs::exists(veri));
 }
 
 // A remembered device refreshes the token; every other outcome keeps the one

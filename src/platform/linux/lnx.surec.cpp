@@ -13,8 +13,10 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "ortak/metin.hpp"
+#include "platform/linux/lnx.wine.hpp"
 #include "platform/surec.hpp"
 
 extern char** environ;
@@ -57,6 +59,7 @@ bool sayi_oku(std::string_view metin, T& deger) {
 }
 
 struct SurecDurumu {
+  std::string ad;  // the command name, at most 15 bytes
   char durum = '?';
   std::uint64_t baslangic_tik = 0;  // clock ticks after boot
 };
@@ -71,6 +74,7 @@ std::optional<SurecDurumu> durum_oku(std::uint32_t kimlik) {
   if (kapanis == std::string::npos) return std::nullopt;
   std::string_view kalan = std::string_view(icerik).substr(kapanis + 1);
   SurecDurumu d;
+  if (const auto acilis = icerik.find('('); acilis < kapanis) d.ad.assign(icerik, acilis + 1, kapanis - acilis - 1);
   // Fields after the name: state is field 3, starttime field 22 of the line.
   for (int alan = 3; alan <= 22; ++alan) {
     const auto bas = kalan.find_first_not_of(' ');
@@ -113,13 +117,16 @@ constexpr std::string_view silinmis_eki = " (deleted)";
 
 }  // namespace
 
-Surec::Surec(Surec&& diger) noexcept : kimlik_(diger.kimlik_) { diger.kimlik_ = -1; }
+Surec::Surec(Surec&& diger) noexcept : kimlik_(diger.kimlik_), tanitici_(diger.tanitici_) {
+  diger.kimlik_ = -1;
+  diger.tanitici_ = -1;
+}
 
 Surec& Surec::operator=(Surec&& diger) noexcept {
   if (this != &diger) {
     birak();
-    kimlik_ = diger.kimlik_;
-    diger.kimlik_ = -1;
+    kimlik_ = std::exchange(diger.kimlik_, -1);
+    tanitici_ = std::exchange(diger.tanitici_, -1);
   }
   return *this;
 }
@@ -128,6 +135,11 @@ Surec::~Surec() { birak(); }
 
 bool Surec::calisiyor() {
   if (kimlik_ <= 0) return false;
+  if (tanitici_ >= 0) {
+    if (lnx::tanitici_calisiyor(tanitici_)) return true;
+    birak();
+    return false;
+  }
   for (;;) {
     int durum = 0;
     const pid_t r = ::waitpid(kimlik_, &durum, WNOHANG);
@@ -140,6 +152,12 @@ bool Surec::calisiyor() {
 }
 
 void Surec::birak() {
+  if (tanitici_ >= 0) {
+    // Not our child: someone else collects it; only the handle is ours.
+    ::close(std::exchange(tanitici_, -1));
+    kimlik_ = -1;
+    return;
+  }
   if (kimlik_ <= 0) return;
   const pid_t kimlik = kimlik_;
   kimlik_ = -1;
@@ -160,8 +178,10 @@ void Surec::birak() {
   }
 }
 
-ortak::Sonuc<Surec> surec_baslat(const std::filesystem::path& program, const std::vector<std::string>& argumanlar,
-                                 const std::filesystem::path& calisma_klasoru) {
+namespace {
+
+ortak::Sonuc<Surec> baslat(const std::filesystem::path& program, const std::vector<std::string>& argumanlar,
+                           const std::filesystem::path& calisma_klasoru, char* const* ortam) {
   struct Eylemler {
     posix_spawn_file_actions_t e;
     Eylemler() { posix_spawn_file_actions_init(&e); }
@@ -196,9 +216,25 @@ ortak::Sonuc<Surec> surec_baslat(const std::filesystem::path& program, const std
   argv.push_back(nullptr);
 
   pid_t kimlik = 0;
-  const int r = ::posix_spawn(&kimlik, program.c_str(), &eylemler.e, &nitelikler.a, argv.data(), environ);
+  const int r = ::posix_spawn(&kimlik, program.c_str(), &eylemler.e, &nitelikler.a, argv.data(), ortam);
   if (r != 0) return ortak::hata(sistem_metni(r));
   return Surec(kimlik);
+}
+
+}  // namespace
+
+ortak::Sonuc<Surec> surec_baslat(const std::filesystem::path& program, const std::vector<std::string>& argumanlar,
+                                 const std::filesystem::path& calisma_klasoru) {
+  return baslat(program, argumanlar, calisma_klasoru, environ);
+}
+
+ortak::Sonuc<Surec> surec_baslat(const std::filesystem::path& program, const std::vector<std::string>& argumanlar,
+                                 const std::filesystem::path& calisma_klasoru, const std::vector<std::string>& ortam) {
+  std::vector<char*> degiskenler;
+  degiskenler.reserve(ortam.size() + 1);
+  for (const auto& d : ortam) degiskenler.push_back(const_cast<char*>(d.c_str()));
+  degiskenler.push_back(nullptr);
+  return baslat(program, argumanlar, calisma_klasoru, degiskenler.data());
 }
 
 std::optional<std::uint64_t> olusma_zamani(std::uint32_t kimlik) {
@@ -221,7 +257,9 @@ bool SurecDenetcisi::canli(std::uint32_t kimlik, std::uint64_t olusma, std::stri
   if (n <= 0 || static_cast<std::size_t>(n) >= sizeof yol) return false;
   std::string_view goruntu(yol, static_cast<std::size_t>(n));
   if (goruntu.ends_with(silinmis_eki)) goruntu.remove_suffix(silinmis_eki.size());
-  return ortak::ascii_kucuk_harf(goruntu).ends_with(dosya_adi_kucuk);
+  if (ortak::ascii_kucuk_harf(goruntu).ends_with(dosya_adi_kucuk)) return true;
+  // A Windows client runs under Wine: the executable is Wine's loader.
+  return lnx::wine_istemcisi_mi(kimlik, goruntu, d->ad, dosya_adi_kucuk);
 }
 
 bool kayitli_surec_canli(std::uint32_t kimlik, std::uint64_t olusma, std::string_view dosya_adi_kucuk) {

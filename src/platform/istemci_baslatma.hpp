@@ -1,0 +1,21 @@
+#pragma once
+// Starting the game client the way this system runs it. On Windows that is an
+// ordinary process start; on Linux a Windows client (a PE file) goes through
+// Wine in a prefix of the launcher's own, anything else starts directly.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ortak/sonuc.hpp"
+#include "platform/surec.hpp"
+
+namespace norel::platform {
+
+// Starts `istemci` with `argumanlar` (the arguments after the program's own
+// name) in `calisma_klasoru`, and answers with the process that is the client
+// itself, found and verified, which is not always the process first started.
+// On failure: the system's text, or a text that says what is missing.
+ortak::Sonuc<Surec> istemci_baslat(const std::filesystem::path& istemci, const std::vector<std::string>& argumanlar,
+                                   const std::filesystem::path& calisma_klasoru);
+
+}  // namespace norel::platform
