@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <ranges>
 #include <string>
 #include <string_view>
@@ -121,8 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyu
   onbellek_denetle(ham);
   denetle<butunluk::Rapor>(ham);
 
-  // Bodies from the network are repaired to UTF-8 before reading.
-  const std::string onarilmis = ortak::utf8_onar(ham);
+  // Bodies from the network are repaired to UTF-8 before reading. The
+  // repaired text goes into a buffer of its exact size: a std::string keeps
+  // a terminator after its end, which would hide a read one byte too far.
+  const std::string onarim = ortak::utf8_onar(ham);
+  const auto tampon = std::make_unique<char[]>(onarim.size());
+  std::ranges::copy(onarim, tampon.get());
+  const std::string_view onarilmis(tampon.get(), onarim.size());
   denetle<std::vector<butunluk::Kayit>>(onarilmis, &butunluk::yama_listesi_oku);
   denetle<norel::ApiYanit>(onarilmis);
   denetle<norel::DurumYanit>(onarilmis);
