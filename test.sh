@@ -2,6 +2,8 @@
 # Installs what is missing, builds, and runs every test suite of the launcher:
 #   build/       the launcher and all tests (window tests under Xvfb included)
 #   build-asan/  the core and its tests again under AddressSanitizer + UBSan
+#   build-fuzz/  the readers' libFuzzer targets (clang), each run for
+#                NOREL_FUZZ_SURE seconds (30 by default) over its seeds
 #   tests/page   the page in headless Chromium
 # Exits non-zero when anything fails.
 set -uo pipefail
@@ -45,6 +47,16 @@ if yapilandir_ve_derle build-asan -DCMAKE_BUILD_TYPE=Debug -DNOREL_SANITIZE=ON -
     ctest_calistir build-asan -LE "yavas|e2e|olcum" || basarisiz=1
 else
   echo "derleme başarısız: build-asan"
+  basarisiz=1
+fi
+
+echo "== derleme: build-fuzz (libFuzzer + ASan + UBSan, clang)"
+if yapilandir_ve_derle build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOREL_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16; then
+  echo "== testler: build-fuzz (her hedef ${NOREL_FUZZ_SURE:-30} s)"
+  ctest_calistir build-fuzz -L fuzz || basarisiz=1
+else
+  echo "derleme başarısız: build-fuzz"
   basarisiz=1
 fi
 

@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 paketler=(
   # build
   cmake ninja-build g++ pkg-config
+  # fuzz build: clang with libFuzzer and the sanitizer runtimes
+  clang-16 libclang-rt-16-dev
   # launcher
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libssl-dev ca-certificates
   libicu-dev libbrotli-dev brotli libsecret-1-dev libsimdjson-dev nlohmann-json3-dev

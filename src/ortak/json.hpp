@@ -112,24 +112,24 @@ constexpr std::size_t alan_sayisi = std::tuple_size_v<std::remove_cvref_t<declty
 template <class T, std::size_t... I>
 bool alan_oku(Okuyucu& o, T& d, std::size_t sira, std::index_sequence<I...>) {
   bool sonuc = false;
-  ((sira == I ? (sonuc = deger_oku(o, d.*(std::get<I>(Tanim<T>::alanlar).uye)), true) : false) || ...);
+  (void)((sira == I ? (sonuc = deger_oku(o, d.*(std::get<I>(Tanim<T>::alanlar).uye)), true) : false) || ...);
   return sonuc;
 }
 
 template <class T, std::size_t... I>
 std::size_t alan_bul(std::string_view ad, std::index_sequence<I...>) {
   std::size_t sira = sizeof...(I);
-  ((std::get<I>(Tanim<T>::alanlar).ad == ad ? (sira = I, true) : false) || ...);
+  (void)((std::get<I>(Tanim<T>::alanlar).ad == ad ? (sira = I, true) : false) || ...);
   return sira;
 }
 
 template <class T, std::size_t... I>
 bool zorunlular_tamam(Okuyucu& o, std::uint64_t gorulen, std::index_sequence<I...>) {
   bool tamam = true;
-  ((std::get<I>(Tanim<T>::alanlar).zorunlu && !(gorulen & (std::uint64_t{1} << I))
-        ? (tamam = false, o.hata("eksik alan `" + std::string(std::get<I>(Tanim<T>::alanlar).ad) + "`"), true)
-        : false) ||
-   ...);
+  (void)((std::get<I>(Tanim<T>::alanlar).zorunlu && !(gorulen & (std::uint64_t{1} << I))
+              ? (tamam = false, o.hata("eksik alan `" + std::string(std::get<I>(Tanim<T>::alanlar).ad) + "`"), true)
+              : false) ||
+         ...);
   return tamam;
 }
 

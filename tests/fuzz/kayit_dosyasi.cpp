@@ -1,0 +1,68 @@
+// The running-client record file.
+//
+// Every record read from a text has a non-empty account key with no white
+// space in it, and there are no more records than lines. What was read,
+// written back by the launcher's writer, reads again to the same records,
+// and that text is a fixed point of the writer. The file functions agree
+// with the text functions: the input stored as the file reads to the same
+// records, and the records rewritten through the file read back unchanged.
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <ranges>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "oyun_kaydi/kayit_dosyasi.hpp"
+#include "ozellik.hpp"
+
+namespace {
+
+using norel::oyun_kaydi::IstemciKaydi;
+
+bool bosluk_iceriyor(std::string_view s) {
+  const auto* b = reinterpret_cast<const std::uint8_t*>(s.data());
+  const auto n = static_cast<std::int32_t>(s.size());
+  for (std::int32_t i = 0; i < n;) {
+    UChar32 c;
+    U8_NEXT(b, i, n, c);
+    if (c >= 0 && u_isUWhiteSpace(c)) return true;
+  }
+  return false;
+}
+
+std::string dokum(const std::vector<IstemciKaydi>& kayitlar) { return norel::oyun_kaydi::kayitlari_yaz(kayitlar); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyut) {
+  namespace ok = norel::oyun_kaydi;
+  const std::string_view metin(reinterpret_cast<const char*>(veri), boyut);
+
+  const auto kayitlar = ok::kayitlari_coz(metin);
+  const auto satirlar = static_cast<std::size_t>(std::ranges::count(metin, '\n')) + 1;
+  OZELLIK(kayitlar.size() <= satirlar, metin, dokum(kayitlar));
+  for (const auto& k : kayitlar) {
+    OZELLIK(!k.hesap.empty() && !bosluk_iceriyor(k.hesap), metin, "hesap: " + k.hesap);
+  }
+
+  const std::string yazilan = ok::kayitlari_yaz(kayitlar);
+  const auto yeniden = ok::kayitlari_coz(yazilan);
+  OZELLIK(yeniden == kayitlar, metin, "yazılan:\n" + yazilan + "yeniden okunan:\n" + dokum(yeniden));
+  OZELLIK(ok::kayitlari_yaz(yeniden) == yazilan, metin, "yazılan:\n" + yazilan);
+
+  const auto yol = fuzz::gecici_klasor() / "oyunlar.txt";
+  {
+    std::ofstream dosya(yol, std::ios::binary | std::ios::trunc);
+    dosya.write(metin.data(), static_cast<std::streamsize>(metin.size()));
+  }
+  OZELLIK(ok::kayit_dosyasini_oku(yol) == kayitlar, metin, "dosyadan okunan farklı");
+  OZELLIK(ok::kayit_dosyasini_yaz(yol, kayitlar), metin, "dosya yazılamadı");
+  OZELLIK(ok::kayit_dosyasini_oku(yol) == kayitlar, metin, "yazılıp okunan: " + dokum(ok::kayit_dosyasini_oku(yol)));
+  return 0;
+}
