@@ -16,7 +16,17 @@ ortak::Sonuc<Yapilandirma> yapilandirma_kur() {
   y.paket_adi = "launcher";
   y.uygulama_kimligi = "com.norelvivoze.launcher";
   y.kopru_genel_nesne = true;
-  y.icerik_guvenlik_politikasi = std::nullopt;
+  // The page's own files and nothing else: scripts only from files (no
+  // inline code, no eval), no connections (commands go through the bridge,
+  // not the network), no frames, plug-ins, workers or forms. Style
+  // attributes stay allowed because the markup uses them (the progress bar's
+  // width, the announcement colours, which pass a strict "#rrggbb" test);
+  // style elements do not. The page carries the same text in its
+  // <meta http-equiv>, and the shell sends it with every page file.
+  y.icerik_guvenlik_politikasi =
+      "default-src 'self'; script-src 'self'; style-src 'self'; style-src-attr 'unsafe-inline'; "
+      "img-src 'self'; font-src 'self'; connect-src 'none'; media-src 'none'; object-src 'none'; "
+      "frame-src 'none'; worker-src 'none'; manifest-src 'none'; base-uri 'none'; form-action 'none'";
   y.simge_boyutu = 32;
 
   PencereAyari p;

@@ -43,26 +43,7 @@ until [[ -s $kok/port ]]; do sleep 0.1; done
 export RAZER_IVA=http://127.0.0.1:$(cat "$kok/port") VADEZ_IRAZ=http://127.0.0.1:$(cat "$kok/port")/patch
 
 # A desktop handler for web addresses that records what it is asked to open.
-kayit=$kok/acilanlar.txt
-mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
-cat > "$kok/kaydet.sh" <<KAYDET
-#!/bin/sh
-printf '%s\n' "\$1" >> '$kayit'
-KAYDET
-chmod 700 "$kok/kaydet.sh"
-cat > "$XDG_DATA_HOME/applications/norel-kaydedici.desktop" <<DESKTOP
-[Desktop Entry]
-Type=Application
-Name=Kaydedici
-Exec=$kok/kaydet.sh %u
-MimeType=x-scheme-handler/http;x-scheme-handler/https;
-NoDisplay=true
-DESKTOP
-cat > "$XDG_CONFIG_HOME/mimeapps.list" <<MIME
-[Default Applications]
-x-scheme-handler/http=norel-kaydedici.desktop
-x-scheme-handler/https=norel-kaydedici.desktop
-MIME
+adres_kaydedici_kur
 
 (cd "$kok" && exec "$oyun/launcher") > "$kok/cikti.txt" 2>&1 &
 pid=$!

@@ -18,7 +18,13 @@ TEST(Yapilandirma, PencereKaydi) {
   EXPECT_EQ(y->surum, "1.0.8");
   EXPECT_EQ(y->paket_aciklamasi, "Norel Vivoze launcher");
   EXPECT_EQ(y->paket_adi, "launcher");
-  EXPECT_FALSE(y->icerik_guvenlik_politikasi.has_value());
+  ASSERT_TRUE(y->icerik_guvenlik_politikasi.has_value());
+  // Nothing inline may run, and nothing may be fetched or framed from elsewhere.
+  for (const char* parca : {"default-src 'self'", "script-src 'self';", "connect-src 'none'", "object-src 'none'",
+                            "frame-src 'none'", "base-uri 'none'"}) {
+    EXPECT_NE(y->icerik_guvenlik_politikasi->find(parca), std::string::npos) << parca;
+  }
+  EXPECT_EQ(y->icerik_guvenlik_politikasi->find("unsafe-eval"), std::string::npos);
   EXPECT_EQ(y->simge_boyutu, 32);
   ASSERT_EQ(y->pencereler.size(), 1u);
   const auto& p = y->pencereler.front();

@@ -1,26 +1,20 @@
 // The real shell in a real window (run under Xvfb): the page bridge, events,
 // the URL opener with its link rule, and no second window. A test page
 // drives every case and hands its findings back through the bridge itself.
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <thread>
 
+#include "destek/gecici_klasor.hpp"
 #include "lib/baslangic.hpp"
+#include "pencere_destegi.hpp"
 #include "platform/linux/gtk.kabuk.hpp"
-
-// From gdkx.h, declared here because the X11 headers' macros clash with
-// GoogleTest's names.
-extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -39,62 +33,9 @@ struct Oturum {
 };
 Oturum oturum;
 
-std::string dosya_oku(const fs::path& yol) {
-  std::ifstream g(yol, std::ios::binary);
-  return {std::istreambuf_iterator<char>(g), std::istreambuf_iterator<char>()};
-}
-
-void dosya_yaz(const fs::path& yol, const std::string& icerik) {
-  fs::create_directories(yol.parent_path());
-  std::ofstream(yol, std::ios::binary) << icerik;
-}
-
-// A desktop handler for http and https that appends each address to a file,
-// standing in for the player's browser.
-void kaydedici_kur() {
-  char sablon[] = "/tmp/norel-kopru-XXXXXX";
-  gecici_kok = mkdtemp(sablon);
-  kayit_dosyasi = gecici_kok / "acilanlar.txt";
-  const auto betik = gecici_kok / "kaydet.sh";
-  dosya_yaz(betik, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + kayit_dosyasi.string() + "'\n");
-  fs::permissions(betik, fs::perms::owner_all);
-  dosya_yaz(gecici_kok / "veri/applications/norel-kaydedici.desktop",
-            "[Desktop Entry]\nType=Application\nName=Kaydedici\nExec=" + betik.string() +
-                " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n");
-  dosya_yaz(gecici_kok / "ayar/mimeapps.list",
-            "[Default Applications]\nx-scheme-handler/http=norel-kaydedici.desktop\n"
-            "x-scheme-handler/https=norel-kaydedici.desktop\n");
-  setenv("HOME", gecici_kok.c_str(), 1);
-  setenv("XDG_DATA_HOME", (gecici_kok / "veri").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (gecici_kok / "ayar").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (gecici_kok / "onbellek").c_str(), 1);
-}
-
-std::vector<std::string> kayitlar() {
-  std::vector<std::string> satirlar;
-  std::istringstream g(dosya_oku(kayit_dosyasi));
-  for (std::string s; std::getline(g, s);) satirlar.push_back(s);
-  return satirlar;
-}
-
-std::vector<unsigned char> sikistir(const std::string& acik) {
-  std::vector<unsigned char> c(BrotliEncoderMaxCompressedSize(acik.size()));
-  std::size_t boyut = c.size();
-  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, acik.size(),
-                        reinterpret_cast<const std::uint8_t*>(acik.data()), &boyut, c.data());
-  c.resize(boyut);
-  return c;
-}
+std::vector<std::string> kayitlar() { return pencere_destegi::kayitlar(kayit_dosyasi); }
 
 using norel::kabuk::Yanitci;
-
-std::vector<GtkWindow*> ust_pencereler() {
-  std::vector<GtkWindow*> hepsi;
-  GList* liste = gtk_window_list_toplevels();
-  for (GList* b = liste; b; b = b->next) hepsi.push_back(GTK_WINDOW(b->data));
-  g_list_free(liste);
-  return hepsi;
-}
 
 // The test's own commands: answer at once, fail, answer from another
 // thread, answer with text that looks like code, never answer, emit events,
@@ -137,7 +78,7 @@ bool dagit(norel::kabuk::Yayici yay, std::string_view ad, std::string arg, Yanit
   if (ad == "bitti") {
     oturum.rapor = json::parse(arg);
     oturum.bitti = true;
-    for (GtkWindow* p : ust_pencereler()) {
+    for (GtkWindow* p : pencere_destegi::ust_pencereler()) {
       if (gtk_window_get_window_type(p) == GTK_WINDOW_TOPLEVEL && gtk_widget_get_visible(GTK_WIDGET(p))) {
         ++oturum.ust_pencere;
       }
@@ -150,10 +91,7 @@ bool dagit(norel::kabuk::Yayici yay, std::string_view ad, std::string arg, Yanit
 }
 
 gboolean pencereyi_bul(gpointer) {
-  for (GtkWindow* p : ust_pencereler()) {
-    GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(p));
-    if (w && gtk_widget_get_mapped(GTK_WIDGET(p))) oturum.pencere_kimligi = std::to_string(gdk_x11_window_get_xid(w));
-  }
+  oturum.pencere_kimligi = pencere_destegi::pencere_kimligi();
   return oturum.pencere_kimligi.empty() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
@@ -163,10 +101,13 @@ class Kopru : public testing::Test {
     static bool kuruldu = false;
     if (kuruldu) return;
     kuruldu = true;
-    static const auto sikisik = sikistir(sayfa_metni);
+    static const auto sikisik = pencere_destegi::sikistir(sayfa_metni);
     static const norel::sayfa::Dosya tablo[] = {{"/index.html", sikisik, sayfa_metni.size(), "text/html"}};
     auto y = norel::yapilandirma_kur();
     ASSERT_TRUE(y);
+    // The fixture keeps its script and style inline, which the launcher's
+    // policy forbids; the policy has its own window test.
+    y->icerik_guvenlik_politikasi.reset();
     auto uyg = norel::kabuk::uygulama_olustur(*y, tablo, {});
     ASSERT_TRUE(uyg) << uyg.error();
     norel::kabuk::url_acici_kaydet(**uyg);
@@ -257,8 +198,10 @@ TEST_F(Kopru, DisaridaAcilirPencereAcilmaz) {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   // Before anything asks GLib for the user's folders.
-  kaydedici_kur();
-  sayfa_metni = dosya_oku(NOREL_KOPRU_SAYFASI);
+  char sablon[] = "/tmp/norel-kopru-XXXXXX";
+  gecici_kok = mkdtemp(sablon);
+  kayit_dosyasi = pencere_destegi::adres_kaydedici_kur(gecici_kok);
+  sayfa_metni = destek::dosya_oku(NOREL_KOPRU_SAYFASI);
   const int sonuc = RUN_ALL_TESTS();
   std::error_code yok;
   fs::remove_all(gecici_kok, yok);

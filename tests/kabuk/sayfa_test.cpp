@@ -6,6 +6,7 @@
 #include <iterator>
 #include <set>
 
+#include "lib/baslangic.hpp"
 #include "lib/sayfa.hpp"
 
 namespace norel::sayfa {
@@ -65,6 +66,20 @@ TEST(SayfaTablosu, SimgePng) {
   ASSERT_GT(png.size(), 8u);
   const unsigned char imza[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   EXPECT_TRUE(std::equal(std::begin(imza), std::end(imza), png.begin()));
+}
+
+// The document and the shell's response header state one and the same policy.
+TEST(SayfaTablosu, BelgeYapilandirmadakiPolitikayiTasir) {
+  const auto belge = dosya_oku(kok / "index.html");
+  const std::string onek = "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+  const auto bas = belge.find(onek);
+  ASSERT_NE(bas, std::string::npos);
+  ASSERT_LT(bas, belge.find("<link")) << "the policy comes before anything it governs";
+  const auto son = belge.find('"', bas + onek.size());
+  ASSERT_NE(son, std::string::npos);
+  auto y = yapilandirma_kur();
+  ASSERT_TRUE(y && y->icerik_guvenlik_politikasi);
+  EXPECT_EQ(belge.substr(bas + onek.size(), son - bas - onek.size()), *y->icerik_guvenlik_politikasi);
 }
 
 TEST(IcerikTuru, DosyaAdindan) {

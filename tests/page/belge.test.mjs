@@ -58,6 +58,31 @@ test('document head and script placement', async () => {
   } finally { await kapat(); }
 });
 
+test('content policy: code and style put into the page do not apply, nothing is fetched', async () => {
+  const { sayfa, ihlaller, kapat } = await dokunulmamisSayfa();
+  try {
+    const sonuc = await sayfa.evaluate(async () => {
+      const betik = document.createElement('script');
+      betik.textContent = 'window.__satirIci = 1;';
+      document.body.append(betik);
+      const stil = document.createElement('style');
+      stil.textContent = '#acilis-metin { width: 3px; }';
+      document.head.append(stil);
+      let getir;
+      try { await fetch('main.js'); getir = 'izin'; } catch { getir = 'engel'; }
+      return {
+        satirIci: window.__satirIci === 1,
+        stil: getComputedStyle(document.getElementById('acilis-metin')).width === '3px',
+        getir,
+      };
+    });
+    assert.deepEqual(sonuc, { satirIci: false, stil: false, getir: 'engel' });
+    await kadar(() => ihlaller.length >= 3, 'three refusals reported');
+    assert.deepEqual(ihlaller.map((i) => i.split(' ')[0]).sort(), ['connect-src', 'script-src-elem', 'style-src-elem']);
+    ihlaller.length = 0;  // asked for
+  } finally { await kapat(); }
+});
+
 test('screens: classes, background layer first, only the start-up screen shown before the script acts', async () => {
   const { sayfa, kapat } = await dokunulmamisSayfa();
   try {

@@ -168,6 +168,15 @@ export async function sayfaAc(tarayici, adres, { kopru = new SahteKopru(), saati
   const hatalar = [];
   sayfa.on('console', (m) => konsol.push({ tur: m.type(), metin: m.text() }));
   sayfa.on('pageerror', (e) => hatalar.push(String(e)));
+  // Every page runs under the document's own content policy; anything it
+  // refuses is a fault of the page unless the test asked for it.
+  const ihlaller = [];
+  await sayfa.exposeFunction('__politikaIhlali', (ihlal) => ihlaller.push(ihlal));
+  await sayfa.addInitScript(() => {
+    document.addEventListener('securitypolicyviolation', (e) => {
+      window.__politikaIhlali(`${e.effectiveDirective} ${e.blockedURI}`);
+    });
+  });
   if (saatiDurdur) {
     await baglam.clock.install({ time: 1_700_000_000_000 });
     await baglam.clock.pauseAt(1_700_000_001_000);
@@ -181,8 +190,9 @@ export async function sayfaAc(tarayici, adres, { kopru = new SahteKopru(), saati
   const kapat = async () => {
     await baglam.close();
     if (hatalar.length) throw new Error('sayfa hatası: ' + hatalar.join(' | '));
+    if (ihlaller.length) throw new Error('içerik politikası ihlali: ' + ihlaller.join(' | '));
   };
-  return { sayfa, baglam, kopru, konsol, hatalar, kapat };
+  return { sayfa, baglam, kopru, konsol, hatalar, ihlaller, kapat };
 }
 
 // Small readers used by every test file.

@@ -28,6 +28,7 @@ class Uygulama {
   GtkWidget* pencere = nullptr;
   WebKitWebView* gorunum = nullptr;
 
+  std::string kopru_anahtari;  // see kopru_betigi()
   bool url_acici = false;
   Dagitim dagitim;
   BilinmeyenMetni bilinmeyen;
@@ -76,6 +77,11 @@ void sayfa_istegi(WebKitURISchemeRequest* istek, gpointer veri) {
   const std::string tur(dosya->tur);
   webkit_uri_scheme_response_set_content_type(yanit.get(), tur.c_str());
   webkit_uri_scheme_response_set_status(yanit.get(), 200, "OK");
+  if (const auto& politika = uyg->yapilandirma.icerik_guvenlik_politikasi) {
+    SoupMessageHeaders* basliklar = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(basliklar, "Content-Security-Policy", politika->c_str());
+    webkit_uri_scheme_response_set_http_headers(yanit.get(), basliklar);  // takes the headers
+  }
   webkit_uri_scheme_request_finish_with_response(istek, yanit.get());
 }
 
@@ -103,7 +109,9 @@ void yukleme_degisti(WebKitWebView*, WebKitLoadEvent olay, gpointer veri) {
   auto* uyg = static_cast<Uygulama*>(veri);
   if (olay == WEBKIT_LOAD_STARTED) uyg->sayfa_hazir = false;
   if (olay == WEBKIT_LOAD_FINISHED) {
-    uyg->sayfa_hazir = true;
+    // Events carry the player's data: they go to the launcher's page only.
+    const char* adres = webkit_web_view_get_uri(uyg->gorunum);
+    uyg->sayfa_hazir = adres && sayfa_kokeninde(adres);
     olaylari_teslim_et(uyg);
   }
 }
@@ -115,9 +123,22 @@ gboolean yukleme_basarisiz(WebKitWebView*, WebKitLoadEvent, gchar* adres, GError
 
 // ------------------------------------------------------------ bridge
 
+// Only the top frame of the launcher's page holds the bridge key, and the
+// view must be showing that page when the message arrives.
+bool kendi_sayfamizdan(const Uygulama& uyg, JSCValue* deger) {
+  const char* adres = uyg.gorunum ? webkit_web_view_get_uri(uyg.gorunum) : nullptr;
+  return adres && sayfa_kokeninde(adres) && anahtar_tasiyor(deger, uyg.kopru_anahtari);
+}
+
 gboolean kopru_iletisi(WebKitUserContentManager*, JSCValue* deger, WebKitScriptMessageReply* yanit, gpointer veri) {
   auto* uyg = static_cast<Uygulama*>(veri);
   Yanit cevap = yanit_hazirla(yanit, jsc_value_get_context(deger));
+  if (!kendi_sayfamizdan(*uyg, deger)) {
+    const char* adres = uyg->gorunum ? webkit_web_view_get_uri(uyg->gorunum) : nullptr;
+    std::fprintf(stderr, "Köprü iletisi reddedildi (%s)\n", adres ? adres : "");
+    cevap(ortak::hata(std::string(kopru_reddi)));
+    return TRUE;
+  }
   auto istek = istek_oku(deger);
   if (!istek) {
     cevap(ortak::hata(istek.error()));
@@ -158,10 +179,30 @@ void disariya_ac(Uygulama* uyg, const char* adres) {
   adresi_ac(adres, nullptr);
 }
 
+// Every frame stays within the launcher's origin. New windows and web links
+// the player clicks open outside; anything else (a script, a dropped link, a
+// form, a foreign frame) is refused.
 gboolean karar_ver(WebKitWebView*, WebKitPolicyDecision* karar, WebKitPolicyDecisionType tur, gpointer veri) {
-  if (tur != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  if (tur == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* uyg = static_cast<Uygulama*>(veri);
   auto* eylem = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(karar));
-  disariya_ac(static_cast<Uygulama*>(veri), webkit_uri_request_get_uri(webkit_navigation_action_get_request(eylem)));
+  const char* adres = webkit_uri_request_get_uri(webkit_navigation_action_get_request(eylem));
+  if (tur == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    disariya_ac(uyg, adres);
+    webkit_policy_decision_ignore(karar);
+    return TRUE;
+  }
+  const bool tiklama = webkit_navigation_action_get_navigation_type(eylem) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  switch (gezinme_karari(adres ? adres : "", tiklama)) {
+    case Gezinme::izin:
+      return FALSE;
+    case Gezinme::disarida_ac:
+      disariya_ac(uyg, adres);
+      break;
+    case Gezinme::reddet:
+      std::fprintf(stderr, "Sayfa dışına gidiş engellendi: %s\n", adres ? adres : "");
+      break;
+  }
   webkit_policy_decision_ignore(karar);
   return TRUE;
 }
@@ -171,6 +212,29 @@ gboolean karar_ver(WebKitWebView*, WebKitPolicyDecision* karar, WebKitPolicyDeci
 GtkWidget* pencere_iste(WebKitWebView*, WebKitNavigationAction* eylem, gpointer veri) {
   disariya_ac(static_cast<Uygulama*>(veri), webkit_uri_request_get_uri(webkit_navigation_action_get_request(eylem)));
   return nullptr;
+}
+
+// ------------------------------------------------------------ settings
+
+// What the page does not use stays off: no inspector, no windows opened by
+// script, no file access, no storage, media, WebGL or full screen.
+void ayarlari_kapat(WebKitSettings* a) {
+  webkit_settings_set_enable_developer_extras(a, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(a, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(a, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(a, FALSE);
+  webkit_settings_set_allow_top_navigation_to_data_urls(a, FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(a, FALSE);
+  webkit_settings_set_enable_html5_local_storage(a, FALSE);
+  webkit_settings_set_enable_html5_database(a, FALSE);
+  webkit_settings_set_enable_webgl(a, FALSE);
+  webkit_settings_set_enable_webaudio(a, FALSE);
+  webkit_settings_set_enable_media(a, FALSE);
+  webkit_settings_set_enable_media_stream(a, FALSE);
+  webkit_settings_set_enable_webrtc(a, FALSE);
+  webkit_settings_set_enable_mediasource(a, FALSE);
+  webkit_settings_set_enable_encrypted_media(a, FALSE);
+  webkit_settings_set_enable_fullscreen(a, FALSE);
 }
 
 // ------------------------------------------------------------ zoom keys
@@ -265,10 +329,13 @@ ortak::Sonuc<Uygulama*> uygulama_olustur(const Yapilandirma& yapilandirma, std::
   webkit_security_manager_register_uri_scheme_as_secure(guvenlik, sema.c_str());
 
   uyg->icerik = webkit_user_content_manager_new();
-  const std::string betik(kopru_betigi());
+  uyg->kopru_anahtari = kopru_anahtari_uret();
+  const std::string betik = kopru_betigi(uyg->kopru_anahtari);
+  const std::string desen = std::string(sayfa_kaynagi) + "/*";
+  const char* izinli[] = {desen.c_str(), nullptr};
   WebKitUserScript* kullanici_betigi =
       webkit_user_script_new(betik.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, izinli, nullptr);
   webkit_user_content_manager_add_script(uyg->icerik, kullanici_betigi);
   webkit_user_script_unref(kullanici_betigi);
   g_signal_connect(uyg->icerik, (std::string("script-message-with-reply-received::") + kopru_kanali).c_str(),
@@ -304,8 +371,7 @@ ortak::Sonuc<void> calistir(Uygulama& uygulama) {
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", uyg->baglam, "user-content-manager", uyg->icerik, nullptr));
   uyg->gorunum = gorunum;
   auto* ayarlar = webkit_web_view_get_settings(gorunum);
-  webkit_settings_set_enable_developer_extras(ayarlar, FALSE);
-  webkit_settings_set_javascript_can_open_windows_automatically(ayarlar, FALSE);
+  ayarlari_kapat(ayarlar);
   if (uyg->test_konsolu) {
     webkit_settings_set_enable_write_console_messages_to_stdout(ayarlar, TRUE);
     g_signal_connect(gorunum, "web-process-terminated", G_CALLBACK(web_sureci_bitti), uyg);
@@ -314,6 +380,9 @@ ortak::Sonuc<void> calistir(Uygulama& uygulama) {
   g_signal_connect(gorunum, "load-failed", G_CALLBACK(yukleme_basarisiz), uyg);
   g_signal_connect(gorunum, "decide-policy", G_CALLBACK(karar_ver), uyg);
   g_signal_connect(gorunum, "create", G_CALLBACK(pencere_iste), uyg);
+  // Nothing dragged in from other programs lands on the page: a dropped
+  // link would otherwise replace it.
+  gtk_drag_dest_unset(GTK_WIDGET(gorunum));
   if (!ayar.yakinlastirma_tuslari) {
     g_signal_connect(gorunum, "scroll-event", G_CALLBACK(tekerlek), uyg);
     g_signal_connect(gorunum, "notify::zoom-level", G_CALLBACK(yakinlastirma_degisti), uyg);

@@ -19,6 +19,7 @@
 #include "lib/baslangic.hpp"
 #include "lib/sayfa.hpp"
 #include "ortak/sonuc.hpp"
+#include "platform/linux/gtk.koken.hpp"
 
 namespace norel::kabuk {
 
@@ -49,9 +50,5 @@ Yayici olay_yayici(Uygulama& uygulama);
 // Creates the window of the configuration, loads its page and runs the event
 // loop until the window is closed.
 ortak::Sonuc<void> calistir(Uygulama& uygulama);
-
-// The address of a page file in the window: our own scheme, one host.
-inline constexpr std::string_view sayfa_semasi = "norel";
-inline constexpr std::string_view sayfa_kaynagi = "norel://uygulama";
 
 }  // namespace norel::kabuk

@@ -1,21 +1,44 @@
 #include "platform/linux/gtk.kopru.hpp"
 
+#include <sys/random.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/linux/gtk.tutamak.hpp"
 
 namespace norel::kabuk {
 
-std::string_view kopru_betigi() {
-  static constexpr std::string_view betik = R"JS((() => {
+std::string kopru_anahtari_uret() {
+  unsigned char bayt[16];
+  std::size_t alinan = 0;
+  while (alinan < sizeof bayt) {
+    const ssize_t n = getrandom(bayt + alinan, sizeof bayt - alinan, 0);
+    if (n > 0) alinan += static_cast<std::size_t>(n);
+    else if (errno != EINTR) std::abort();  // no key, no bridge: nothing sensible to fall back to
+  }
+  static constexpr char onaltilik[] = "0123456789abcdef";
+  std::string anahtar;
+  for (unsigned char b : bayt) {
+    anahtar.push_back(onaltilik[b >> 4]);
+    anahtar.push_back(onaltilik[b & 0xf]);
+  }
+  return anahtar;
+}
+
+std::string kopru_betigi(std::string_view anahtar) {
+  static constexpr std::string_view bas = R"JS((() => {
   'use strict';
+  const anahtar = ')JS";
+  static constexpr std::string_view govde = R"JS(';
   const kanal = window.webkit.messageHandlers.norelKopru;
   const dinleyiciler = new Map();
   const hataya = (e) => new Error(e instanceof Error ? e.message : String(e));
   const gonder = (ileti) => {
     try {
-      return kanal.postMessage(ileti).catch((e) => { throw hataya(e); });
+      return kanal.postMessage([anahtar, ...ileti]).catch((e) => { throw hataya(e); });
     } catch (e) {
       return Promise.reject(hataya(e));
     }
@@ -70,6 +93,9 @@ std::string_view kopru_betigi() {
     kopru.open(bag.href).catch((hata) => console.error(hata.message));
   });
 })();)JS";
+  std::string betik;
+  betik.reserve(bas.size() + anahtar.size() + govde.size());
+  betik.append(bas).append(anahtar).append(govde);
   return betik;
 }
 
@@ -132,16 +158,22 @@ Yanit yanit_hazirla(WebKitScriptMessageReply* yanit, JSCContext* baglam) {
   return [bekleyen](ortak::Sonuc<std::string> cevap) { bekleyen->ver(std::move(cevap)); };
 }
 
+bool anahtar_tasiyor(JSCValue* deger, std::string_view anahtar) {
+  if (!deger || !jsc_value_is_array(deger)) return false;
+  GNesne<JSCValue> ilk(jsc_value_object_get_property_at_index(deger, 0));
+  return ilk && jsc_value_is_string(ilk.get()) && dize_al(ilk.get()) == anahtar;
+}
+
 ortak::Sonuc<Istek> istek_oku(JSCValue* deger) {
   const auto bozuk = ortak::hata("Köprü iletisi okunamadı.");
   if (!deger || !jsc_value_is_array(deger)) return bozuk;
-  GNesne<JSCValue> tur(jsc_value_object_get_property_at_index(deger, 0));
-  GNesne<JSCValue> ad(jsc_value_object_get_property_at_index(deger, 1));
+  GNesne<JSCValue> tur(jsc_value_object_get_property_at_index(deger, 1));
+  GNesne<JSCValue> ad(jsc_value_object_get_property_at_index(deger, 2));
   if (!tur || !ad || !jsc_value_is_string(tur.get()) || !jsc_value_is_string(ad.get())) return bozuk;
   const std::string tur_metni = dize_al(tur.get());
   if (tur_metni == "ac") return Istek{Istek::Tur::ac, dize_al(ad.get()), {}};
   if (tur_metni != "cagir") return bozuk;
-  GNesne<JSCValue> arg(jsc_value_object_get_property_at_index(deger, 2));
+  GNesne<JSCValue> arg(jsc_value_object_get_property_at_index(deger, 3));
   if (!arg || !jsc_value_is_string(arg.get())) return bozuk;
   return Istek{Istek::Tur::cagir, dize_al(ad.get()), dize_al(arg.get())};
 }

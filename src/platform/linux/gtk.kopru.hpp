@@ -11,6 +11,9 @@
 //       subscription; fn receives the event's payload object.
 //   kopru.open(url) -> Promise: opens an http, https, mailto or tel address in
 //       the default application (checked again natively).
+// Every message carries the bridge key, which only this script knows: it is
+// injected into the top frame of the launcher's own origin alone, so a
+// message without the key comes from another frame or another page.
 // Plus the link-click rule: a primary-button click that no handler
 // cancelled, made without Meta or Alt, on a link with an address that targets
 // "_blank" or is made with Ctrl or Shift, goes to the URL opener instead of
@@ -28,8 +31,17 @@ namespace norel::kabuk {
 // The script message channel the bridge posts to.
 inline constexpr const char* kopru_kanali = "norelKopru";
 
-// The user script described above.
-std::string_view kopru_betigi();
+// A fresh random bridge key (hexadecimal), one per application.
+std::string kopru_anahtari_uret();
+
+// The user script described above, carrying `anahtar`.
+std::string kopru_betigi(std::string_view anahtar);
+
+// The text a refused caller receives.
+inline constexpr std::string_view kopru_reddi = "Bu sayfa köprüyü kullanamaz.";
+
+// True when the message carries `anahtar` in front.
+bool anahtar_tasiyor(JSCValue* deger, std::string_view anahtar);
 
 // Receives one answer (JSON text or error text); callable once, from any
 // thread. Dropping it unanswered answers the page with an error.
@@ -45,6 +57,7 @@ struct Istek {
   std::string argumanlar;  // JSON text; only for `cagir`
 };
 
+// Reads the request after the key.
 ortak::Sonuc<Istek> istek_oku(JSCValue* deger);
 
 }  // namespace norel::kabuk
