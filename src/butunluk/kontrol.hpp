@@ -27,8 +27,9 @@ struct AlinanListe {
 };
 
 // Fetches the patch list with up to three attempts, 700 ms × (k − 1) before
-// attempt k. `etiket` goes into if-none-match when not empty. The error is
-// the last attempt's text.
+// attempt k. `etiket` goes into if-none-match when not empty. A list larger
+// than the update client's cap (256 MiB) fails its attempt like a broken
+// transfer. The error is the last attempt's text.
 ortak::Sonuc<AlinanListe> yama_listesini_al(const std::string& adres, const std::string& etiket,
                                             const Bekleyici& bekle);
 

@@ -25,6 +25,8 @@ ortak::Sonuc<DurumYanit> sunucu_durumu() {
     if (yanit.error().asama == ortak::http::Hata::Asama::istek) {
       return ortak::hata(std::string(kSunucuyaUlasilamadi) + yanit.error().aciklama);
     }
+    // An answer came but no status record: cut short, over its cap, or a
+    // redirect elsewhere.
     return ortak::hata(std::string(kDurumOkunamadi));
   }
   auto durum = ortak::json::oku<DurumYanit>(ortak::utf8_onar(yanit->govde));
@@ -54,7 +56,10 @@ ortak::Sonuc<std::vector<Haber>> haberler() {
   auto sonuc = istemci->akit(get_istegi(kHaberlerYolu), alici);
   if (durum_reddedildi) return ortak::hata(std::string(kDuyurularAlinamadi) + ortak::http::durum_aciklamasi(bas));
   if (!sonuc) {
-    if (sonuc.error().asama == ortak::http::Hata::Asama::istek) {
+    // Not reached, or sent elsewhere by a redirect the client does not
+    // follow (a status this command does not accept).
+    const auto asama = sonuc.error().asama;
+    if (asama == ortak::http::Hata::Asama::istek || asama == ortak::http::Hata::Asama::yonlendirme) {
       return ortak::hata(std::string(kDuyurularAlinamadi) + sonuc.error().aciklama);
     }
     return ortak::hata(std::string(kDuyurularCozulemedi) + sonuc.error().aciklama);

@@ -25,9 +25,13 @@ ortak::Sonuc<ApiYanit> servis_istegi(std::string_view yol, std::string govde_jso
   auto yanit = istemci->gonder(istek);
   if (!yanit) {
     const auto& h = yanit.error();
+    using Asama = ortak::http::Hata::Asama;
+    // A redirect elsewhere is an answer like any other that is no record.
+    if (h.asama == Asama::yonlendirme) return ortak::hata(std::string(kBeklenmeyenYanit));
     // Before the head: the service was not reached. After it: the answer
-    // broke off. A receiver stop cannot happen here (the body goes to memory).
-    const bool bas_geldi = h.asama != ortak::http::Hata::Asama::istek;
+    // broke off or outgrew its cap. A receiver stop cannot happen here (the
+    // body goes to memory).
+    const bool bas_geldi = h.asama != Asama::istek;
     return ortak::hata(std::string(bas_geldi ? kYanitOkunamadi : kSunucuyaUlasilamadi) + h.aciklama);
   }
   // The status code says nothing here: the service answers refusals with

@@ -1,7 +1,8 @@
 #pragma once
 // The account requests to the game service: one POST of a JSON body to an
 // account path, one `ApiYanit` back. Every request builds its own HTTP
-// client (20 s in all) and makes exactly one attempt.
+// client (20 s in all, redirects followed only within the service's own
+// origin, answers up to 1 MiB) and makes exactly one attempt.
 #include <string>
 #include <string_view>
 
@@ -57,7 +58,8 @@ std::string api_adresi(std::string_view yol);
 
 // Sends `govde_json` to the account path `yol` and reads the answer strictly.
 // The status code is not looked at: any body that reads as an `ApiYanit` is
-// the answer. Errors: the four texts above.
+// the answer. Errors: the four texts above; an answer over its cap is one
+// that cannot be read, a redirect to another origin one that is no record.
 ortak::Sonuc<ApiYanit> servis_istegi(std::string_view yol, std::string govde_json);
 
 template <class G>

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -38,15 +39,37 @@ std::string_view bosluk_kirp(std::string_view s) {
 // What one transfer collects while curl runs its callbacks.
 struct Aktarim {
   const Alici* alici = nullptr;
+  std::optional<std::uint64_t> sinir;  // body cap, when the client has one
   Bas bas;             // head being read (reset at every status line)
   bool bas_geldi = false;
-  bool durduruldu = false;  // the receiver said stop
+  bool durduruldu = false;    // the receiver said stop
+  bool sinir_asildi = false;  // the body is (or says it will be) over the cap
+  bool yonlendirme = false;   // the head is a redirect: the transfer ends with it
+  std::uint64_t alinan = 0;   // body bytes so far
 };
 
+// Redirects the client follows itself; any other status is an answer.
+bool izlenen_durum(long kod) { return kod == 301 || kod == 302 || kod == 303 || kod == 307 || kod == 308; }
+
+// True when a content-length value says more bytes than `sinir`. A value
+// that is not a number is left to curl.
+bool uzunluk_asar(std::string_view deger, std::uint64_t sinir) {
+  if (deger.empty()) return false;
+  std::uint64_t toplam = 0;
+  for (char c : deger) {
+    if (c < '0' || c > '9') return false;
+    if (toplam > sinir / 10) return true;
+    toplam = toplam * 10 + static_cast<std::uint64_t>(c - '0');
+    if (toplam > sinir) return true;
+  }
+  return false;
+}
+
 // Splits the answer heads: every status line starts a new head (1xx
-// interim answers and redirects each have their own). The head counts as
-// the final one when its blank line arrives and it is neither an interim
-// answer nor a redirect that curl is about to follow.
+// interim answers and redirects each have their own). A redirect ends the
+// transfer at its blank line, before any of its body: the client decides
+// itself whether and where to go next. Any other head, once its blank line
+// arrives, is the final one.
 std::size_t baslik_al(char* veri, std::size_t boyut, std::size_t adet, void* kullanici) {
   auto& a = *static_cast<Aktarim*>(kullanici);
   const std::size_t n = boyut * adet;
@@ -73,13 +96,22 @@ std::size_t baslik_al(char* veri, std::size_t boyut, std::size_t adet, void* kul
   }
   if (bosluk_kirp(satir).empty()) {
     const long kod = a.bas.durum;
-    const bool ara = kod >= 100 && kod < 200;
-    const bool yonlendirme = kod >= 300 && kod < 400 && a.bas.baslik("location").has_value();
-    if (ara || yonlendirme) return n;
+    if (kod >= 100 && kod < 200) return n;
+    if (izlenen_durum(kod) && a.bas.baslik("location").has_value()) {
+      a.yonlendirme = true;
+      return 0;
+    }
     a.bas_geldi = true;
     if (a.alici && a.alici->bas && !a.alici->bas(a.bas)) {
       a.durduruldu = true;
       return 0;
+    }
+    // An announced length over the cap: not one byte of it is worth reading.
+    if (a.sinir) {
+      if (auto uzunluk = a.bas.baslik("content-length"); uzunluk && uzunluk_asar(*uzunluk, *a.sinir)) {
+        a.sinir_asildi = true;
+        return 0;
+      }
     }
     return n;
   }
@@ -94,12 +126,21 @@ std::size_t parca_al(char* veri, std::size_t boyut, std::size_t adet, void* kull
   auto& a = *static_cast<Aktarim*>(kullanici);
   const std::size_t n = boyut * adet;
   a.bas_geldi = true;  // a body implies a head, whatever the callbacks saw
+  // Stop as soon as the body passes the cap, whatever the head said: an
+  // answer without a length, or with a false one, may never end.
+  if (a.sinir && n > *a.sinir - a.alinan) {
+    a.sinir_asildi = true;
+    return 0;
+  }
+  a.alinan += n;
   if (a.alici && a.alici->parca && !a.alici->parca(std::string_view(veri, n))) {
     a.durduruldu = true;
     return 0;  // curl stops with a write error
   }
   return n;
 }
+
+constexpr std::string_view kGecersizYonlendirme = "yönlendirme adresi geçersiz";
 
 std::string curl_aciklamasi(CURLcode kod, const char* ayrinti) {
   std::string ana = curl_easy_strerror(kod);
@@ -108,22 +149,70 @@ std::string curl_aciklamasi(CURLcode kod, const char* ayrinti) {
   return zincir({ana, ek});
 }
 
+struct UrlSil {
+  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+using Url = std::unique_ptr<CURLU, UrlSil>;
+
+struct Koken {
+  std::string sema, ana_makine, port;
+  bool operator==(const Koken&) const = default;
+};
+
+std::optional<std::string> parca_oku(CURLU* u, CURLUPart parca, unsigned bayraklar = 0) {
+  char* deger = nullptr;
+  if (curl_url_get(u, parca, &deger, bayraklar) != CURLUE_OK || !deger) return std::nullopt;
+  std::string s(deger);
+  curl_free(deger);
+  return s;
+}
+
+// Scheme, host and port (the scheme's default when none is written) of an
+// absolute http or https address.
+std::optional<Koken> koken(std::string_view adres) {
+  Url u(curl_url());
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, std::string(adres).c_str(), 0) != CURLUE_OK) return std::nullopt;
+  auto sema = parca_oku(u.get(), CURLUPART_SCHEME);
+  auto ana_makine = parca_oku(u.get(), CURLUPART_HOST);
+  auto port = parca_oku(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  if (!sema || !ana_makine || !port) return std::nullopt;
+  Koken k{ascii_kucuk_harf(*sema), ascii_kucuk_harf(*ana_makine), *port};
+  if (k.sema != "http" && k.sema != "https") return std::nullopt;
+  return k;
+}
+
+// The absolute address a Location names, read against the current address.
+std::optional<std::string> adres_coz(std::string_view taban, std::string_view konum) {
+  Url u(curl_url());
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, std::string(taban).c_str(), 0) != CURLUE_OK) return std::nullopt;
+  // The flags curl itself uses when it follows a Location.
+  if (curl_url_set(u.get(), CURLUPART_URL, std::string(konum).c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE) !=
+      CURLUE_OK) {
+    return std::nullopt;
+  }
+  return parca_oku(u.get(), CURLUPART_URL);
+}
+
 }  // namespace
 
 struct Istemci::Tutamac {
   std::unique_ptr<CURL, CurlSil> curl;
+  Ayarlar ayarlar;
   char hata_tamponu[CURL_ERROR_SIZE] = {};
 };
 
 Ayarlar hesap_ayarlari() {
   Ayarlar a;
   a.toplam_sure = std::chrono::seconds(20);
+  a.yonlendirme = Yonlendirme::ayni_koken;
+  a.govde_siniri = hesap_govde_siniri;
   return a;
 }
 
 Ayarlar guncelleme_ayarlari() {
   Ayarlar a;
   a.toplam_sure = std::chrono::seconds(30);
+  a.govde_siniri = yama_listesi_siniri;
   return a;
 }
 
@@ -153,6 +242,7 @@ Istemci::~Istemci() = default;
 Sonuc<Istemci> Istemci::kur(const Ayarlar& ayarlar) {
   if (!kuresel_kurulum()) return hata("libcurl başlatılamadı");
   auto t = std::make_unique<Tutamac>();
+  t->ayarlar = ayarlar;
   t->curl.reset(curl_easy_init());
   if (!t->curl) return hata("curl tutamacı oluşturulamadı");
   CURL* c = t->curl.get();
@@ -164,13 +254,13 @@ Sonuc<Istemci> Istemci::kur(const Ayarlar& ayarlar) {
   ayarla(CURLOPT_ERRORBUFFER, t->hata_tamponu);
   // Worker threads must never receive signals from name resolution.
   ayarla(CURLOPT_NOSIGNAL, 1L);
-  // Only the web's own schemes, also after a redirect: an address from the
-  // environment or a Location header can never read a local file or reach
-  // another protocol.
+  // Only the web's own schemes: an address from the environment or a
+  // Location header can never read a local file or reach another protocol.
   ayarla(CURLOPT_PROTOCOLS_STR, "http,https");
-  ayarla(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  ayarla(CURLOPT_FOLLOWLOCATION, 1L);
-  ayarla(CURLOPT_MAXREDIRS, ayarlar.en_fazla_yonlendirme);
+  // Redirects are followed by `akit` itself, one request per hop, so that
+  // every next address is checked against the client's rule before anything
+  // (a body with a password above all) is sent there.
+  ayarla(CURLOPT_FOLLOWLOCATION, 0L);
   // TLS trust: the system's CA bundle (curl's built-in default path), with
   // peer and host verification on (curl's defaults, stated for the reader).
   ayarla(CURLOPT_SSL_VERIFYPEER, 1L);
@@ -188,11 +278,12 @@ Sonuc<Istemci> Istemci::kur(const Ayarlar& ayarlar) {
   return Istemci(std::move(t));
 }
 
-HttpSonuc<Bas> Istemci::akit(const Istek& istek, const Alici& alici) {
-  CURL* c = t_->curl.get();
-  t_->hata_tamponu[0] = '\0';
-  Aktarim a;
-  a.alici = &alici;
+namespace {
+
+// One request and its answer, without following a redirect.
+CURLcode tek_aktarim(CURL* c, char* hata_tamponu, const std::string& adres, const Istek& istek, bool post,
+                     Aktarim& a) {
+  hata_tamponu[0] = '\0';
 
   Liste liste;
   auto ekle = [&](const std::string& satir) -> bool {
@@ -206,18 +297,16 @@ HttpSonuc<Bas> Istemci::akit(const Istek& istek, const Alici& alici) {
   for (const auto& b : istek.basliklar) liste_tamam = liste_tamam && ekle(b);
   // curl would add "Expect: 100-continue" to large bodies; the launcher
   // sends only the headers it names.
-  if (istek.yontem == Yontem::post) liste_tamam = liste_tamam && ekle("Expect:");
-  if (!liste_tamam) {
-    return std::unexpected(Hata{Hata::Asama::istek, CURLE_OUT_OF_MEMORY, curl_aciklamasi(CURLE_OUT_OF_MEMORY, nullptr)});
-  }
+  if (post) liste_tamam = liste_tamam && ekle("Expect:");
+  if (!liste_tamam) return CURLE_OUT_OF_MEMORY;
 
   CURLcode kod = CURLE_OK;
   auto ayarla = [&](CURLoption secenek, auto deger) {
     if (kod == CURLE_OK) kod = curl_easy_setopt(c, secenek, deger);
   };
-  ayarla(CURLOPT_URL, istek.adres.c_str());
+  ayarla(CURLOPT_URL, adres.c_str());
   ayarla(CURLOPT_HTTPHEADER, liste.get());
-  if (istek.yontem == Yontem::post) {
+  if (post) {
     ayarla(CURLOPT_POST, 1L);
     ayarla(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(istek.govde.size()));
     ayarla(CURLOPT_POSTFIELDS, istek.govde.data());
@@ -232,35 +321,104 @@ HttpSonuc<Bas> Istemci::akit(const Istek& istek, const Alici& alici) {
 
   // The handle keeps pointers to the list and the body only until here.
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+  return kod;
+}
 
-  if (kod != CURLE_OK) {
-    Hata h;
-    h.curl_kodu = kod;
-    h.aciklama = curl_aciklamasi(kod, t_->hata_tamponu);
-    if (a.durduruldu) {
-      h.asama = Hata::Asama::alici;
-    } else if (a.bas_geldi && kod != CURLE_TOO_MANY_REDIRECTS) {
-      h.asama = Hata::Asama::govde;
-    } else {
-      h.asama = Hata::Asama::istek;
+}  // namespace
+
+HttpSonuc<Bas> Istemci::akit(const Istek& istek, const Alici& alici) {
+  CURL* c = t_->curl.get();
+  const Ayarlar& ayarlar = t_->ayarlar;
+  std::string adres = istek.adres;
+  bool post = istek.yontem == Yontem::post;
+  // The total limit covers every hop together, as it would within one transfer.
+  const auto baslangic = std::chrono::steady_clock::now();
+  for (long izlenen = 0;; ++izlenen) {
+    if (ayarlar.toplam_sure) {
+      const auto kalan = std::chrono::duration_cast<std::chrono::milliseconds>(
+          *ayarlar.toplam_sure - (std::chrono::steady_clock::now() - baslangic));
+      if (kalan.count() <= 0) {
+        return std::unexpected(Hata{Hata::Asama::istek, CURLE_OPERATION_TIMEDOUT,
+                                    curl_aciklamasi(CURLE_OPERATION_TIMEDOUT, nullptr)});
+      }
+      curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(kalan.count()));
     }
-    return std::unexpected(std::move(h));
+    Aktarim a;
+    a.alici = &alici;
+    a.sinir = ayarlar.govde_siniri;
+    const CURLcode kod = tek_aktarim(c, t_->hata_tamponu, adres, istek, post, a);
+
+    if (a.yonlendirme) {
+      if (izlenen >= ayarlar.en_fazla_yonlendirme) {
+        return std::unexpected(Hata{Hata::Asama::istek, CURLE_TOO_MANY_REDIRECTS,
+                                    zincir({curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS),
+                                            "en fazla " + std::to_string(ayarlar.en_fazla_yonlendirme) +
+                                                " yönlendirme izlenir"})});
+      }
+      const char* simdiki = nullptr;
+      curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &simdiki);
+      const std::string nereden = simdiki ? simdiki : adres;
+      auto sonraki = adres_coz(nereden, *a.bas.baslik("location"));
+      auto engel = sonraki ? yonlendirme_engeli(nereden, *sonraki, ayarlar.yonlendirme)
+                           : std::optional<std::string>(kGecersizYonlendirme);
+      if (engel) {
+        return std::unexpected(
+            Hata{Hata::Asama::yonlendirme, 0, *engel + " (" + durum_aciklamasi(a.bas) + ")"});
+      }
+      // As browsers do: 307 and 308 repeat the request as it was, the
+      // others continue with a GET without the body.
+      if (a.bas.durum != 307 && a.bas.durum != 308) post = false;
+      adres = std::move(*sonraki);
+      continue;
+    }
+
+    if (kod != CURLE_OK) {
+      Hata h;
+      h.curl_kodu = kod;
+      if (a.sinir_asildi) {
+        h.asama = Hata::Asama::govde;
+        h.curl_kodu = CURLE_FILESIZE_EXCEEDED;
+        h.aciklama = sinir_aciklamasi(*a.sinir);
+        return std::unexpected(std::move(h));
+      }
+      h.aciklama = curl_aciklamasi(kod, t_->hata_tamponu);
+      if (a.durduruldu) {
+        h.asama = Hata::Asama::alici;
+      } else if (a.bas_geldi) {
+        h.asama = Hata::Asama::govde;
+      } else {
+        h.asama = Hata::Asama::istek;
+      }
+      return std::unexpected(std::move(h));
+    }
+    if (!a.bas_geldi) {
+      // A transfer that ended well always brought a head; if curl's callbacks
+      // said otherwise, take the status from curl itself.
+      long durum = 0;
+      curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &durum);
+      a.bas.durum = durum;
+    }
+    return std::move(a.bas);
   }
-  if (!a.bas_geldi) {
-    // A transfer that ended well always brought a head; if curl's callbacks
-    // said otherwise, take the status from curl itself.
-    long durum = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &durum);
-    a.bas.durum = durum;
-  }
-  return std::move(a.bas);
 }
 
 HttpSonuc<Yanit> Istemci::gonder(const Istek& istek) {
   Yanit yanit;
   Alici alici;
+  const auto sinir = t_->ayarlar.govde_siniri;
   alici.parca = [&](std::string_view parca) {
-    yanit.govde.append(parca);
+    std::string& g = yanit.govde;
+    // Grow through powers of two from 64 KiB, never past the cap (the
+    // transfer stops before a piece would take the body over it). With a
+    // cap that is a power of two the last step lands on it exactly, so a
+    // body near the cap costs the cap and the half before it, not twice
+    // the cap that the string's own doubling could reach.
+    if (sinir && g.size() + parca.size() > g.capacity()) {
+      std::uint64_t yeni = std::max<std::uint64_t>(2 * g.capacity(), 64 * 1024);
+      while (yeni < g.size() + parca.size()) yeni *= 2;
+      g.reserve(static_cast<std::size_t>(std::min(yeni, *sinir)));
+    }
+    g.append(parca);
     return true;
   };
   auto bas = akit(istek, alici);
@@ -273,6 +431,25 @@ std::string durum_aciklamasi(const Bas& bas) {
   std::string s = "HTTP " + std::to_string(bas.durum);
   if (!bas.neden.empty()) s += " " + bas.neden;
   return s;
+}
+
+std::optional<std::string> yonlendirme_engeli(std::string_view nereden, std::string_view nereye, Yonlendirme kural) {
+  const auto once = koken(nereden);
+  const auto sonra = koken(nereye);
+  if (!once || !sonra) return std::string(kGecersizYonlendirme);
+  if (once->sema == "https" && sonra->sema == "http") {
+    return std::string("güvenli bağlantıdan (https) şifresiz bağlantıya (http) yönlendirme izlenmedi");
+  }
+  if (kural == Yonlendirme::ayni_koken && *once != *sonra) {
+    return std::string("başka bir sunucuya yönlendirme izlenmedi");
+  }
+  return std::nullopt;
+}
+
+std::string sinir_aciklamasi(std::uint64_t sinir) {
+  constexpr std::uint64_t mib = 1024 * 1024;
+  const std::string miktar = sinir % mib == 0 ? std::to_string(sinir / mib) + " MiB" : std::to_string(sinir) + " bayt";
+  return "yanıt çok büyük (" + miktar + " sınırı aşıldı)";
 }
 
 std::string zincir(const std::vector<std::string>& halkalar) {

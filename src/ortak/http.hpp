@@ -9,6 +9,7 @@
 // arrived with a status or content the caller does not accept (the caller
 // looks at `Bas::durum` and the body itself).
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,7 +22,17 @@
 
 namespace ortak::http {
 
-// Time limits of one client. An absent limit is not set.
+// Which redirects a client follows. A redirect from https to http is never
+// followed: the answer would travel unencrypted from there on.
+enum class Yonlendirme {
+  // Only within the same origin (scheme, host and port): the account API
+  // never sends its bodies (a password, a device key) anywhere else.
+  ayni_koken,
+  // Any http or https address, except from https to http.
+  guvenli,
+};
+
+// Time limits and limits of one client. An absent limit is not set.
 struct Ayarlar {
   // The whole request: connecting, sending, waiting and reading the body.
   std::optional<std::chrono::milliseconds> toplam_sure;
@@ -31,13 +42,29 @@ struct Ayarlar {
   std::optional<std::chrono::seconds> sessizlik_suresi;
   // Redirects followed before the request fails.
   long en_fazla_yonlendirme = 10;
+  Yonlendirme yonlendirme = Yonlendirme::guvenli;
+  // The most body bytes one answer may have. Over it the transfer stops
+  // (already at the head when its content-length says so) and fails in the
+  // body stage. Absent: no cap, for callers that stream to disk with a
+  // guard of their own.
+  std::optional<std::uint64_t> govde_siniri;
   // How much curl may hand over in one piece; curl's own default when absent.
   std::optional<long> parca_boyutu;
 };
 
-// The account API and the status and announcement requests: 20 s in all.
+// Answers of the account API, the status and the announcements are small
+// records: 1 MiB is far beyond any real one.
+inline constexpr std::uint64_t hesap_govde_siniri = 1024 * 1024;
+// The patch list names every file of the game in about 150 bytes each; a
+// client of a hundred thousand files makes a list of some 15 MB. 256 MiB
+// leaves room for well over a million entries and still keeps a broken or
+// hostile server from filling the memory.
+inline constexpr std::uint64_t yama_listesi_siniri = 256 * 1024 * 1024;
+
+// The account API and the status and announcement requests: 20 s in all,
+// same-origin redirects only, answers up to 1 MiB.
 Ayarlar hesap_ayarlari();
-// Each request of the update check: 30 s in all.
+// Each request of the update check: 30 s in all, answers up to 256 MiB.
 Ayarlar guncelleme_ayarlari();
 // Game file downloads: 30 s to connect, 60 s without a byte, no total limit.
 Ayarlar indirme_ayarlari();
@@ -74,9 +101,10 @@ struct Yanit {
 
 struct Hata {
   enum class Asama {
-    istek,  // before the answer's head arrived: address, name, connection, TLS, redirects, time limit
-    govde,  // the head had arrived; reading the body failed (connection lost, time limit)
+    istek,  // before the answer's head arrived: address, name, connection, TLS, too many redirects, time limit
+    govde,  // the head had arrived; reading the body failed (connection lost, time limit, over the cap)
     alici,  // the caller's receiver asked to stop
+    yonlendirme,  // the answer was a redirect the client's rule does not follow
   };
   Asama asama = Asama::istek;
   int curl_kodu = 0;
@@ -123,6 +151,13 @@ class Istemci {
 
 // "HTTP 503 Service Unavailable": the description of a status the caller refuses.
 std::string durum_aciklamasi(const Bas& bas);
+
+// Why a redirect from the absolute address `nereden` to the absolute address
+// `nereye` must not be followed under `kural`, or nothing when it may be.
+std::optional<std::string> yonlendirme_engeli(std::string_view nereden, std::string_view nereye, Yonlendirme kural);
+
+// The description of a body over its cap: "yanıt çok büyük (1 MiB sınırı aşıldı)".
+std::string sinir_aciklamasi(std::uint64_t sinir);
 
 // Joins a chain of causes, outermost first: "a <- b <- c". Empty parts are left out.
 std::string zincir(const std::vector<std::string>& halkalar);

@@ -261,6 +261,7 @@ Sonuc<void> Benzetici::ariza(const TestArizasi& a) {
   if (a.bayt) j["bayt"] = *a.bayt;
   if (a.bayt_saniye > 0) j["bayt_saniye"] = a.bayt_saniye;
   if (a.yontem) j["yontem"] = *a.yontem;
+  if (!a.konum.empty()) j["konum"] = a.konum;
   auto r = yonetim("POST", "/_yonetim/ariza", j.dump());
   if (!r) return std::unexpected(r.error());
   return {};

@@ -52,7 +52,10 @@ struct TestHesabi {
 // answer), "kes_ortasinda" (`bayt` bytes of the body, then a reset),
 // "eksik" (full content-length, `bayt` bytes, then a normal close), "fazla"
 // (`bayt` extra bytes, default 1024), "yanlis" (every byte changed, same
-// length), "hiz" (`bayt_saniye`). `gecikme_ms` delays any kind.
+// length), "hiz" (`bayt_saniye`), "sonsuz" (200 with `govde` repeated
+// without end; with `bayt`, that length is announced and sent), "yonlendir"
+// (status `kod`, a 3xx, with `konum` as its Location). `gecikme_ms` delays
+// any kind.
 struct TestArizasi {
   std::string yol{};
   std::string tur{};
@@ -65,6 +68,7 @@ struct TestArizasi {
   std::optional<std::uint64_t> bayt{};
   std::uint64_t bayt_saniye = 0;
   std::optional<std::string> yontem{};  // only this method
+  std::string konum{};                  // "yonlendir": the Location header
 };
 
 // A request as the simulator received it.

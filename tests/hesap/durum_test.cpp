@@ -142,6 +142,26 @@ TEST_F(Durum, AnnouncementTransportFailures) {
   EXPECT_TRUE(c.error().starts_with("Duyurular çözülemedi: ")) << c.error();
 }
 
+TEST_F(Durum, RedirectsAreFollowedOnlyWithinTheService) {
+  auto baska = destek::Benzetici::baslat();
+  ASSERT_TRUE(baska.has_value()) << baska.error();
+  ASSERT_TRUE(baska->durum(R"({"ok":true,"acik":true,"oyuncu":7})").has_value());
+  ASSERT_TRUE(baska->haberler(R"({"ok":true})").has_value());
+  for (const char* yol : {"/api/launcher/durum", "/api/launcher/haberler"}) {
+    ariza({.yol = yol, .tur = "yonlendir", .kez = 1, .kod = 307, .konum = baska->taban() + yol});
+  }
+  EXPECT_EQ(cagir("sunucu_durumu"), hata("Durum bilgisi okunamadı."));
+  EXPECT_EQ(cagir("haberler"),
+            hata("Duyurular alınamadı: başka bir sunucuya yönlendirme izlenmedi (HTTP 307 Temporary Redirect)"));
+  auto oradaki = baska->istekler();
+  ASSERT_TRUE(oradaki.has_value()) << oradaki.error();
+  EXPECT_TRUE(oradaki->empty());
+
+  ASSERT_TRUE(hizmet().durum(R"({"ok":true,"acik":true,"oyuncu":3})").has_value());
+  ariza({.yol = "/api/launcher/durum", .tur = "yonlendir", .kez = 1, .kod = 302, .konum = "/api/launcher/durum"});
+  EXPECT_EQ(cagir("sunucu_durumu"), norel::Cevap(R"({"ok":true,"acik":true,"oyuncu":3})"));
+}
+
 TEST_F(Durum, TwoStatusCallsBackToBackEachGetTheirOwnAnswer) {
   ASSERT_TRUE(hizmet().durum(R"({"ok":true,"acik":true,"oyuncu":5})").has_value());
   // Whichever request arrives first meets the one-time fault.

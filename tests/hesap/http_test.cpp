@@ -105,6 +105,176 @@ TEST(Http, EndlessRedirectsFailBeforeTheHead) {
   EXPECT_EQ(sunucu.istekler().size(), 11u);  // the first request and ten redirects
 }
 
+// The request each hop sends: the method and path of the first line, and the body.
+std::string istek_ozeti(const std::string& ham) {
+  const std::string ilk = ham.substr(0, ham.find(" HTTP/"));
+  const auto bas_sonu = ham.find("\r\n\r\n");
+  return ilk + "|" + (bas_sonu == std::string::npos ? "" : ham.substr(bas_sonu + 4));
+}
+
+TEST(Http, RedirectToAnotherOriginSendsNothingThereUnderTheAccountRule) {
+  HamSunucu baska([](int s, const std::string&) {
+    HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n{\"ok\":true}");
+  });
+  for (int kod : {301, 302, 303, 307, 308}) {
+    SCOPED_TRACE(kod);
+    HamSunucu sunucu([&](int s, const std::string&) {
+      HamSunucu::yaz(s, "HTTP/1.1 " + std::to_string(kod) + " Yonlendirme\r\nLocation: " + baska.adres() +
+                            "/api/launcher/jeton\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+    });
+    auto y = istemci().gonder({sunucu.adres() + "/api/launcher/jeton", Yontem::post,
+                               {"content-type: application/json"}, R"({"sifre":"gizli"})"});
+    ASSERT_FALSE(y.has_value());
+    EXPECT_EQ(y.error().asama, Hata::Asama::yonlendirme);
+    EXPECT_EQ(y.error().aciklama,
+              "başka bir sunucuya yönlendirme izlenmedi (HTTP " + std::to_string(kod) + " Yonlendirme)");
+    EXPECT_EQ(sunucu.istekler().size(), 1u);
+  }
+  EXPECT_TRUE(baska.istekler().empty());
+}
+
+TEST(Http, SameOriginRedirectsRepeatOrDropTheBodyAsBrowsersDo) {
+  struct Durum {
+    int kod;
+    std::string ikinci;  // what the second request is
+  };
+  const std::vector<Durum> durumlar = {
+      {307, "POST /son|{\"a\":1}"}, {308, "POST /son|{\"a\":1}"},
+      {301, "GET /son|"},           {302, "GET /son|"},
+      {303, "GET /son|"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.kod);
+    HamSunucu sunucu([&](int s, const std::string& istek) {
+      if (istek.starts_with("POST /ilk ")) {
+        HamSunucu::yaz(s, "HTTP/1.1 " + std::to_string(d.kod) +
+                              " X\r\nLocation: /son\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+      } else {
+        HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+      }
+    });
+    auto y = istemci().gonder({sunucu.adres() + "/ilk", Yontem::post, {"content-type: application/json"}, R"({"a":1})"});
+    ASSERT_TRUE(y.has_value()) << y.error().aciklama;
+    EXPECT_EQ(y->govde, "ok");
+    const auto istekler = sunucu.istekler();
+    ASSERT_EQ(istekler.size(), 2u);
+    EXPECT_EQ(istek_ozeti(istekler[1]), d.ikinci);
+  }
+}
+
+TEST(Http, UpdateClientFollowsRedirectsToOtherServers) {
+  HamSunucu baska([](int s, const std::string&) { HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nliste"); });
+  HamSunucu sunucu([&](int s, const std::string&) {
+    HamSunucu::yaz(s, "HTTP/1.1 302 Found\r\nLocation: " + baska.adres() +
+                          "/patch/\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+  });
+  auto y = istemci(ortak::http::guncelleme_ayarlari()).gonder({sunucu.adres() + "/patch/"});
+  ASSERT_TRUE(y.has_value()) << y.error().aciklama;
+  EXPECT_EQ(y->govde, "liste");
+  ASSERT_EQ(baska.istekler().size(), 1u);
+  EXPECT_TRUE(baska.istekler()[0].starts_with("GET /patch/ HTTP/1.1\r\n"));
+}
+
+TEST(Http, RedirectRules) {
+  using ortak::http::Yonlendirme;
+  struct Durum {
+    const char* nereden;
+    const char* nereye;
+    bool ayni_koken_izler;  // under the account API's rule
+    bool guvenli_izler;     // under the update's rule
+  };
+  const std::vector<Durum> durumlar = {
+      {"https://norelvivoze.com/api/launcher/jeton", "https://norelvivoze.com/api/launcher/jeton2", true, true},
+      {"https://norelvivoze.com/a", "https://NorelVivoze.COM:443/b", true, true},
+      {"HTTPS://norelvivoze.com/a", "https://norelvivoze.com/b", true, true},
+      {"http://127.0.0.1:8080/a", "http://127.0.0.1:8080/b?c=d", true, true},
+      {"http://norelvivoze.com/a", "http://norelvivoze.com:80/b", true, true},
+      {"https://norelvivoze.com/a", "http://norelvivoze.com/a", false, false},
+      {"https://norelvivoze.com:8443/a", "http://norelvivoze.com:8443/a", false, false},
+      {"https://norelvivoze.com/a", "http://cdn.norelvivoze.com/a", false, false},
+      {"http://norelvivoze.com/a", "https://norelvivoze.com/a", false, true},
+      {"https://norelvivoze.com/a", "https://cdn.norelvivoze.com/a", false, true},
+      {"https://norelvivoze.com/a", "https://norelvivoze.com:444/a", false, true},
+      {"http://127.0.0.1:8080/a", "http://127.0.0.1:8081/a", false, true},
+      {"http://127.0.0.1:8080/a", "http://localhost:8080/a", false, true},
+      {"https://norelvivoze.com/a", "ftp://norelvivoze.com/a", false, false},
+      {"https://norelvivoze.com/a", "file:///etc/passwd", false, false},
+      {"https://norelvivoze.com/a", "bir adres değil", false, false},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(std::string(d.nereden) + " -> " + d.nereye);
+    const auto ayni = ortak::http::yonlendirme_engeli(d.nereden, d.nereye, Yonlendirme::ayni_koken);
+    const auto guvenli = ortak::http::yonlendirme_engeli(d.nereden, d.nereye, Yonlendirme::guvenli);
+    EXPECT_EQ(!ayni.has_value(), d.ayni_koken_izler) << ayni.value_or("");
+    EXPECT_EQ(!guvenli.has_value(), d.guvenli_izler) << guvenli.value_or("");
+  }
+  EXPECT_EQ(ortak::http::yonlendirme_engeli("https://a.test/", "http://a.test/", Yonlendirme::guvenli),
+            "güvenli bağlantıdan (https) şifresiz bağlantıya (http) yönlendirme izlenmedi");
+}
+
+// A body cap at the head (announced length), during the body (no length, or
+// a false one) and exactly at the cap.
+TEST(Http, BodyCap) {
+  ortak::http::Ayarlar ayarlar = ortak::http::hesap_ayarlari();
+  ayarlar.govde_siniri = 1000;
+  struct Durum {
+    const char* ad;
+    std::string yanit;
+    bool sonsuz;  // then keep sending until the client goes
+    bool kabul;
+  };
+  const std::string bin(1000, 'a');
+  const std::vector<Durum> durumlar = {
+      {"exactly the cap", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + bin, false, true},
+      {"announced over the cap", "HTTP/1.1 200 OK\r\nContent-Length: 1001\r\n\r\n", true, false},
+      {"announced beyond 64 bits", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", true,
+       false},
+      {"one byte over without a length", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + bin + "b", false, false},
+      {"endless without a length", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", true, false},
+      {"endless chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", true, false},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    const bool parcali = d.yanit.find("chunked") != std::string::npos;
+    HamSunucu sunucu([&](int s, const std::string&) {
+      HamSunucu::yaz(s, d.yanit);
+      const std::string parca = parcali ? "100\r\n" + std::string(256, 'z') + "\r\n" : std::string(4096, 'z');
+      while (d.sonsuz && ::send(s, parca.data(), parca.size(), MSG_NOSIGNAL) > 0) {
+      }
+    });
+    auto y = istemci(ayarlar).gonder({sunucu.adres() + "/"});
+    if (d.kabul) {
+      ASSERT_TRUE(y.has_value()) << y.error().aciklama;
+      EXPECT_EQ(y->govde, bin);
+      continue;
+    }
+    ASSERT_FALSE(y.has_value());
+    EXPECT_EQ(y.error().asama, Hata::Asama::govde);
+    EXPECT_EQ(y.error().curl_kodu, CURLE_FILESIZE_EXCEEDED);
+    EXPECT_EQ(y.error().aciklama, "yanıt çok büyük (1000 bayt sınırı aşıldı)");
+  }
+  EXPECT_EQ(ortak::http::sinir_aciklamasi(ortak::http::hesap_govde_siniri), "yanıt çok büyük (1 MiB sınırı aşıldı)");
+  EXPECT_EQ(ortak::http::sinir_aciklamasi(ortak::http::yama_listesi_siniri), "yanıt çok büyük (256 MiB sınırı aşıldı)");
+}
+
+// A refused status goes first: the receiver sees the head of an answer
+// announced over the cap and may refuse it for its status.
+TEST(Http, ReceiverSeesTheHeadBeforeTheCapApplies) {
+  HamSunucu sunucu([](int s, const std::string&) {
+    HamSunucu::yaz(s, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 5000000\r\n\r\n");
+  });
+  long gorulen = 0;
+  ortak::http::Alici alici;
+  alici.bas = [&](const ortak::http::Bas& b) {
+    gorulen = b.durum;
+    return false;
+  };
+  auto b = istemci().akit({sunucu.adres() + "/"}, alici);
+  ASSERT_FALSE(b.has_value());
+  EXPECT_EQ(b.error().asama, Hata::Asama::alici);
+  EXPECT_EQ(gorulen, 503);
+}
+
 TEST(Http, ErrorStatusIsAnAnswerNotATransportFailure) {
   HamSunucu sunucu([](int s, const std::string&) {
     HamSunucu::yaz(s, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 4\r\n\r\nyok!");

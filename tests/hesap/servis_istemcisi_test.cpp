@@ -118,6 +118,45 @@ TEST_F(ServisIstemcisi, TransportFailuresNameWhereTheyHappened) {
   EXPECT_GT(y.error().size(), std::string("Yanıt okunamadı: ").size());
 }
 
+// The account API never follows a redirect to another origin: the other
+// server (here one that knows the account and would sign it in) sees no
+// request at all, so no password or device key reaches it.
+TEST_F(ServisIstemcisi, RedirectToAnotherPortSendsNothingThere) {
+  hesap({.kullanici = "ali", .sifre = "p\"ş\\"});
+  auto baska = destek::Benzetici::baslat();
+  ASSERT_TRUE(baska.has_value()) << baska.error();
+  ASSERT_TRUE(baska->hesap_ekle({.kullanici = "ali", .sifre = "p\"ş\\"}).has_value());
+  const std::vector<std::string_view> yollar = {norel::kJetonYolu, norel::kCihazYolu, norel::kCihazGirisYolu};
+  for (int kod : {307, 308, 302}) {
+    for (std::string_view yol : yollar) {
+      SCOPED_TRACE(std::to_string(kod) + " " + std::string(yol));
+      ariza({.yol = std::string(yol), .tur = "yonlendir", .kez = 1, .kod = kod,
+             .konum = baska->taban() + std::string(yol)});
+      auto y = yol == norel::kCihazGirisYolu ? servis_istegi(yol, norel::CihazGirisIstegi{"anahtar"})
+                                             : servis_istegi(yol, kIstek);
+      ASSERT_FALSE(y.has_value());
+      EXPECT_EQ(y.error(), "Sunucudan beklenmeyen yanıt geldi.");
+    }
+  }
+  EXPECT_EQ(istekler().size(), 9u);
+  auto oradaki = baska->istekler();
+  ASSERT_TRUE(oradaki.has_value()) << oradaki.error();
+  EXPECT_TRUE(oradaki->empty());
+}
+
+TEST_F(ServisIstemcisi, RedirectWithinTheServiceIsFollowedWithTheSameBody) {
+  hesap({.kullanici = "ali", .sifre = "p\"ş\\"});
+  ariza({.yol = "/api/launcher/jeton", .tur = "yonlendir", .kez = 1, .kod = 308, .konum = "/api/launcher/jeton"});
+  auto y = servis_istegi(norel::kJetonYolu, kIstek);
+  ASSERT_TRUE(y.has_value()) << y.error();
+  EXPECT_TRUE(y->ok);
+  const auto kayit = istekler();
+  ASSERT_EQ(kayit.size(), 2u);
+  EXPECT_EQ(kayit[0].ariza, "yonlendir");
+  EXPECT_EQ(kayit[1].yontem, "POST");
+  EXPECT_EQ(kayit[1].govde, kayit[0].govde);
+}
+
 TEST_F(ServisIstemcisi, UnreachableOrIllFormedBaseAddress) {
   std::string kapali;
   {

@@ -28,6 +28,7 @@ std::expected<Ariza, std::string> ariza_oku(const nlohmann::json& j) {
       {"kes_ortasinda", ArizaTuru::kes_ortasinda},
       {"eksik", ArizaTuru::eksik},   {"fazla", ArizaTuru::fazla},
       {"yanlis", ArizaTuru::yanlis}, {"hiz", ArizaTuru::hiz},
+      {"sonsuz", ArizaTuru::sonsuz}, {"yonlendir", ArizaTuru::yonlendir},
   };
   bool bulundu = false;
   for (auto [ad, deger] : turler) {
@@ -60,6 +61,12 @@ std::expected<Ariza, std::string> ariza_oku(const nlohmann::json& j) {
   }
   if (!metin("govde", a.govde)) return std::unexpected(std::string("govde bir metin olmalı"));
   if (!metin("icerik_turu", a.icerik_turu)) return std::unexpected(std::string("icerik_turu bir metin olmalı"));
+  if (!metin("konum", a.konum)) return std::unexpected(std::string("konum bir metin olmalı"));
+  if (a.tur == ArizaTuru::yonlendir) {
+    if (a.konum.empty()) return std::unexpected(std::string("yonlendir için konum gerekli"));
+    if (!j.contains("kod")) a.kod = 307;
+    if (a.kod < 300 || a.kod > 399) return std::unexpected(std::string("yonlendir için kod 3xx olmalı"));
+  }
   if (a.icerik_turu.empty()) {
     a.icerik_turu = a.tur == ArizaTuru::durum ? "text/html; charset=utf-8" : "application/json";
   }

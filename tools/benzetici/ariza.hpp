@@ -19,6 +19,8 @@ enum class ArizaTuru {
   fazla,          // more bytes than the real body (content-length says so)
   yanlis,         // right length, every byte changed
   hiz,            // normal answer at a limited rate
+  sonsuz,         // 200 with a body that never ends (or a huge announced length)
+  yonlendir,      // a redirect: status `kod` with a Location header
 };
 
 struct Ariza {
@@ -33,6 +35,7 @@ struct Ariza {
   std::int64_t gecikme_ms = 0;
   std::optional<std::uint64_t> bayt;  // bytes sent (eksik, kes_ortasinda) or added (fazla)
   std::uint64_t bayt_saniye = 0;      // hiz
+  std::string konum;                  // yonlendir: the Location header
 
   bool uyar(std::string_view istek_yontemi, std::string_view istek_yolu) const;
 };

@@ -23,6 +23,8 @@ const char* tur_adi(ArizaTuru t) {
     case ArizaTuru::fazla: return "fazla";
     case ArizaTuru::yanlis: return "yanlis";
     case ArizaTuru::hiz: return "hiz";
+    case ArizaTuru::sonsuz: return "sonsuz";
+    case ArizaTuru::yonlendir: return "yonlendir";
   }
   return "";
 }
@@ -161,8 +163,12 @@ Karar Hizmet::isle(const Istek& istek) {
   Yanit yanit;
   if (ariza && ariza->tur == ArizaTuru::durum) {
     yanit = Yanit::duz(ariza->kod, ariza->govde, ariza->icerik_turu);
-  } else if (ariza && ariza->tur == ArizaTuru::govde) {
+  } else if (ariza && (ariza->tur == ArizaTuru::govde || ariza->tur == ArizaTuru::sonsuz)) {
+    // For an endless body `govde` is the pattern repeated on the wire.
     yanit = Yanit::duz(200, ariza->govde, ariza->icerik_turu);
+  } else if (ariza && ariza->tur == ArizaTuru::yonlendir) {
+    yanit = Yanit::duz(ariza->kod, ariza->govde, ariza->icerik_turu);
+    yanit.basliklar.emplace_back("Location", ariza->konum);
   } else if (ariza && ariza->tur == ArizaTuru::kes) {
     return Karar{Yanit{}, ariza};
   } else if (istek.yol.starts_with("/api/")) {

@@ -81,9 +81,37 @@ void sertce_kapat(int soket) {
   ::close(soket);
 }
 
+// A body that does not end: the pattern over and over until the peer goes
+// away, or until `bayt` bytes when a length is announced.
+void sonsuz_gonder(int soket, const Yanit& y, const Ariza& a) {
+  std::string bas = "HTTP/1.1 200 " + durum_metni(200) + "\r\n";
+  for (const auto& [ad, deger] : y.basliklar) bas += ad + ": " + deger + "\r\n";
+  if (a.bayt) bas += "Content-Length: " + std::to_string(*a.bayt) + "\r\n";
+  bas += "Connection: close\r\n\r\n";
+  const std::string desen = a.govde.empty() ? std::string(" ") : a.govde;
+  std::string parca;
+  while (parca.size() < 64 * 1024) parca += desen;
+  if (!hepsini_gonder(soket, bas.data(), bas.size())) {
+    ::close(soket);
+    return;
+  }
+  std::uint64_t giden = 0;
+  for (;;) {
+    std::size_t n = parca.size();
+    if (a.bayt) n = static_cast<std::size_t>(std::min<std::uint64_t>(n, *a.bayt - giden));
+    if (n == 0 || !hepsini_gonder(soket, parca.data(), n)) break;
+    giden += n;
+  }
+  sertce_kapat(soket);
+}
+
 void yanit_gonder(int soket, const Karar& karar) {
   const Yanit& y = karar.yanit;
   const Ariza* a = karar.ariza ? &*karar.ariza : nullptr;
+  if (a && a->tur == ArizaTuru::sonsuz) {
+    sonsuz_gonder(soket, y, *a);
+    return;
+  }
   ArizaTuru tur = a ? a->tur : ArizaTuru::durum;  // durum/govde are already in `y`
   const std::uint64_t boyut = y.govdesiz ? 0 : y.govde.boyut;
 

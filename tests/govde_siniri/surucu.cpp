@@ -1,0 +1,43 @@
+// Runs one network command of the launcher against RAZER_IVA / VADEZ_IRAZ
+// and prints its error text. Exit 0: the command failed with a text (what
+// the body-cap tests expect); 1: it succeeded; 2: bad usage. Anything else
+// (a signal, an exception) means the command itself broke down.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "butunluk/kontrol.hpp"
+#include "butunluk/yama_kaynagi.hpp"
+#include "kimlik/cihaz_kimligi.hpp"
+#include "lib/durum.hpp"
+#include "lib/giris.hpp"
+#include "lib/jeton_yuvasi.hpp"
+
+namespace {
+
+template <class T>
+int bildir(const ortak::Sonuc<T>& sonuc) {
+  if (sonuc) return 1;
+  std::fputs(sonuc.error().c_str(), stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  const std::string_view komut = argv[1];
+  const norel::GirisIstegi istek{"ali", "gizli", "", "Ziver Evorovez — Linux"};
+  norel::JetonYuvasi jeton;
+  if (komut == "giris_yap" || komut == "giris_yap_hatirla") {
+    return bildir(norel::giris_yap(jeton, norel::kimlik::CihazKimligi(), istek, komut == "giris_yap_hatirla"));
+  }
+  if (komut == "sunucu_durumu") return bildir(norel::sunucu_durumu());
+  if (komut == "haberler") return bildir(norel::haberler());
+  if (komut == "yama_listesi") {
+    // No pauses between the attempts: the test is about memory, not timing.
+    return bildir(butunluk::yama_listesini_al(butunluk::yama_listesi_adresi(butunluk::yama_tabani()), "",
+                                              [](std::chrono::milliseconds) {}));
+  }
+  return 2;
+}
