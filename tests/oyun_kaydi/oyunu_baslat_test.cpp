@@ -146,7 +146,7 @@ TEST_F(OyunuBaslatTest, AyniHesabinEsZamanliIkiBaslatmasindanBiriBaslar) {
   const auto g = oyun_test::istemci_bekle(rapor);
   ASSERT_TRUE(g.has_value());
   baslatilan_.push_back(g->kimlik);
-  EXPECT_NE(s1.has_value(), s2.has_value()) << "exactly one of them starts a client";
+  ASSERT_NE(s1.has_value(), s2.has_value()) << "exactly one of them starts a client";
   EXPECT_EQ((s1 ? s2 : s1).error(), "Bu hesabın oyun clienti zaten açık.");
   EXPECT_EQ(girisler.load(), 1) << "the second waits, then finds the first one's client";
   EXPECT_EQ(norel::oyun_kaydi::kayit_dosyasini_oku(kayit_dosyasi_).size(), 1u);
