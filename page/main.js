@@ -60,6 +60,8 @@ let oyunAcik = false;         // this account's client runs, as far as we know
 let guncellemeSuruyor = false;
 let guncellemeHazir = false;
 let oyunBaslatiliyor = false; // a client start is under way
+let oyunHatasi = '';          // the last failed Play, kept in the detail line
+let ulasilamadanOnce = null;  // the status text that "Sunucuya ulaşılamıyor" replaced
 
 const haneler = Array.from($('haneler').children);
 
@@ -309,6 +311,13 @@ function durumAyrinti(metin) {
   alan.title = metin;
 }
 
+// A failed Play stays readable in the detail line, which the ready text of
+// the refreshes leaves alone, until the player acts again.
+function oyunHatasiniKaldir() {
+  if (oyunHatasi && $('ana-durum-ayrinti').textContent === oyunHatasi) durumAyrinti('');
+  oyunHatasi = '';
+}
+
 function dolguAyarla(yuzde) {
   $('ana-dolgu').style.width = yuzde + '%';
 }
@@ -332,6 +341,7 @@ function anaEkranaGec(kullanici) {
 async function guncellemeyiKontrolEt(tam) {
   // Everything up to the command call runs before the caller goes on, so
   // the other refreshes never see the flags of an earlier run.
+  oyunHatasiniKaldir();
   guncellemeSuruyor = true;
   guncellemeHazir = false;
   oynaDugme.disabled = true;
@@ -422,6 +432,8 @@ function boyutYaz(bayt) {
 
 // ---------------------------------------------------------------- server and client state
 
+const ULASILAMIYOR = 'Sunucuya ulaşılamıyor';
+
 async function sunucuDurumuYenile() {
   const nokta = $('durum-nokta');
   const yazi = $('durum-yazi');
@@ -432,7 +444,9 @@ async function sunucuDurumuYenile() {
     nokta.className = 'nokta kirmizi';
     yazi.className = 'durum-yazi kapali';
     yazi.textContent = 'ULAŞILAMIYOR';
-    durumMetni('Sunucuya ulaşılamıyor');
+    const onceki = $('ana-durum-metni').textContent;
+    if (onceki !== ULASILAMIYOR) ulasilamadanOnce = onceki;
+    durumMetni(ULASILAMIYOR);
     return;
   }
   const acik = !!(durum && durum.acik === true);
@@ -445,7 +459,14 @@ async function sunucuDurumuYenile() {
   // during an update or while a client start runs.
   const hazir = !oyunAcik && !guncellemeSuruyor && guncellemeHazir && !oyunBaslatiliyor;
   oynaDugme.disabled = !(acik && hazir);
-  if (hazir) durumMetni(acik ? 'Oyun güncel — oynamaya hazır' : 'Sunucu şu an kapalı');
+  if (hazir) {
+    durumMetni(acik ? 'Oyun güncel — oynamaya hazır' : 'Sunucu şu an kapalı');
+  } else if ($('ana-durum-metni').textContent === ULASILAMIYOR && ulasilamadanOnce !== null) {
+    // The service answers again: what the outage notice covered (a failed
+    // update, a running client) comes back, since nothing wrote over it.
+    durumMetni(ulasilamadanOnce);
+  }
+  ulasilamadanOnce = null;
 }
 
 async function oyunDurumunuYenile() {
@@ -524,6 +545,7 @@ oynaDugme.addEventListener('click', async () => {
   const hesap = durumKullanici;
   oyunBaslatiliyor = true;
   oynaDugme.disabled = true;
+  oyunHatasiniKaldir();
   durumMetni('Oyun başlatılıyor…');
   try {
     await cagir('oyunu_baslat', { kullanici: hesap });
@@ -533,7 +555,9 @@ oynaDugme.addEventListener('click', async () => {
     }
   } catch (hata) {
     if (durumKullanici === hesap) {
-      durumMetni(hataMetni(hata));
+      oyunHatasi = hataMetni(hata);
+      durumMetni(oyunHatasi);
+      durumAyrinti(oyunHatasi);
       // Back on, unless an update started meanwhile (the repair button).
       oynaDugme.disabled = guncellemeSuruyor || !guncellemeHazir;
     }
@@ -551,6 +575,7 @@ $('cikis-dugme').addEventListener('click', async () => {
   bekleyen = null;
   durumKullanici = '';
   oyunAcik = false;
+  oyunHatasiniKaldir();
   $('sifre').value = '';
   hataGoster('giris-hata', '');
   ekranGoster('giris');

@@ -17,10 +17,12 @@ std::string yama_tabani() {
   return aday;
 }
 
-std::string yama_listesi_adresi(std::string_view taban) { return std::string(taban) + "/"; }
+// A base or a uid may hold a blank or a Turkish letter, which the HTTP
+// client refuses in an address as it stands.
+std::string yama_listesi_adresi(std::string_view taban) { return ortak::http::yolu_kodla(std::string(taban) + "/"); }
 
 std::string dosya_adresi(std::string_view taban, std::string_view uid) {
-  return std::string(taban) + "/client/" + std::string(uid);
+  return ortak::http::yolu_kodla(std::string(taban) + "/client/" + std::string(uid));
 }
 
 }  // namespace butunluk

@@ -11,10 +11,11 @@ namespace butunluk {
 // Read anew at each call.
 std::string yama_tabani();
 
-// The patch list: the base followed by one slash.
+// The patch list: the base followed by one slash. Here and below, bytes that
+// may not stand in an address as they are go as "%XX" (ortak::http::yolu_kodla).
 std::string yama_listesi_adresi(std::string_view taban);
 
-// One file on the patch server: "{taban}/client/{uid}", uid verbatim.
+// One file on the patch server: "{taban}/client/{uid}".
 std::string dosya_adresi(std::string_view taban, std::string_view uid);
 
 }  // namespace butunluk

@@ -76,4 +76,10 @@ void CihazKimligi::sil() const {
   std::filesystem::remove(*yol, hata);
 }
 
+std::optional<platform::DosyaKilidi> CihazKimligi::kilitle() const {
+  auto yol = uygulama_dosyasi(kCihazKilidiAdi);
+  if (!yol) return std::nullopt;
+  return platform::DosyaKilidi::al(*yol);
+}
+
 }  // namespace norel::kimlik

@@ -10,11 +10,14 @@
 #include <string_view>
 
 #include "ortak/sonuc.hpp"
+#include "platform/dosya_kilidi.hpp"
 #include "platform/koruma.hpp"
 
 namespace norel::kimlik {
 
 inline constexpr std::string_view kCihazDosyasiAdi = "cihaz.bin";
+// Beside it: the lock that keeps two device sign-ins of one user apart.
+inline constexpr std::string_view kCihazKilidiAdi = "cihaz.kilit";
 
 inline constexpr std::string_view kAppdataYok = "APPDATA bulunamadı.";
 inline constexpr std::string_view kKorumaBasarisiz = "DPAPI işlemi başarısız.";
@@ -44,6 +47,10 @@ class CihazKimligi {
 
   // Deletes the file, read-only or not. Every failure is ignored.
   void sil() const;
+
+  // Waits for the lock that every launcher of this user takes around a
+  // device sign-in. None when the application data folder is not there.
+  std::optional<platform::DosyaKilidi> kilitle() const;
 
  private:
   std::shared_ptr<const platform::Koruma> koruma_;

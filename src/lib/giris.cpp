@@ -1,6 +1,28 @@
 #include "lib/giris.hpp"
 
+#include <mutex>
+
+#include "lib/oyun_baslatma.hpp"
+#include "oyun_kaydi/hesap_anahtari.hpp"
+
 namespace norel {
+
+namespace {
+
+// The service replaces the key at every device sign-in, so two sign-ins that
+// present the same key leave one of them refused. Within this launcher they
+// wait for one another here; between launchers of the user, on the lock file.
+std::mutex cihaz_girisi_kilidi;
+
+// Whether the service itself looked at the key and refused it. A gateway in
+// front of it (maintenance, overload) answers with 5xx, and its text says
+// nothing about the key.
+bool anahtari_reddetti(const DurumluYanit& cevap) {
+  const long durum = cevap.bas.durum;
+  return !cevap.yanit.ok && ((durum >= 200 && durum < 300) || (durum >= 400 && durum < 500));
+}
+
+}  // namespace
 
 GirisSonucu giris_sonucu(const ApiYanit& yanit) {
   return GirisSonucu{yanit.ok, yanit.kullanici, yanit.iki_adim, yanit.hata};
@@ -35,24 +57,42 @@ ortak::Sonuc<GirisSonucu> giris_yap(JetonYuvasi& jeton, const kimlik::CihazKimli
 }
 
 ortak::Sonuc<ApiYanit> cihazla_oturum_ac(const kimlik::CihazKimligi& kimlik) {
+  std::lock_guard kilit(cihaz_girisi_kilidi);
+  const auto dosya_kilidi = kimlik.kilitle();
+  // Read only now: a sign-in that held the lock before may have stored the
+  // key the service gave in place of the one this launcher last saw.
   auto anahtar = kimlik.oku();
   if (!anahtar) return ortak::hata(std::string(kKayitliCihazYok));
 
-  auto yanit = servis_istegi(kCihazGirisYolu, CihazGirisIstegi{std::move(*anahtar)});
-  if (!yanit) return ortak::hata(yanit.error());
-  if (yanit->ok && !yanit->yeni_anahtar.empty()) {
-    auto kaydedildi = kimlik.kaydet(yanit->yeni_anahtar);
+  auto cevap = durumlu_servis_istegi(kCihazGirisYolu, ortak::json::yaz(CihazGirisIstegi{std::move(*anahtar)}));
+  if (!cevap) return ortak::hata(cevap.error());
+  ApiYanit& yanit = cevap->yanit;
+  if (yanit.ok && !yanit.yeni_anahtar.empty()) {
+    auto kaydedildi = kimlik.kaydet(yanit.yeni_anahtar);
     if (!kaydedildi) return ortak::hata(kaydedildi.error());
   }
-  // A refused key is of no further use; without the file the next start
-  // goes straight to the sign-in screen.
-  if (!yanit->ok) kimlik.sil();
-  return yanit;
+  if (!yanit.ok) {
+    // Only a key the service refused is of no further use; without the file
+    // the next start goes straight to the sign-in screen. Any other failure
+    // keeps the device for the next try and tells the player why.
+    if (!anahtari_reddetti(*cevap)) {
+      if (!yanit.hata.empty()) return ortak::hata(std::move(yanit.hata));
+      return ortak::hata(std::string(kSunucuyaUlasilamadi) + ortak::http::durum_aciklamasi(cevap->bas));
+    }
+    kimlik.sil();
+  }
+  return std::move(yanit);
 }
 
 ortak::Sonuc<GirisSonucu> cihazla_giris(JetonYuvasi& jeton, const kimlik::CihazKimligi& kimlik) {
   auto yanit = cihazla_oturum_ac(kimlik);
   if (!yanit) return ortak::hata(yanit.error());
+  // The main screen and Play need the account: an accepted device without a
+  // name is treated as a failed sign-in. The device stays (with its new key,
+  // if one came) and the token slot keeps what it held.
+  if (yanit->ok && oyun_kaydi::hesap_anahtari(yanit->kullanici).empty()) {
+    return ortak::hata(std::string(kHesapYok));
+  }
   jeton.yaz(yanit->jeton);
   return giris_sonucu(*yanit);
 }

@@ -34,13 +34,19 @@ ortak::Sonuc<GirisSonucu> giris_yap(JetonYuvasi& jeton, const kimlik::CihazKimli
                                     bool hatirla);
 
 // Device sign-in: presents the stored key. A rotated key replaces the stored
-// one; a refused key removes the file. Does not touch the token slot: the
-// caller decides what to do with the answer's `jeton`. Errors: "Kayıtlı
-// cihaz yok." (no readable key, nothing sent), the service request's texts,
-// or the store's texts when a rotated key cannot be stored.
+// one; a key that the service itself refused (a 2xx or 4xx answer with `ok`
+// false) removes the file. Sign-ins of this user, in this launcher or
+// another, run one at a time, each reading the key anew. Does not touch the
+// token slot: the caller decides what to do with the answer's `jeton`.
+// Errors: "Kayıtlı cihaz yok." (no readable key, nothing sent), the service
+// request's texts, the service's own `hata` (or "Sunucuya ulaşılamadı: " and
+// the status) for a refusal with any other status, or the store's texts when
+// a rotated key cannot be stored.
 ortak::Sonuc<ApiYanit> cihazla_oturum_ac(const kimlik::CihazKimligi& kimlik = kimlik::CihazKimligi());
 
-// The device sign-in, then the token slot set to its `jeton`.
+// The device sign-in, then the token slot set to its `jeton`. An accepted
+// answer without an account name fails with "Hesap bilgisi bulunamadı,
+// tekrar giriş yap." and leaves the slot alone.
 ortak::Sonuc<GirisSonucu> cihazla_giris(JetonYuvasi& jeton, const kimlik::CihazKimligi& kimlik);
 
 bool kayitli_cihaz_var(const kimlik::CihazKimligi& kimlik);

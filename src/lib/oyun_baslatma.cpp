@@ -18,6 +18,9 @@ constexpr std::string_view kIstemciKlasorleri[] = {"shop", "UserData", "screensh
 ortak::Sonuc<void> oyunu_baslat(JetonYuvasi& jeton_yuvasi, const BaslatmaOrtami& ortam, std::string_view kullanici) {
   const std::string hesap = oyun_kaydi::hesap_anahtari(kullanici);
   if (hesap.empty()) return ortak::hata(std::string(kHesapYok));
+  // From the check to the registration: a second Play of the same account
+  // waits here and then finds the client that the first one started.
+  const auto baslatma = ortam.liste->baslatma_kilidi(hesap);
   if (ortam.liste->calisiyor(hesap)) return ortak::hata(std::string(kZatenAcik));
 
   std::string jeton = jeton_yuvasi.oku();

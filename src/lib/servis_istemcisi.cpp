@@ -12,7 +12,7 @@ ortak::Sonuc<ortak::http::Istemci> hesap_istemcisi_kur() {
 
 std::string api_adresi(std::string_view yol) { return ortak::http::servis_tabani() + std::string(yol); }
 
-ortak::Sonuc<ApiYanit> servis_istegi(std::string_view yol, std::string govde_json) {
+ortak::Sonuc<DurumluYanit> durumlu_servis_istegi(std::string_view yol, std::string govde_json) {
   auto istemci = hesap_istemcisi_kur();
   if (!istemci) return ortak::hata(istemci.error());
 
@@ -38,7 +38,13 @@ ortak::Sonuc<ApiYanit> servis_istegi(std::string_view yol, std::string govde_jso
   // error statuses and a readable record, and only the body decides.
   auto api = ortak::json::oku<ApiYanit>(ortak::utf8_onar(yanit->govde));
   if (!api) return ortak::hata(std::string(kBeklenmeyenYanit));
-  return api;
+  return DurumluYanit{std::move(*api), std::move(yanit->bas)};
+}
+
+ortak::Sonuc<ApiYanit> servis_istegi(std::string_view yol, std::string govde_json) {
+  auto cevap = durumlu_servis_istegi(yol, std::move(govde_json));
+  if (!cevap) return ortak::hata(cevap.error());
+  return std::move(cevap->yanit);
 }
 
 }  // namespace norel

@@ -56,10 +56,20 @@ ortak::Sonuc<ortak::http::Istemci> hesap_istemcisi_kur();
 // directly by the path.
 std::string api_adresi(std::string_view yol);
 
+// An answer together with the head it came with, for the one caller that
+// must tell the service's own refusal from a failing gateway.
+struct DurumluYanit {
+  ApiYanit yanit;
+  ortak::http::Bas bas;
+};
+
 // Sends `govde_json` to the account path `yol` and reads the answer strictly.
-// The status code is not looked at: any body that reads as an `ApiYanit` is
-// the answer. Errors: the four texts above; an answer over its cap is one
-// that cannot be read, a redirect to another origin one that is no record.
+// Any body that reads as an `ApiYanit` is the answer, whatever the status
+// code. Errors: the four texts above; an answer over its cap is one that
+// cannot be read, a redirect to another origin one that is no record.
+ortak::Sonuc<DurumluYanit> durumlu_servis_istegi(std::string_view yol, std::string govde_json);
+
+// The same without the head.
 ortak::Sonuc<ApiYanit> servis_istegi(std::string_view yol, std::string govde_json);
 
 template <class G>

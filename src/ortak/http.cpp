@@ -462,6 +462,23 @@ std::string zincir(const std::vector<std::string>& halkalar) {
   return s;
 }
 
+std::string yolu_kodla(std::string_view adres) {
+  static constexpr char onaltilik[] = "0123456789ABCDEF";
+  std::string sonuc;
+  sonuc.reserve(adres.size());
+  for (const char c : adres) {
+    const auto bayt = static_cast<unsigned char>(c);
+    if (bayt > ' ' && bayt < 0x7F) {
+      sonuc += c;
+      continue;
+    }
+    sonuc += '%';
+    sonuc += onaltilik[bayt >> 4];
+    sonuc += onaltilik[bayt & 0xF];
+  }
+  return sonuc;
+}
+
 std::string servis_tabani() {
   const char* deger = std::getenv("RAZER_IVA");
   if (deger && gecerli_utf8(deger)) {

@@ -162,6 +162,12 @@ std::string sinir_aciklamasi(std::uint64_t sinir);
 // Joins a chain of causes, outermost first: "a <- b <- c". Empty parts are left out.
 std::string zincir(const std::vector<std::string>& halkalar);
 
+// The address with every byte that may not stand in a URL as it is (blanks,
+// control characters and everything outside ASCII, so the UTF-8 of a Turkish
+// letter too) written as "%XX", as browsers send such a path. "/", "%XX"
+// already there and every other printable ASCII character stay unchanged.
+std::string yolu_kodla(std::string_view adres);
+
 // The service's web origin, the default base address of the API.
 inline constexpr std::string_view varsayilan_servis_adresi = "https://norelvivoze.com";
 

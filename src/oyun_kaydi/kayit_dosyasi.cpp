@@ -45,7 +45,59 @@ bool onluk_oku(std::string_view metin, T& deger) {
   return hata == std::errc{} && son == metin.data() + metin.size();
 }
 
+// Bytes of a key that the line format cannot carry: a code point that is
+// white space (the fields' separator) or a control character (a line break
+// would start a new record), and the escape sign itself.
+bool kacmali(UChar32 c) { return c < 0 || c == '%' || u_isUWhiteSpace(c) || u_iscntrl(c); }
+
+int onaltilik_deger(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 }  // namespace
+
+std::string anahtar_yaz(std::string_view hesap) {
+  static constexpr char onaltilik[] = "0123456789ABCDEF";
+  std::string metin;
+  const auto* baytlar = reinterpret_cast<const std::uint8_t*>(hesap.data());
+  const auto uzunluk = static_cast<std::int32_t>(hesap.size());
+  for (std::int32_t i = 0; i < uzunluk;) {
+    const std::int32_t bas = i;
+    UChar32 c;
+    U8_NEXT(baytlar, i, uzunluk, c);
+    for (std::int32_t j = bas; j < i; ++j) {
+      if (!kacmali(c)) {
+        metin += static_cast<char>(baytlar[j]);
+        continue;
+      }
+      metin += '%';
+      metin += onaltilik[baytlar[j] >> 4];
+      metin += onaltilik[baytlar[j] & 0xF];
+    }
+  }
+  return metin;
+}
+
+std::string anahtar_oku(std::string_view alan) {
+  std::string hesap;
+  for (std::size_t i = 0; i < alan.size(); ++i) {
+    const int ust = i + 2 < alan.size() && alan[i] == '%' ? onaltilik_deger(alan[i + 1]) : -1;
+    const int alt = ust >= 0 ? onaltilik_deger(alan[i + 2]) : -1;
+    const int bayt = alt >= 0 ? ust * 16 + alt : -1;
+    // Only what the writer escapes is read back as an escape, so a key
+    // written by an older launcher that happens to hold "%41" stays as it is.
+    if (bayt >= 0 && (bayt <= ' ' || bayt == '%' || bayt >= 0x7F)) {
+      hesap += static_cast<char>(bayt);
+      i += 2;
+    } else {
+      hesap += alan[i];
+    }
+  }
+  return hesap;
+}
 
 std::vector<IstemciKaydi> kayitlari_coz(std::string_view metin) {
   std::vector<IstemciKaydi> kayitlar;
@@ -59,7 +111,7 @@ std::vector<IstemciKaydi> kayitlari_coz(std::string_view metin) {
     const auto alanlar = alanlara_bol(satir, 3);
     IstemciKaydi k;
     if (alanlar.size() < 3 || !onluk_oku(alanlar[1], k.surec) || !onluk_oku(alanlar[2], k.olusma)) continue;
-    k.hesap = std::string(alanlar[0]);
+    k.hesap = anahtar_oku(alanlar[0]);
     kayitlar.push_back(std::move(k));
   }
   return kayitlar;
@@ -68,7 +120,7 @@ std::vector<IstemciKaydi> kayitlari_coz(std::string_view metin) {
 std::string kayitlari_yaz(const std::vector<IstemciKaydi>& kayitlar) {
   std::string metin;
   for (const auto& k : kayitlar) {
-    metin += k.hesap;
+    metin += anahtar_yaz(k.hesap);
     metin += ' ';
     metin += std::to_string(k.surec);
     metin += ' ';

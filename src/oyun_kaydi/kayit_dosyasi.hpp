@@ -4,6 +4,11 @@
 //
 //   <account key> <process id> <creation time>\n
 //
+// A key is written with its white space, control characters and "%" as
+// "%XX" for each of their UTF-8 bytes, so that every key reads back as it was
+// written and none can break a line. Keys without such characters are written
+// as they are, exactly as launchers that did not escape wrote them.
+//
 // The creation time is in Windows file-time units (100 ns since 1601-01-01).
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +24,10 @@ struct IstemciKaydi {
   std::uint64_t olusma = 0;
   bool operator==(const IstemciKaydi&) const = default;
 };
+
+// A key as written in the file, and back.
+std::string anahtar_yaz(std::string_view hesap);
+std::string anahtar_oku(std::string_view alan);
 
 // Reads the file's text: lines end at a line feed (a carriage return before it
 // is dropped); each line splits at runs of white space into the account key, a

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "oyun_kaydi/hesap_anahtari.hpp"
 #include "kimlik/uygulama_klasoru.hpp"
+#include "oyun_kaydi/hesap_anahtari.hpp"
+#include "platform/dosya_kilidi.hpp"
 
 namespace norel::oyun_kaydi {
 
@@ -13,9 +14,20 @@ bool kayit_canli(const IstemciKaydi& kayit) {
 
 OyunListesi::OyunListesi(YolBulucu kayit_yolu) : kayit_yolu_(std::move(kayit_yolu)) {}
 
+std::filesystem::path kayit_kilidi_yolu(const std::filesystem::path& kayit_dosyasi) {
+  auto yol = kayit_dosyasi;
+  yol += ".kilit";
+  return yol;
+}
+
 std::vector<IstemciKaydi> OyunListesi::canli_kayitlar(const std::optional<std::filesystem::path>& yol,
                                                       bool yeniden_yaz) {
   if (!yol) return {};
+  // Other launchers of this user read and rewrite the same file; the rename
+  // keeps each file whole, the lock keeps one launcher's rewrite from
+  // dropping a record that another has just added.
+  const auto dosya_kilidi = yeniden_yaz ? std::optional(platform::DosyaKilidi::al(kayit_kilidi_yolu(*yol)))
+                                        : std::nullopt;
   auto kayitlar = kayit_dosyasini_oku(*yol);
   const auto okunan = kayitlar.size();
   platform::SurecDenetcisi denetci;
@@ -52,6 +64,7 @@ void OyunListesi::kayit_ekle(std::string_view hesap, std::uint32_t surec) {
     if (!olusma) return;
     const auto yol = kayit_yolu_();
     if (!yol) return;
+    const auto dosya_kilidi = platform::DosyaKilidi::al(kayit_kilidi_yolu(*yol));
     auto kayitlar = canli_kayitlar(yol, false);
     kayitlar.push_back(IstemciKaydi{std::string(hesap), surec, *olusma});
     kayit_dosyasini_yaz(*yol, kayitlar);
@@ -70,6 +83,17 @@ bool OyunListesi::ekle(std::string hesap, platform::Surec surec) {
     bozuk_ = true;
     return false;
   }
+}
+
+std::unique_lock<std::mutex> OyunListesi::baslatma_kilidi(std::string_view hesap) {
+  std::mutex* kilit;
+  {
+    std::lock_guard k(baslatma_kilitleri_kilidi_);
+    auto& yer = baslatma_kilitleri_[std::string(hesap)];
+    if (!yer) yer = std::make_unique<std::mutex>();
+    kilit = yer.get();
+  }
+  return std::unique_lock(*kilit);
 }
 
 bool OyunListesi::kullanilamaz() const {

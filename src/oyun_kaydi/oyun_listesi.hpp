@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,11 +34,13 @@ class OyunListesi {
   // Whether a client runs for this account name (blanks around it and the case
   // of ASCII letters do not matter). Ended clients of this launcher leave the
   // list here; dead records leave the file when the file is read, and only
-  // then is it rewritten. Never fails: an unusable list answers false.
+  // then is it rewritten. The file is read and rewritten under the lock file
+  // beside it. Never fails: an unusable list answers false.
   bool calisiyor(std::string_view kullanici);
 
   // Records a client that has just been started, with its creation time, in
-  // the file; dead records are dropped on the way. Silent on failure.
+  // the file, holding the lock file from the read to the rewrite; dead
+  // records are dropped on the way. Silent on failure.
   void kayit_ekle(std::string_view hesap, std::uint32_t surec);
 
   // Hands the started client to the list. False only when the list is
@@ -45,6 +49,12 @@ class OyunListesi {
 
   // Whether the list is unusable after a failure inside its lock.
   bool kullanilamaz() const;
+
+  // Held by a client start from its running check until the client is
+  // registered, so that two starts of one account in this launcher run one
+  // after the other and the second finds the first one's client. Starts of
+  // different accounts do not wait for each other.
+  std::unique_lock<std::mutex> baslatma_kilidi(std::string_view hesap);
 
  private:
   struct Giris {
@@ -60,7 +70,14 @@ class OyunListesi {
   mutable std::mutex kilit_;
   std::vector<Giris> girisler_;
   bool bozuk_ = false;
+
+  std::mutex baslatma_kilitleri_kilidi_;
+  std::map<std::string, std::unique_ptr<std::mutex>> baslatma_kilitleri_;
 };
+
+// The lock file beside the record file that launchers take for each
+// read-modify-write of it.
+std::filesystem::path kayit_kilidi_yolu(const std::filesystem::path& kayit_dosyasi);
 
 // True when the recorded process is this account's client: it runs, was
 // created at the recorded instant and runs the client's executable.

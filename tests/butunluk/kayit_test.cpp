@@ -64,7 +64,12 @@ TEST_F(YamaTabani, OrtamDegiskeniVeVarsayilan) {
   }
   ::setenv("VADEZ_IRAZ", " http://h/p// ", 1);
   EXPECT_EQ(yama_listesi_adresi(yama_tabani()), "http://h/p/");
-  EXPECT_EQ(dosya_adresi(yama_tabani(), "ab c%2F"), "http://h/p/client/ab c%2F");
+  // A blank, a control character and the bytes of Turkish letters go as
+  // "%XX"; slashes, an escape already there and other printable ASCII stay.
+  EXPECT_EQ(dosya_adresi(yama_tabani(), "ab c%2F"), "http://h/p/client/ab%20c%2F");
+  EXPECT_EQ(dosya_adresi(yama_tabani(), "d/ğüş\t~!"), "http://h/p/client/d/%C4%9F%C3%BC%C5%9F%09~!");
+  ::setenv("VADEZ_IRAZ", "http://h/yama klasörü", 1);
+  EXPECT_EQ(yama_listesi_adresi(yama_tabani()), "http://h/yama%20klas%C3%B6r%C3%BC/");
 }
 
 TEST(YamaListesi, OkumaKurallari) {

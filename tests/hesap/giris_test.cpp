@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <fstream>
 #include <future>
 
 #include "hesap_ortami.hpp"
 #include "lib/dagitici.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -266,6 +271,102 @@ TEST_F(CihazGirisi, UnreachableServiceKeepsFileAndSlot) {
   EXPECT_TRUE(s.error().starts_with("Sunucuya ulaşılamadı: ")) << s.error();
   EXPECT_EQ(kimlik_.oku(), anahtar);
   EXPECT_EQ(jeton_.oku(), "onceki-jeton");
+}
+
+// Only the service's own refusal of the key (a 2xx or 4xx answer) drops the
+// device; a gateway's answer during maintenance keeps it and says why.
+TEST_F(CihazGirisi, OnlyTheServicesRefusalRemovesTheFile) {
+  struct Durum {
+    int kod;
+    std::string govde;
+    std::string icerik_turu;
+    std::optional<std::string> hata;  // none: answered with `ok` false and the file removed
+  };
+  const std::vector<Durum> durumlar = {
+      {503, R"({"ok":false,"hata":"Bakım çalışması"})", "application/json", "Bakım çalışması"},
+      {502, R"({"ok":false})", "application/json", "Sunucuya ulaşılamadı: HTTP 502"},
+      {500, "<html>Internal Server Error</html>", "text/html", "Sunucudan beklenmeyen yanıt geldi."},
+      {403, R"({"ok":false,"hata":"Cihaz tanınmadı."})", "application/json", std::nullopt},
+      {200, R"({"ok":false,"hata":"Cihaz tanınmadı."})", "application/json", std::nullopt},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(std::to_string(d.kod) + " " + d.govde);
+    hizmet().arizalari_temizle();
+    const std::string anahtar = kayitli_anahtar();
+    ariza({.yol = "/api/launcher/cihaz/giris", .tur = "durum", .kod = d.kod, .govde = d.govde,
+           .icerik_turu = d.icerik_turu});
+    auto s = norel::cihazla_giris(jeton_, kimlik_);
+    if (d.hata) {
+      ASSERT_FALSE(s.has_value());
+      EXPECT_TRUE(s.error().starts_with(*d.hata)) << s.error();
+      EXPECT_EQ(kimlik_.oku(), anahtar) << "the device stays for the next start";
+      EXPECT_EQ(jeton_.oku(), "onceki-jeton");
+    } else {
+      ASSERT_TRUE(s.has_value()) << s.error();
+      EXPECT_FALSE(s->ok);
+      EXPECT_EQ(s->hata, "Cihaz tanınmadı.");
+      EXPECT_FALSE(std::filesystem::exists(cihaz_dosyasi()));
+    }
+  }
+}
+
+// An accepted device without an account name cannot show the main screen:
+// the command fails, the device stays with the key it was just given.
+TEST_F(CihazGirisi, AcceptedWithoutAccountNameFailsAndKeepsTheDevice) {
+  kayitli_anahtar();
+  ariza({.yol = "/api/launcher/cihaz/giris", .tur = "durum", .kod = 200,
+         .govde = R"({"ok":true,"kullanici":"  ","jeton":"yeni-jeton","yeni_anahtar":"donmus-anahtar"})"});
+  auto s = norel::cihazla_giris(jeton_, kimlik_);
+  ASSERT_FALSE(s.has_value());
+  EXPECT_EQ(s.error(), "Hesap bilgisi bulunamadı, tekrar giriş yap.");
+  EXPECT_EQ(kimlik_.oku(), "donmus-anahtar");
+  EXPECT_EQ(jeton_.oku(), "onceki-jeton");
+}
+
+// The service hands out a new key at every device sign-in. Two at once (the
+// start-up sign-in and Play's token refresh) must not present the same key.
+TEST_F(CihazGirisi, SignInsAtOnceEachPresentTheLatestKey) {
+  kayitli_anahtar(/*dondur=*/true);
+  ariza({.yol = "/api/launcher/cihaz/giris", .tur = "yavas", .gecikme_ms = 300});
+  auto biri = std::async(std::launch::async, [&] { return norel::cihazla_oturum_ac(kimlik_); });
+  auto digeri = std::async(std::launch::async, [&] { return norel::cihazla_oturum_ac(kimlik_); });
+  for (auto* f : {&biri, &digeri}) {
+    const auto y = f->get();
+    ASSERT_TRUE(y.has_value()) << y.error();
+    EXPECT_TRUE(y->ok) << y->hata;
+  }
+  const auto kayit = istekler();
+  ASSERT_EQ(kayit.size(), 2u);
+  EXPECT_NE(kayit[0].govde, kayit[1].govde) << "the second presents the key the first received";
+  EXPECT_EQ(kimlik_.oku(), gonderilen_yanit(kayit[1]).yeni_anahtar);
+}
+
+// The same between two launchers of one user: each is a process of its own
+// and both sign in at once, in a few rounds.
+TEST_F(CihazGirisi, TwoLaunchersSigningInAtOnceKeepTheDevice) {
+  // The protection key as the other launchers find it: in this test's user
+  // folders, which exist only now.
+  kimlik_ = CihazKimligi();
+  kayitli_anahtar(/*dondur=*/true);
+  ariza({.yol = "/api/launcher/cihaz/giris", .tur = "yavas", .gecikme_ms = 200});
+  for (int tur = 0; tur < 3; ++tur) {
+    SCOPED_TRACE("tur " + std::to_string(tur));
+    pid_t surecler[2];
+    for (auto& p : surecler) {
+      char* argv[] = {const_cast<char*>(CIHAZ_GIRISI_SURUCUSU), nullptr};
+      ASSERT_EQ(::posix_spawn(&p, CIHAZ_GIRISI_SURUCUSU, nullptr, nullptr, argv, environ), 0);
+    }
+    for (const pid_t p : surecler) {
+      int durum = 0;
+      ASSERT_EQ(::waitpid(p, &durum, 0), p);
+      ASSERT_TRUE(WIFEXITED(durum));
+      EXPECT_EQ(WEXITSTATUS(durum), 0) << "both launchers are signed in";
+    }
+    EXPECT_TRUE(std::filesystem::exists(cihaz_dosyasi()));
+  }
+  const auto kayit = istekler();
+  ASSERT_EQ(kayit.size(), 6u);
+  EXPECT_EQ(kimlik_.oku(), gonderilen_yanit(kayit.back()).yeni_anahtar);
 }
 
 TEST_F(CihazGirisi, DeviceSignInAloneLeavesTheSlot) {

@@ -165,6 +165,18 @@ TEST_F(Indirme, BaytlarOlaylarVeOnbellek) {
   EXPECT_NE(o.zaman, 0u);
 }
 
+// Object names with a blank or Turkish letters reach the server escaped, the
+// way a browser sends them, and come back as the same object.
+TEST_F(Indirme, BoslukluVeTurkceUidIndirilir) {
+  const Kayit a = dosya("a.dat", icerik(2000), "yama klasörü/ğüşİ ÇÖ.pak");
+  const Kayit b = dosya("b.dat", icerik(10), "zaten%20kodlu");
+  auto r = uygula(rapor_yap({a, b}));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(destek::dosya_oku(oyun_ / "a.dat"), icerik(2000));
+  EXPECT_EQ(dosya_istekleri(), (std::vector<std::string>{"yama%20klas%C3%B6r%C3%BC/%C4%9F%C3%BC%C5%9F%C4%B0%20%C3%87%C3%96.pak",
+                                                         "zaten%20kodlu"}));
+}
+
 TEST_F(Indirme, FazlaGelenBaytlardaHemenDurur) {
   const Kayit a = dosya("a.dat", icerik(1000), "uid-a");
   const std::uint64_t fazla = 8 * 1024 * 1024;

@@ -62,6 +62,18 @@ bool dagit(norel::kabuk::Yayici yay, std::string_view ad, std::string arg, Yanit
     }).detach();
     return true;
   }
+  // A download as fast as it gets: a burst of progress events and the
+  // answer right behind them, from the same worker thread.
+  if (ad == "hizli_indir") {
+    const auto a = json::parse(arg);
+    std::thread([yay, a, yanit] {
+      const int ilk = a.at("ilk").get<int>();
+      const int adet = a.at("adet").get<int>();
+      for (int i = ilk; i < ilk + adet; ++i) yay("ilerleme", json{{"i", i}}.dump());
+      yanit(json(ilk + adet - 1).dump());
+    }).detach();
+    return true;
+  }
   if (ad == "tikla") {
     const auto a = json::parse(arg);
     std::thread([a, yanit] {
@@ -162,6 +174,12 @@ TEST_F(Kopru, OlaylarSiraylaSonuncusuMutlaka) {
   EXPECT_LE(il.at("adet").get<int>(), 3000);
   EXPECT_EQ(r().at("iptal_sonrasi"), 0);
   std::printf("ilerleme: 3000 olaydan %d tanesi sayfaya ulaştı\n", il.at("adet").get<int>());
+}
+
+TEST_F(Kopru, YanitOncekiOlaylariGecmez) {
+  const auto& turlar = r().at("hizli_indir");
+  ASSERT_EQ(turlar.size(), 5u);
+  for (const auto& t : turlar) EXPECT_EQ(t.at("gorulen"), t.at("beklenen")) << turlar.dump();
 }
 
 TEST_F(Kopru, AdresAciciYalnizIzinliSemalar) {

@@ -44,6 +44,35 @@ TEST(KayitDosyasi, SatirlarKuralaGoreOkunur) {
   for (const auto& d : durumlar) EXPECT_EQ(kayitlari_coz(d.metin), d.beklenen) << d.ad;
 }
 
+// Every key reads back as written, whatever it holds, and stays on its own
+// line; keys without white space, control characters or "%" are written as
+// they always were, so older launchers read them alike.
+TEST(KayitDosyasi, HerAnahtarYazildigiGibiGeriOkunur) {
+  struct Durum {
+    std::string hesap;
+    std::string satir;
+  };
+  const std::vector<Durum> durumlar = {
+      {"ali", "ali 1 2\n"},
+      {"çağrı", "çağrı 1 2\n"},
+      {"ali veli", "ali%20veli 1 2\n"},
+      {"ali\nveli 9 9", "ali%0Aveli%209%209 1 2\n"},
+      {"sekme\tve\rsatir", "sekme%09ve%0Dsatir 1 2\n"},
+      {"nbsp\u00a0ve\u3000genis", "nbsp%C2%A0ve%E3%80%80genis 1 2\n"},
+      {"yüzde%41", "yüzde%2541 1 2\n"},
+      {"%", "%25 1 2\n"},
+      {"del\x7f", "del%7F 1 2\n"},
+  };
+  for (const auto& d : durumlar) {
+    const std::vector<IstemciKaydi> kayitlar = {{d.hesap, 1, 2}};
+    EXPECT_EQ(kayitlari_yaz(kayitlar), d.satir) << d.hesap;
+    EXPECT_EQ(kayitlari_coz(kayitlari_yaz(kayitlar)), kayitlar) << d.hesap;
+  }
+  // A key written before escapes existed keeps a "%" that escapes nothing.
+  EXPECT_EQ(kayitlari_coz("ali%41 1 2\n100% 3 4\n"),
+            (std::vector<IstemciKaydi>{{"ali%41", 1, 2}, {"100%", 3, 4}}));
+}
+
 TEST(KayitDosyasi, YazilanBicimSatirBasinaBirKayit) {
   EXPECT_EQ(kayitlari_yaz({{"ali", 12, 34}, {"çağrı", 4294967295u, 18446744073709551615ULL}}),
             "ali 12 34\nçağrı 4294967295 18446744073709551615\n");

@@ -1,11 +1,13 @@
 #include "oyun_kaydi/oyun_listesi.hpp"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "destek.hpp"
+#include "platform/linux/lnx.surec.hpp"
 #include "platform/surec.hpp"
 
 namespace {
@@ -110,8 +112,13 @@ TEST_F(OyunListesiTest, KayitCanliligiSurecZamanVeAdla) {
   };
   const std::vector<Durum> durumlar = {
       {"calisan istemci", k, true},
-      {"olusma zamani 100 ns sonra", {"ali", k.surec, k.olusma + 1}, false},
-      {"olusma zamani bir saniye once", {"ali", k.surec, k.olusma - 10000000}, false},
+      // The clock may have been stepped since the record was made: a few
+      // seconds either way are the same process, more are another one.
+      {"olusma zamani 100 ns sonra", {"ali", k.surec, k.olusma + 1}, true},
+      {"olusma zamani bir saniye once", {"ali", k.surec, k.olusma - 10000000}, true},
+      {"olusma zamani bes saniye sonra", {"ali", k.surec, k.olusma + 50000000}, true},
+      {"olusma zamani alti saniye once", {"ali", k.surec, k.olusma - 60000000}, false},
+      {"olusma zamani bir dakika sonra", {"ali", k.surec, k.olusma + 600000000}, false},
       {"baska bir program (bu test)", kendim, false},
       {"bitmis ve toplanmis surec", {"ali", olu, k.olusma}, false},
       {"toplanmamis bitmis surec", z, false},
@@ -128,11 +135,37 @@ TEST_F(OyunListesiTest, BaskaProgramaGecmisKimlikOluSayilirVeSilinir) {
   Surec s = baslat("ali");
   const auto k = kayit("ali", s.kimlik());
   const auto veli = kayit("veli", s.kimlik());
-  oyun_test::dosya_yaz(kayit_dosyasi_, "ali " + std::to_string(k.surec) + " " + std::to_string(k.olusma + 10) + "\n" +
+  oyun_test::dosya_yaz(kayit_dosyasi_, "ali " + std::to_string(k.surec) + " " + std::to_string(k.olusma + 600000000) + "\n" +
                                            satir(veli));
   EXPECT_FALSE(liste_.calisiyor("ali"));
   EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), satir(veli));
   EXPECT_TRUE(liste_.calisiyor("VELI"));
+}
+
+// A stepped wall clock moves the boot time that creation times are computed
+// from; a client recorded before the step still counts afterwards.
+TEST_F(OyunListesiTest, SaatKaydirilincaIstemciYineSayilir) {
+  Surec s = baslat("ali");
+  oyun_test::dosya_yaz(kayit_dosyasi_, satir(kayit("ali", s.kimlik())));
+  struct Kayma {
+    const char* ad;
+    norel::platform::AcilisKaynagi kaynak;
+    bool canli;
+  };
+  const std::vector<Kayma> kaymalar = {
+      {"3 saniye ileri", [] { return std::optional(*norel::platform::sistem_acilis_zamani() + 3); }, true},
+      {"4 saniye geri", [] { return std::optional(*norel::platform::sistem_acilis_zamani() - 4); }, true},
+      {"bir saat ileri", [] { return std::optional(*norel::platform::sistem_acilis_zamani() + 3600); }, false},
+  };
+  for (const auto& k : kaymalar) {
+    norel::platform::acilis_kaynagi_ayarla(k.kaynak);
+    // The list's own entry would answer for this launcher's client; a fresh
+    // list knows only the file, as a second launcher does.
+    OyunListesi baska([this]() -> std::optional<fs::path> { return kayit_dosyasi_; });
+    EXPECT_EQ(baska.calisiyor("ali"), k.canli) << k.ad;
+    norel::platform::acilis_kaynagi_ayarla(nullptr);
+    if (!k.canli) oyun_test::dosya_yaz(kayit_dosyasi_, satir(kayit("ali", s.kimlik())));
+  }
 }
 
 TEST_F(OyunListesiTest, OncekiBaslaticininIstemcisiSayilir) {
@@ -156,6 +189,37 @@ TEST_F(OyunListesiTest, OncekiBaslaticininIstemcisiSayilir) {
   oyun_test::yabanciyi_durdur(yabanci);
   EXPECT_FALSE(liste_.calisiyor("ali"));
   EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), "");
+}
+
+// Launchers of one user that record their clients at the same moment: each
+// is a process of its own, and no record may be lost to another's rewrite.
+TEST_F(OyunListesiTest, EsZamanliBaslaticilarKayitKaybetmez) {
+  fs::create_directories(kayit_dosyasi_.parent_path());
+  constexpr int adet = 8;
+  for (int tur = 0; tur < 3; ++tur) {
+    SCOPED_TRACE("tur " + std::to_string(tur));
+    std::vector<Surec> yardimcilar;
+    for (int i = 0; i < adet; ++i) {
+      const std::string hesap = "hesap" + std::to_string(tur) + "_" + std::to_string(i);
+      auto y = norel::platform::surec_baslat(
+          ONCEKI_BASLATICI, {ONCEKI_BASLATICI, istemci_.string(), oyun_.string(), kayit_dosyasi_.string(), hesap},
+          oyun_);
+      ASSERT_TRUE(y.has_value());
+      yardimcilar.push_back(std::move(*y));
+    }
+    for (auto& y : yardimcilar) {
+      int durum = 0;
+      ASSERT_EQ(::waitpid(static_cast<pid_t>(y.kimlik()), &durum, 0), static_cast<pid_t>(y.kimlik()));
+      ASSERT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 0);
+    }
+    const auto kayitlar = norel::oyun_kaydi::kayit_dosyasini_oku(kayit_dosyasi_);
+    for (const auto& k : kayitlar) {
+      if (std::ranges::find(baslatilan_, static_cast<pid_t>(k.surec)) == baslatilan_.end()) {
+        baslatilan_.push_back(static_cast<pid_t>(k.surec));
+      }
+    }
+    EXPECT_EQ(kayitlar.size(), static_cast<std::size_t>(adet * (tur + 1)));
+  }
 }
 
 TEST_F(OyunListesiTest, OkunamayanSatirTekBasinaYenidenYazdirmaz) {

@@ -3,6 +3,11 @@
 #include <sys/wait.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "destek.hpp"
 #include "lib/oyun_baslatma.hpp"
 #include "oyun_kaydi/kayit_dosyasi.hpp"
@@ -86,17 +91,20 @@ TEST_F(OyunuBaslatTest, IstemciKirpilmisKucukHarfliHesaplaOyunKlasorundeBaslar) 
   for (const char* ad : {"shop", "UserData", "screenshot"}) EXPECT_TRUE(fs::is_directory(oyun_ / ad)) << ad;
 }
 
-// A key with a blank inside reaches the client whole; its record line cannot
-// be read back (the file splits at blanks), so only this launcher's list
-// knows the client.
+// A key with a blank inside reaches the client whole; its record line keeps
+// the blank escaped, so a second launcher (a list that knows only the file)
+// reads the key back and finds the client too.
 TEST_F(OyunuBaslatTest, BoslukluHesapTekArgumanOlarakUlasir) {
   const auto g = baslat("Ad Soyad");
   ASSERT_TRUE(g.has_value());
   const std::vector<std::string> beklenen = {istemci_.string(), "-ncs", "ad soyad", "jeton-1"};
   EXPECT_EQ(g->argv, beklenen);
-  EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), "ad soyad " + std::to_string(g->kimlik) + " " +
+  EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), "ad%20soyad " + std::to_string(g->kimlik) + " " +
                                                        std::to_string(*norel::platform::olusma_zamani(g->kimlik)) + "\n");
   EXPECT_EQ(hata("ad soyad"), "Bu hesabın oyun clienti zaten açık.");
+  norel::oyun_kaydi::OyunListesi ikinci_baslatici([this]() -> std::optional<fs::path> { return kayit_dosyasi_; });
+  EXPECT_TRUE(ikinci_baslatici.calisiyor("AD SOYAD"));
+  EXPECT_FALSE(ikinci_baslatici.calisiyor("ad"));
 }
 
 TEST_F(OyunuBaslatTest, BoslukluJetonTekArgumanOlarakUlasir) {
@@ -114,6 +122,35 @@ TEST_F(OyunuBaslatTest, AyniHesapIkinciKezBaslamazBaskaHesapBaslar) {
   EXPECT_EQ(hata("  ALI "), "Bu hesabın oyun clienti zaten açık.");
   ASSERT_TRUE(baslat("veli").has_value());
   EXPECT_EQ(norel::oyun_kaydi::kayit_dosyasini_oku(kayit_dosyasi_).size(), 2u);
+}
+
+// Two Play presses of one account at once (a second window of the page, a
+// double click that got through) start one client; another account's start
+// does not wait for them.
+TEST_F(OyunuBaslatTest, AyniHesabinEsZamanliIkiBaslatmasindanBiriBaslar) {
+  cihaz_var_ = true;
+  std::atomic<int> girisler = 0;
+  const norel::BaslatmaOrtami yavas{[this]() -> ortak::Sonuc<fs::path> { return oyun_; }, [] { return true; },
+                                    [&girisler]() -> ortak::Sonuc<CihazGirisCevabi> {
+                                      ++girisler;
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                                      return CihazGirisCevabi{true, "taze-jeton"};
+                                    },
+                                    &liste_};
+  const auto rapor = gecici_.yol() / "istemci-yaris";
+  oyun_test::istemci_raporu(rapor);
+  auto baslat_a = [&] { return norel::oyunu_baslat(jeton_, yavas, "ali"); };
+  auto biri = std::async(std::launch::async, baslat_a);
+  auto digeri = std::async(std::launch::async, baslat_a);
+  const auto s1 = biri.get();
+  const auto s2 = digeri.get();
+  const auto g = oyun_test::istemci_bekle(rapor);
+  ASSERT_TRUE(g.has_value());
+  baslatilan_.push_back(g->kimlik);
+  ASSERT_NE(s1.has_value(), s2.has_value()) << "exactly one of them starts a client";
+  EXPECT_EQ((s1 ? s2 : s1).error(), "Bu hesabın oyun clienti zaten açık.");
+  EXPECT_EQ(girisler.load(), 1) << "the second waits, then finds the first one's client";
+  EXPECT_EQ(norel::oyun_kaydi::kayit_dosyasini_oku(kayit_dosyasi_).size(), 1u);
 }
 
 TEST_F(OyunuBaslatTest, IstemciBitinceHesapYenidenBaslayabilir) {

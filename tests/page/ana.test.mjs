@@ -440,6 +440,59 @@ test('Play: a rejected start shows the message and turns Play back on', async ()
   } finally { await kapat(); }
 });
 
+// After a failed start the timer refreshes write the ready text over the
+// status line; the failure stays in the detail line until the player acts.
+const OYUN_HATASI = 'RarerAduvuz.exe bulunamadı: /oyun/RarerAduvuz.exe';
+const SONRAKI_ADIMLAR = [
+  { ad: 'Play again', yap: (sayfa) => sayfa.click('#oyna-dugme'), ayrinti: '' },
+  { ad: 'repair', yap: (sayfa) => sayfa.click('#onar-dugme'), ayrinti: 'Bu işlem birkaç dakika sürebilir' },
+  { ad: 'sign-out', yap: (sayfa) => sayfa.click('#cikis-dugme'), ayrinti: '' },
+];
+for (const d of SONRAKI_ADIMLAR) {
+  test(`Play: a rejected start stays readable until ${d.ad}`, async () => {
+    const kopru = new SahteKopru();
+    kopru.yanit('oyunu_baslat', () => new Ret(OYUN_HATASI));
+    const { sayfa, baglam, kapat } = await anaEkran(kopru);
+    try {
+      await oynamayaHazir(sayfa);
+      await sayfa.click('#oyna-dugme');
+      await metinOlana(sayfa, 'ana-durum-metni', OYUN_HATASI);
+      const once = kopru.adet('sunucu_durumu');
+      await baglam.clock.runFor(2000);
+      await kopru.cagriBekle('sunucu_durumu', once + 1);
+      await metinOlana(sayfa, 'ana-durum-metni', HAZIR);
+      assert.equal(await metin(sayfa, 'ana-durum-ayrinti'), OYUN_HATASI);
+      assert.equal(await devreDisi(sayfa, 'oyna-dugme'), false, 'Play is back on');
+
+      kopru.ertele('oyunu_baslat');
+      kopru.ertele('guncelleme_kontrol');
+      await d.yap(sayfa);
+      await yerles(sayfa);
+      assert.equal(await metin(sayfa, 'ana-durum-ayrinti'), d.ayrinti);
+    } finally { await kapat(); }
+  });
+}
+
+test('server state: the outage notice goes when the service answers again, after a failed update', async () => {
+  const kopru = new SahteKopru();
+  kopru.yanit('guncelleme_kontrol', () => new Ret('Yama listesi alınamadı: HTTP 503'));
+  const { sayfa, baglam, kapat } = await anaEkran(kopru);
+  try {
+    await metinOlana(sayfa, 'ana-durum-metni', 'Güncelleme yapılamadı');
+    kopru.yanit('sunucu_durumu', () => new Ret('Sunucuya ulaşılamadı: bağlantı reddedildi'));
+    await baglam.clock.runFor(30000);
+    await metinOlana(sayfa, 'ana-durum-metni', 'Sunucuya ulaşılamıyor');
+    assert.equal(await metin(sayfa, 'durum-yazi'), 'ULAŞILAMIYOR');
+
+    kopru.yanit('sunucu_durumu', () => ({ ok: true, acik: true, oyuncu: 7 }));
+    await baglam.clock.runFor(30000);
+    await metinOlana(sayfa, 'durum-yazi', 'SUNUCU AÇIK');
+    await metinOlana(sayfa, 'ana-durum-metni', 'Güncelleme yapılamadı');
+    assert.equal(await metin(sayfa, 'ana-durum-ayrinti'), 'Yama listesi alınamadı: HTTP 503');
+    assert.equal(await devreDisi(sayfa, 'oyna-dugme'), true, 'Play stays off after a failed update');
+  } finally { await kapat(); }
+});
+
 test('sign-out: back to the sign-in screen, password emptied, user name kept', async () => {
   const kopru = new SahteKopru();
   kopru.yanit('kayitli_cihaz_var', () => false);

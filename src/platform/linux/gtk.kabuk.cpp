@@ -94,15 +94,33 @@ void olay_betigi_bitti(GObject* kaynak, GAsyncResult* sonuc, gpointer) {
   if (hata) std::fprintf(stderr, "Olay sayfaya iletilemedi: %s\n", hata->message);
 }
 
+// Hands the queue to the page in order. Both go to the web process over the
+// same connection, so a script run for an event is done before an answer
+// queued after it resolves the page's promise. Until the page has loaded,
+// events wait (in front of anything queued later) and answers go out alone.
 gboolean olaylari_teslim_et(gpointer veri) {
   auto* uyg = static_cast<Uygulama*>(veri);
-  if (!uyg->sayfa_hazir || !uyg->gorunum) return G_SOURCE_REMOVE;  // delivered once the page has loaded
-  for (const auto& olay : uyg->olaylar.al()) {
-    const std::string betik = olay_betigi(olay);
-    webkit_web_view_evaluate_javascript(uyg->gorunum, betik.c_str(), static_cast<gssize>(betik.size()), nullptr,
-                                        nullptr, nullptr, olay_betigi_bitti, nullptr);
+  const bool hazir = uyg->sayfa_hazir && uyg->gorunum;
+  std::vector<Olay> bekleyecek;
+  for (auto& olay : uyg->olaylar.al()) {
+    if (olay.cevap) {
+      olay.cevap();
+    } else if (!hazir) {
+      bekleyecek.push_back(std::move(olay));
+    } else {
+      const std::string betik = olay_betigi(olay);
+      webkit_web_view_evaluate_javascript(uyg->gorunum, betik.c_str(), static_cast<gssize>(betik.size()), nullptr,
+                                          nullptr, nullptr, olay_betigi_bitti, nullptr);
+    }
   }
+  if (!bekleyecek.empty()) uyg->olaylar.geri_koy(std::move(bekleyecek));
   return G_SOURCE_REMOVE;
+}
+
+// Delivery runs at idle priority so that a fast download's events never
+// starve input and drawing; answers take the same path and so keep their place.
+void teslimat_iste(Uygulama* uyg) {
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT_IDLE, olaylari_teslim_et, uyg, nullptr);
 }
 
 void yukleme_degisti(WebKitWebView*, WebKitLoadEvent olay, gpointer veri) {
@@ -132,7 +150,11 @@ bool kendi_sayfamizdan(const Uygulama& uyg, JSCValue* deger) {
 
 gboolean kopru_iletisi(WebKitUserContentManager*, JSCValue* deger, WebKitScriptMessageReply* yanit, gpointer veri) {
   auto* uyg = static_cast<Uygulama*>(veri);
-  Yanit cevap = yanit_hazirla(yanit, jsc_value_get_context(deger));
+  // The answer joins the event queue, behind every event emitted before it.
+  Yanit cevap = [uyg, ver = yanit_hazirla(yanit, jsc_value_get_context(deger))](ortak::Sonuc<std::string> s) {
+    uyg->olaylar.cevap_ekle([ver, s = std::move(s)]() mutable { ver(std::move(s)); });
+    teslimat_iste(uyg);
+  };
   if (!kendi_sayfamizdan(*uyg, deger)) {
     const char* adres = uyg->gorunum ? webkit_web_view_get_uri(uyg->gorunum) : nullptr;
     std::fprintf(stderr, "Köprü iletisi reddedildi (%s)\n", adres ? adres : "");
@@ -357,9 +379,7 @@ void dagitici_kaydet(Uygulama& uygulama, Dagitim dagitim, BilinmeyenMetni bilinm
 Yayici olay_yayici(Uygulama& uygulama) {
   Uygulama* uyg = &uygulama;
   return [uyg](std::string_view olay, std::string json) {
-    if (uyg->olaylar.ekle(olay, std::move(json))) {
-      g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT_IDLE, olaylari_teslim_et, uyg, nullptr);
-    }
+    if (uyg->olaylar.ekle(olay, std::move(json))) teslimat_iste(uyg);
   };
 }
 

@@ -7,12 +7,22 @@ namespace norel::kabuk {
 bool OlayKuyrugu::ekle(std::string_view ad, std::string json) {
   std::lock_guard kilit(kilit_);
   const bool bostu = bekleyen_.empty();
-  if (ad == birlesen_olay && !bekleyen_.empty() && bekleyen_.back().ad == ad) {
+  if (ad == birlesen_olay && !bekleyen_.empty() && !bekleyen_.back().cevap && bekleyen_.back().ad == ad) {
     bekleyen_.back().json = std::move(json);
     return false;
   }
   bekleyen_.push_back(Olay{std::string(ad), std::move(json)});
   return bostu;
+}
+
+void OlayKuyrugu::cevap_ekle(std::function<void()> cevap) {
+  std::lock_guard kilit(kilit_);
+  bekleyen_.push_back(Olay{{}, {}, std::move(cevap)});
+}
+
+void OlayKuyrugu::geri_koy(std::vector<Olay> olaylar) {
+  std::lock_guard kilit(kilit_);
+  bekleyen_.insert(bekleyen_.begin(), std::make_move_iterator(olaylar.begin()), std::make_move_iterator(olaylar.end()));
 }
 
 std::vector<Olay> OlayKuyrugu::al() {

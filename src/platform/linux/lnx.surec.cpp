@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -17,6 +18,7 @@
 
 #include "ortak/metin.hpp"
 #include "platform/linux/lnx.wine.hpp"
+#include "platform/linux/lnx.surec.hpp"
 #include "platform/surec.hpp"
 
 extern char** environ;
@@ -89,18 +91,11 @@ std::optional<SurecDurumu> durum_oku(std::uint32_t kimlik) {
   return d;
 }
 
-// The boot time in whole seconds after the Unix epoch, as /proc/stat gives it
-// to every process alike.
+std::atomic<AcilisKaynagi> acilis_kaynagi{nullptr};
+
 std::optional<std::uint64_t> acilis_zamani() {
-  std::string icerik;
-  if (!kucuk_dosya_oku("/proc/stat", icerik)) return std::nullopt;
-  const auto yer = icerik.find("\nbtime ");
-  if (yer == std::string::npos) return std::nullopt;
-  const auto bas = yer + 7;
-  const auto son = icerik.find('\n', bas);
-  std::uint64_t saniye = 0;
-  if (!sayi_oku(std::string_view(icerik).substr(bas, son - bas), saniye)) return std::nullopt;
-  return saniye;
+  const AcilisKaynagi kaynak = acilis_kaynagi.load();
+  return kaynak ? kaynak() : sistem_acilis_zamani();
 }
 
 std::optional<std::uint64_t> windows_zamani(std::uint64_t tik, std::optional<std::uint64_t> acilis) {
@@ -116,6 +111,22 @@ std::optional<std::uint64_t> windows_zamani(std::uint64_t tik, std::optional<std
 constexpr std::string_view silinmis_eki = " (deleted)";
 
 }  // namespace
+
+// The boot time in whole seconds after the Unix epoch, as /proc/stat gives it
+// to every process alike.
+std::optional<std::uint64_t> sistem_acilis_zamani() {
+  std::string icerik;
+  if (!kucuk_dosya_oku("/proc/stat", icerik)) return std::nullopt;
+  const auto yer = icerik.find("\nbtime ");
+  if (yer == std::string::npos) return std::nullopt;
+  const auto bas = yer + 7;
+  const auto son = icerik.find('\n', bas);
+  std::uint64_t saniye = 0;
+  if (!sayi_oku(std::string_view(icerik).substr(bas, son - bas), saniye)) return std::nullopt;
+  return saniye;
+}
+
+void acilis_kaynagi_ayarla(AcilisKaynagi kaynak) { acilis_kaynagi.store(kaynak); }
 
 Surec::Surec(Surec&& diger) noexcept : kimlik_(diger.kimlik_), tanitici_(diger.tanitici_) {
   diger.kimlik_ = -1;
@@ -250,7 +261,13 @@ bool SurecDenetcisi::canli(std::uint32_t kimlik, std::uint64_t olusma, std::stri
     acilis_ = acilis_zamani();
     acilis_okundu_ = true;
   }
-  if (windows_zamani(d->baslangic_tik, acilis_) != olusma) return false;
+  // The boot time follows every step of the wall clock, and the creation
+  // time computed from it moves along; a few seconds either way are the
+  // same process.
+  const auto simdiki = windows_zamani(d->baslangic_tik, acilis_);
+  if (!simdiki) return false;
+  const auto fark = *simdiki > olusma ? *simdiki - olusma : olusma - *simdiki;
+  if (fark > olusma_toleransi) return false;
 
   char yol[4096];
   const ssize_t n = ::readlink(("/proc/" + std::to_string(kimlik) + "/exe").c_str(), yol, sizeof yol);

@@ -1,0 +1,26 @@
+#pragma once
+// The Linux side of the process layer has one input that the system may move
+// under it: the boot time, from which a process's creation time is computed.
+// It moves when the wall clock is stepped (time synchronisation at boot, a
+// manual change), so recorded creation times are compared with a tolerance,
+// and tests put a shifted boot time in here to prove it.
+#include <cstdint>
+#include <optional>
+
+namespace norel::platform {
+
+// Gives the boot time in whole seconds after the Unix epoch, or none.
+using AcilisKaynagi = std::optional<std::uint64_t> (*)();
+
+// The system's own: the "btime" line of /proc/stat.
+std::optional<std::uint64_t> sistem_acilis_zamani();
+
+// Replaces the source for every later query; null puts the system's back.
+void acilis_kaynagi_ayarla(AcilisKaynagi kaynak);
+
+// How far a recomputed creation time may lie from the recorded one, in
+// Windows file-time units: a few seconds, far below the time a process id
+// takes to come round again to another program that also runs the client.
+inline constexpr std::uint64_t olusma_toleransi = 5ULL * 10000000ULL;
+
+}  // namespace norel::platform
