@@ -291,3 +291,305 @@ for (const d of DURUMLAR) {
     } finally { await kapat(); }
   });
 }
+
+// ---------------------------------------------------------------- names and roles
+
+test('names and roles: progress bar with the footer as its text, code group, labelled numbers', async () => {
+  const kopru = anaKopru();
+  kopru.yanit('guncelleme_kontrol', () => RAPOR);
+  kopru.ertele('guncellemeyi_uygula');
+  const { sayfa, kapat } = await anaEkranaGir(kopru, { oynaAcik: false });
+  try {
+    await kopru.cagriBekle('guncellemeyi_uygula');
+    await olayYay(sayfa, { dosya: 'c.pak', inen: 150, dosya_sirasi: 3 });
+    await metinOlana(sayfa, 'ana-durum-ayrinti', '450 B / 600 B — %75.0');
+    const cubuk = await sayfa.$eval('[role="progressbar"]', (e) => ({
+      ad: e.getAttribute('aria-label'), en: e.getAttribute('aria-valuemin'), cok: e.getAttribute('aria-valuemax'),
+      deger: e.getAttribute('aria-valuenow'), metin: e.getAttribute('aria-valuetext'), dolgu: e.contains(document.getElementById('ana-dolgu')),
+    }));
+    assert.deepEqual(cubuk, {
+      ad: 'Güncelleme ilerlemesi', en: '0', cok: '100', deger: '75',
+      metin: 'Güncelleme indiriliyor: c.pak, 450 B / 600 B — %75.0', dolgu: true,
+    });
+    // The accessibility tree Chromium builds, as a screen reader gets it.
+    const agac = await sayfa.locator('#ekran-ana').ariaSnapshot();
+    for (const satir of [
+      'button "Çıkış yap"', 'group "Hesap"', 'group "Sunucu durumu"', 'group "Çevrimiçi oyuncu sayısı"', 'group "Sürüm"',
+      'progressbar "Güncelleme ilerlemesi"', 'button "Dosyaları onar" [disabled]', 'button "OYNA" [disabled]',
+    ]) assert.ok(agac.includes(satir), `${satir} yok:\n${agac}`);
+  } finally { await kapat(); }
+});
+
+test('names and roles: the six code boxes form one labelled group named by position; the document speaks Turkish', async () => {
+  const { sayfa, kapat } = await ikiAdimEkrani();
+  try {
+    assert.equal(await sayfa.evaluate(() => document.documentElement.lang), 'tr');
+    const agac = await sayfa.locator('#ekran-ikiadim').ariaSnapshot();
+    assert.match(agac, /group "6 haneli kod":\n(\s+- textbox "Kod hanesi \d"\n?){6}/, agac);
+    for (let i = 1; i <= 6; i++) assert.ok(agac.includes(`textbox "Kod hanesi ${i}"`), agac);
+  } finally { await kapat(); }
+});
+
+// ---------------------------------------------------------------- live announcements
+
+test('announcements: sign-in and two-step errors once each, a repeated error again', async () => {
+  const kopru = new SahteKopru();
+  let iki = false;
+  kopru.yanit('giris_yap', ({ kod }) => (iki ? (kod ? { ok: false, hata: '' } : { ok: false, iki_adim: true }) : { ok: false, hata: 'Kullanıcı adı veya parola hatalı.' }));
+  const { sayfa, kapat } = await sayfaAc(tarayici, sunucu.adres, { kopru, onBetik: duyuruKaydi });
+  try {
+    await klavyeyleGiris(sayfa);
+    await metinOlana(sayfa, 'giris-dugme', 'GİRİŞ YAP');
+    await sayfa.keyboard.press('Enter');
+    await kopru.cagriBekle('giris_yap', 2);
+    await metinOlana(sayfa, 'giris-dugme', 'GİRİŞ YAP');
+    await yerles(sayfa);
+    assert.deepEqual(await duyurular(sayfa), ['Kullanıcı adı veya parola hatalı.', 'Kullanıcı adı veya parola hatalı.']);
+    iki = true;
+    await sayfa.keyboard.press('Enter');
+    await ekranOlana(sayfa, 'ikiadim');
+    await sayfa.keyboard.type('12345');
+    await sayfa.keyboard.press('Enter');
+    await sayfa.keyboard.type('6');
+    await sayfa.keyboard.press('Enter');
+    await metinOlana(sayfa, 'ikiadim-hata', 'Doğrulama kodu hatalı.');
+    await yerles(sayfa);
+    assert.deepEqual((await duyurular(sayfa)).slice(2), ['Kodu eksiksiz gir.', 'Doğrulama kodu hatalı.']);
+  } finally { await kapat(); }
+});
+
+test('announcements: checking, download in tenths, done — never per progress event nor per refresh', async () => {
+  const kopru = anaKopru();
+  kopru.yanit('guncelleme_kontrol', () => RAPOR);
+  const indirme = kopru.ertele('guncellemeyi_uygula');
+  const { sayfa, baglam, kapat } = await anaEkranaGir(kopru, { oynaAcik: false });
+  try {
+    await indirme.gelen;
+    // 120 events of 5 bytes each over the 600-byte download.
+    for (let i = 1; i <= 120; i++) {
+      const bayt = i * 5;
+      const sira = bayt <= 100 ? 1 : bayt <= 300 ? 2 : 3;
+      const once = sira === 1 ? 0 : sira === 2 ? 100 : 300;
+      await olayYay(sayfa, { dosya: ['a.pak', 'b.pak', 'c.pak'][sira - 1], inen: bayt - once, dosya_sirasi: sira });
+    }
+    await metinOlana(sayfa, 'ana-durum-ayrinti', '600 B / 600 B — %100.0');
+    indirme.coz(3);
+    await kadar(async () => !(await devreDisi(sayfa, 'oyna-dugme')), 'OYNA açık');
+    for (let i = 0; i < 3; i++) await baglam.clock.runFor(2000);
+    await kopru.cagriBekle('sunucu_durumu', 4);
+    await yerles(sayfa);
+    assert.deepEqual(await duyurular(sayfa), [
+      'Oyun dosyaları kontrol ediliyor…',
+      '3 dosya indirilmeye hazırlanıyor, 600 B',
+      ...[10, 20, 30, 40, 50, 60, 70, 80, 90].map((p) => `Güncelleme indiriliyor: %${p}`),
+      'Güncelleme tamamlandı — oynamaya hazır',
+    ]);
+  } finally { await kapat(); }
+});
+
+test('announcements: server going down, unreachable and up, each once; update and Play failures', async () => {
+  const kopru = anaKopru();
+  let durum = { ok: true, acik: true, oyuncu: 7 };
+  kopru.yanit('sunucu_durumu', () => durum);
+  const { sayfa, baglam, kapat } = await anaEkranaGir(kopru);
+  try {
+    const adim = async (yeni) => {
+      durum = yeni;
+      const n = kopru.adet('sunucu_durumu');
+      for (let i = 0; i < 2; i++) await baglam.clock.runFor(2000);
+      await kopru.cagriBekle('sunucu_durumu', n + 2);
+      await yerles(sayfa);
+    };
+    await adim({ ok: true, acik: true, oyuncu: 8 });
+    assert.deepEqual(await duyurular(sayfa), ['Oyun dosyaları kontrol ediliyor…', 'Oyun güncel — oynamaya hazır'], 'an open server on entry goes unsaid');
+    await adim({ ok: true, acik: false, oyuncu: 0 });
+    await adim(new Ret('Sunucuya ulaşılamadı'));
+    await adim({ ok: true, acik: true, oyuncu: 9 });
+    assert.deepEqual((await duyurular(sayfa)).slice(2), ['Sunucu kapalı', 'Sunucuya ulaşılamıyor', 'Sunucu açık']);
+
+    kopru.yanit('oyunu_baslat', () => new Ret('Oyun dosyası bulunamadı: RarerAduvuz.exe'));
+    await sayfa.keyboard.press('Enter');
+    await metinOlana(sayfa, 'ana-durum-metni', 'Oyun dosyası bulunamadı: RarerAduvuz.exe');
+    kopru.yanit('guncelleme_kontrol', () => new Ret('Yama listesi alınamadı: HTTP 503'));
+    await sayfa.keyboard.press('Shift+Tab');
+    assert.equal(await odak(sayfa), 'onar-dugme');
+    await sayfa.keyboard.press('Enter');
+    await metinOlana(sayfa, 'ana-durum-metni', 'Güncelleme yapılamadı');
+    await yerles(sayfa);
+    assert.deepEqual((await duyurular(sayfa)).slice(5), [
+      'Oyun dosyası bulunamadı: RarerAduvuz.exe',
+      'Bütün oyun dosyaları kontrol ediliyor…',
+      'Güncelleme yapılamadı: Yama listesi alınamadı: HTTP 503',
+    ]);
+  } finally { await kapat(); }
+});
+
+// ---------------------------------------------------------------- keyboard alone
+
+// The focused control shows a ring: an outline of at least 2 px, or the
+// text inputs' ring drawn as a shadow.
+const halkaVar = (sayfa) => sayfa.evaluate(() => {
+  const e = document.activeElement;
+  const s = getComputedStyle(e);
+  return e.matches(':focus-visible') && ((s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) >= 2) || s.boxShadow.includes('0px 0px 0px 2px'));
+});
+
+// Tabs (or Shift+Tabs) through `sira`, checking each stop and its ring.
+async function dolas(sayfa, tus, sira) {
+  for (const beklenen of sira) {
+    await sayfa.keyboard.press(tus);
+    assert.equal(await odak(sayfa), beklenen, `${tus} → ${beklenen}`);
+    assert.ok(await halkaVar(sayfa), `${beklenen} odak halkası göstermiyor`);
+  }
+}
+
+test('keyboard: sign-in form — order, remember-me by Space, links by Enter, focus back on the button after a refusal', async () => {
+  const kopru = new SahteKopru();
+  const { sayfa, kapat } = await sayfaAc(tarayici, sunucu.adres, { kopru });
+  try {
+    await kadar(async () => (await odak(sayfa)) === 'kullanici', 'odak kullanıcı adında');
+    await sayfa.keyboard.type('oyuncu');
+    await dolas(sayfa, 'Tab', ['sifre']);
+    await sayfa.keyboard.type('parola');
+    await dolas(sayfa, 'Tab', ['hatirla']);
+    await sayfa.keyboard.press('Space');
+    assert.equal(await sayfa.$eval('#hatirla', (e) => e.checked), false);
+    await dolas(sayfa, 'Tab', ['sifremi-unuttum', 'giris-dugme', 'kayit-ol']);
+    await sayfa.keyboard.press('Enter');
+    await dolas(sayfa, 'Shift+Tab', ['giris-dugme', 'sifremi-unuttum']);
+    await sayfa.keyboard.press('Enter');
+    assert.deepEqual(await sayfa.evaluate(() => window.__acilanlar), ['https://norelvivoze.com/', 'https://norelvivoze.com/sifremi-unuttum']);
+    assert.deepEqual(await acikEkran(sayfa), ['ekran-giris'], 'links never navigate the window');
+    await dolas(sayfa, 'Tab', ['giris-dugme']);
+    await sayfa.keyboard.press('Space');
+    await kopru.cagriBekle('giris_yap');
+    assert.deepEqual(kopru.son('giris_yap').argumanlar, {
+      kullanici: 'oyuncu', sifre: 'parola', kod: '', hatirla: false, cihazAdi: kopru.son('giris_yap').argumanlar.cihazAdi,
+    });
+    await metinOlana(sayfa, 'giris-hata', 'Kullanıcı adı veya parola hatalı.');
+    await kadar(async () => (await odak(sayfa)) === 'giris-dugme', 'odak düğmeye döndü');
+  } finally { await kapat(); }
+});
+
+test('keyboard: two-step — digits move on, Backspace moves back, Escape returns to sign-in and drops the waiting sign-in', async () => {
+  const kopru = new SahteKopru();
+  const { sayfa, kapat } = await ikiAdimEkrani(kopru);
+  try {
+    assert.equal(await odak(sayfa), 'hane-0');
+    assert.ok(await halkaVar(sayfa));
+    await sayfa.keyboard.type('12');
+    assert.equal(await odak(sayfa), 'hane-2');
+    await sayfa.keyboard.press('Backspace');
+    assert.equal(await odak(sayfa), 'hane-1');
+    await sayfa.keyboard.press('Backspace');
+    await sayfa.keyboard.type('3');
+    assert.deepEqual(await sayfa.$$eval('#haneler input', (l) => l.map((e) => e.value)), ['1', '3', '', '', '', '']);
+    await dolas(sayfa, 'Shift+Tab', ['hane-1', 'hane-0']);
+    await sayfa.keyboard.press('Escape');
+    await ekranOlana(sayfa, 'giris');
+    assert.equal(await odak(sayfa), 'kullanici');
+    assert.equal(await sayfa.evaluate(() => bekleyen), null, 'the password waiting for its code is dropped');
+    // The way back in is a new sign-in, with its own two-step screen and
+    // nothing left in the boxes.
+    await sayfa.keyboard.press('Enter');
+    await kopru.cagriBekle('giris_yap', 2);
+    await ekranOlana(sayfa, 'ikiadim');
+    assert.equal(await odak(sayfa), 'hane-0');
+    assert.deepEqual(await sayfa.$$eval('#haneler input', (l) => l.map((e) => e.value)), ['', '', '', '', '', '']);
+  } finally { await kapat(); }
+});
+
+test('keyboard: two-step — pasting six digits fills every box; Enter sends them', async () => {
+  const kopru = new SahteKopru();
+  const { sayfa, baglam, kapat } = await ikiAdimEkrani(kopru);
+  try {
+    await baglam.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: sunucu.adres });
+    await sayfa.evaluate(() => navigator.clipboard.writeText('482 913'));
+    await sayfa.keyboard.press('Control+V');
+    assert.deepEqual(await sayfa.$$eval('#haneler input', (l) => l.map((e) => e.value)), ['4', '8', '2', '9', '1', '3']);
+    assert.equal(await odak(sayfa), 'hane-5');
+    await sayfa.keyboard.press('Enter');
+    await kopru.cagriBekle('giris_yap', 2);
+    assert.equal(kopru.son('giris_yap').argumanlar.kod, '482913');
+  } finally { await kapat(); }
+});
+
+test('keyboard: switching to the recovery code and back, and a refused recovery code keeps the focus in its input', async () => {
+  const kopru = new SahteKopru();
+  const { sayfa, kapat } = await ikiAdimEkrani(kopru);
+  try {
+    await dolas(sayfa, 'Tab', ['hane-1', 'hane-2', 'hane-3', 'hane-4', 'hane-5', 'ikiadim-dugme', 'kurtarma-gec']);
+    await sayfa.keyboard.press('Enter');
+    assert.equal(await odak(sayfa), 'kurtarma-kod');
+    await sayfa.keyboard.type('abcd-1234');
+    await sayfa.keyboard.press('Enter');
+    await kopru.cagriBekle('giris_yap', 2);
+    assert.equal(kopru.son('giris_yap').argumanlar.kod, 'abcd-1234');
+    await metinOlana(sayfa, 'ikiadim-hata', 'Doğrulama kodu hatalı.');
+    assert.equal(await odak(sayfa), 'kurtarma-kod');
+    await dolas(sayfa, 'Tab', ['ikiadim-dugme', 'kurtarma-gec']);
+    await sayfa.keyboard.press('Enter');
+    assert.equal(await odak(sayfa), 'hane-0');
+    assert.equal(await sayfa.$eval('#haneler', (e) => e.hidden), false);
+  } finally { await kapat(); }
+});
+
+test('keyboard: main screen — focus waits on the status and moves to Play; repair, Play and sign-out by keys; never on the body', async () => {
+  const kopru = anaKopru();
+  const kontrol = kopru.ertele('guncelleme_kontrol');
+  const { sayfa, baglam, kapat } = await anaEkranaGir(kopru, { oynaAcik: false });
+  try {
+    await kontrol.gelen;
+    assert.equal(await odak(sayfa), 'ana-durum-metni', 'while Play is off the focus waits on the status line');
+    kontrol.coz({ eksik: [], toplam_bayt: 0 });
+    await kadar(async () => (await odak(sayfa)) === 'oyna-dugme', 'odak OYNA düğmesinde');
+    assert.ok(await halkaVar(sayfa));
+    await dolas(sayfa, 'Shift+Tab', ['onar-dugme', 'cikis-dugme']);
+    await dolas(sayfa, 'Tab', ['onar-dugme']);
+
+    // Repair by Space: the button goes off, the focus waits on the status
+    // line, then comes to Play.
+    const onarim = kopru.ertele('guncelleme_kontrol');
+    await sayfa.keyboard.press('Space');
+    assert.deepEqual(await onarim.gelen, { tam: true });
+    assert.equal(await odak(sayfa), 'ana-durum-metni');
+    onarim.coz({ eksik: [], toplam_bayt: 0 });
+    await kadar(async () => (await odak(sayfa)) === 'oyna-dugme', 'odak OYNA düğmesine döndü');
+
+    // Play by Enter: the client runs, the focus waits; the client ends, the
+    // focus is back on Play.
+    let calisiyor = true;
+    kopru.yanit('oyun_calisiyor', () => calisiyor);
+    await sayfa.keyboard.press('Enter');
+    await metinOlana(sayfa, 'ana-durum-metni', 'Bu hesabın oyun clienti çalışıyor');
+    assert.equal(await odak(sayfa), 'ana-durum-metni');
+    calisiyor = false;
+    await baglam.clock.runFor(2000);
+    await kadar(async () => (await odak(sayfa)) === 'oyna-dugme', 'oyun bitince odak OYNA düğmesinde');
+
+    await dolas(sayfa, 'Shift+Tab', ['onar-dugme', 'cikis-dugme']);
+    await sayfa.keyboard.press('Enter');
+    await ekranOlana(sayfa, 'giris');
+    assert.equal(await odak(sayfa), 'kullanici');
+  } finally { await kapat(); }
+});
+
+test('keyboard: a failed update hands the focus to the repair button', async () => {
+  const kopru = anaKopru();
+  kopru.yanit('guncelleme_kontrol', () => new Ret('Yama listesi alınamadı: HTTP 503'));
+  const { sayfa, kapat } = await anaEkranaGir(kopru, { oynaAcik: false });
+  try {
+    await metinOlana(sayfa, 'ana-durum-metni', 'Güncelleme yapılamadı');
+    await kadar(async () => (await odak(sayfa)) === 'onar-dugme', 'odak onar düğmesinde');
+  } finally { await kapat(); }
+});
+
+test('reduced motion: the progress fill does not animate', async () => {
+  const { sayfa, kapat } = await sayfaAc(tarayici, sunucu.adres);
+  try {
+    const sure = () => sayfa.$eval('#ana-dolgu', (e) => getComputedStyle(e).transitionDuration);
+    assert.equal(await sure(), '0.25s');
+    await sayfa.emulateMedia({ reducedMotion: 'reduce' });
+    assert.equal(await sure(), '0s');
+  } finally { await kapat(); }
+});
