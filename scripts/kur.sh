@@ -13,6 +13,7 @@ paketler=(
   # service simulator and tests
   libcpp-httplib-dev libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11 at-spi2-core gnome-keyring libglib2.0-bin jq
+  python3-gi gir1.2-atspi-2.0
   chromium python3 curl
 )
 # The machine's own Node.js comes with npm; Debian's is only a fallback.
