@@ -65,11 +65,47 @@ let ulasilamadanOnce = null;  // the status text that "Sunucuya ulaşılamıyor"
 
 const haneler = Array.from($('haneler').children);
 
+// ---------------------------------------------------------------- announcements for screen readers
+
+// One polite live region beside the screens, never inside one, so hiding a
+// screen never silences it. Created before the first command can answer, so
+// assistive technology already watches it when the first message arrives.
+const duyuruAlani = document.createElement('div');
+duyuruAlani.setAttribute('role', 'status');
+duyuruAlani.setAttribute('aria-live', 'polite');
+duyuruAlani.setAttribute('aria-atomic', 'true');
+document.body.insertBefore(duyuruAlani, document.currentScript);
+
+// Speaks `mesaj` once. The same words twice in a row (the same error after a
+// second try) must still be a change of the region, hence the trailing
+// no-break space on the repeat.
+function duyur(mesaj) {
+  if (!mesaj) return;
+  duyuruAlani.textContent = duyuruAlani.textContent === mesaj ? mesaj + '\u00a0' : mesaj;
+}
+
+// Where the focus goes when a screen opens: the control the player uses next.
+function odakla(eleman) {
+  eleman.focus({ preventScroll: true });
+}
+
+// A button switched off while it has the focus would drop the focus to the
+// body, where a keyboard or screen-reader user is lost. Such a button hands
+// the focus back when the call that switched it off is over.
+function odakKayboldu() {
+  return !document.activeElement || document.activeElement === document.body;
+}
+
 // ---------------------------------------------------------------- shared helpers
 
 function ekranGoster(ad) {
   for (const ekran of document.querySelectorAll('.ekran')) ekran.classList.remove('acik');
   $('ekran-' + ad).classList.add('acik');
+}
+
+function girisEkraninaDon() {
+  ekranGoster('giris');
+  odakla($('kullanici'));
 }
 
 function hataGoster(alanId, mesaj) {
@@ -80,6 +116,7 @@ function hataGoster(alanId, mesaj) {
   } else {
     alan.textContent = mesaj;
     alan.hidden = false;
+    duyur(mesaj);
   }
 }
 
@@ -93,8 +130,7 @@ async function acilis() {
   try {
     const kayitli = await cagir('kayitli_cihaz_var', {});
     if (!kayitli) {
-      ekranGoster('giris');
-      $('kullanici').focus();
+      girisEkraninaDon();
       return;
     }
     $('acilis-metin').textContent = 'Kayıtlı cihazla giriş yapılıyor…';
@@ -104,10 +140,11 @@ async function acilis() {
       return;
     }
     // A refused device key is not reported: it would only alarm the player.
-    ekranGoster('giris');
-    $('kullanici').focus();
+    girisEkraninaDon();
   } catch (hata) {
-    ekranGoster('giris');
+    // The player signs in by hand now: the focus waits in the form, not on
+    // the body of a page that just changed under it.
+    girisEkraninaDon();
     hataGoster('giris-hata', hataMetni(hata));
   }
 }
@@ -149,6 +186,7 @@ $('giris-form').addEventListener('submit', async (olay) => {
   } finally {
     dugme.disabled = false;
     dugme.textContent = 'GİRİŞ YAP';
+    if (odakKayboldu() && $('ekran-giris').classList.contains('acik')) odakla(dugme);
   }
 });
 
@@ -161,8 +199,7 @@ function kurtarmaKullaniliyor() {
 // Focus the input the player types the code into: the first digit box, or
 // the recovery-code input when the player chose that earlier.
 function ikiAdimOdakla() {
-  if (kurtarmaKullaniliyor()) $('kurtarma-kod').focus();
-  else haneler[0].focus();
+  odakla(kurtarmaKullaniliyor() ? $('kurtarma-kod') : haneler[0]);
 }
 
 function haneDoldur(kutu) {
@@ -244,7 +281,7 @@ $('ikiadim-form').addEventListener('submit', async (olay) => {
   }
   const giris = bekleyen;
   if (!giris) {
-    ekranGoster('giris');
+    girisEkraninaDon();
     return;
   }
 
@@ -264,14 +301,28 @@ $('ikiadim-form').addEventListener('submit', async (olay) => {
     } else {
       haneleriTemizle();
       hataGoster('ikiadim-hata', metinDegeri(sonuc && sonuc.hata) || 'Doğrulama kodu hatalı.');
-      if (!kurtarmaKullaniliyor()) haneler[0].focus();
+      // Every input was emptied: the player types the next code from the start.
+      ikiAdimOdakla();
     }
   } catch (hata) {
     hataGoster('ikiadim-hata', hataMetni(hata));
   } finally {
     dugme.disabled = false;
     dugme.textContent = 'DOĞRULA';
+    if (odakKayboldu() && $('ekran-ikiadim').classList.contains('acik')) odakla(dugme);
   }
+});
+
+// Escape leaves the two-step screen for the sign-in form; the waiting sign-in
+// (and the password it holds) is dropped. Not while a code is being checked:
+// its answer would land on the wrong screen.
+$('ekran-ikiadim').addEventListener('keydown', (olay) => {
+  if (olay.key !== 'Escape' || !$('ekran-ikiadim').classList.contains('acik')) return;
+  if ($('ikiadim-dugme').disabled) return;
+  olay.preventDefault();
+  bekleyen = null;
+  haneleriTemizle();
+  girisEkraninaDon();
 });
 
 // ---------------------------------------------------------------- service web pages
@@ -294,21 +345,36 @@ $('kayit-ol').addEventListener('click', webSayfasiAc('/'));
 
 const oynaDugme = $('oyna-dugme');
 const onarDugme = $('onar-dugme');
+const durumAlani = $('ana-durum-metni');
+const cubuk = $('ana-dolgu').parentElement;
 
 function anaEkranAcik() {
   return $('ekran-ana').classList.contains('acik');
 }
 
+// Main-screen news for screen readers; nothing is said for a main screen
+// left behind (an update still running after sign-out).
+function anaDuyur(mesaj) {
+  if (anaEkranAcik()) duyur(mesaj);
+}
+
+// The progress bar tells assistive technology what the footer says.
+function cubukMetniYaz() {
+  const ayrinti = $('ana-durum-ayrinti').textContent;
+  cubuk.setAttribute('aria-valuetext', durumAlani.textContent + (ayrinti ? ', ' + ayrinti : ''));
+}
+
 function durumMetni(metin) {
-  const alan = $('ana-durum-metni');
-  alan.textContent = metin;
-  alan.title = metin;
+  durumAlani.textContent = metin;
+  durumAlani.title = metin;
+  cubukMetniYaz();
 }
 
 function durumAyrinti(metin) {
   const alan = $('ana-durum-ayrinti');
   alan.textContent = metin;
   alan.title = metin;
+  cubukMetniYaz();
 }
 
 // A failed Play stays readable in the detail line, which the ready text of
@@ -320,13 +386,44 @@ function oyunHatasiniKaldir() {
 
 function dolguAyarla(yuzde) {
   $('ana-dolgu').style.width = yuzde + '%';
+  cubuk.setAttribute('aria-valuenow', String(Math.round(yuzde * 10) / 10));
+}
+
+// While Play and the repair button are off, the focus waits on the status
+// line, which says why; it goes to Play as soon as Play comes back on, and
+// to the repair button when an update failed.
+function odakBeklet() {
+  odakla(durumAlani);
+}
+
+function odakBekliyor() {
+  return document.activeElement === durumAlani || (odakKayboldu() && anaEkranAcik());
+}
+
+function dugmeKapat(dugme) {
+  if (document.activeElement === dugme) odakBeklet();
+  dugme.disabled = true;
+}
+
+function oynaAyarla(acik) {
+  if (!acik) {
+    dugmeKapat(oynaDugme);
+    return;
+  }
+  const kapaliydi = oynaDugme.disabled;
+  oynaDugme.disabled = false;
+  if (kapaliydi && odakBekliyor()) odakla(oynaDugme);
 }
 
 function anaEkranaGec(kullanici) {
   durumKullanici = kullanici;
   oyunAcik = false;
   $('ana-kullanici').textContent = kullanici || '—';
+  sunucuSonDurum = '';
   ekranGoster('ana');
+  // Play is off until the update check and the server state allow it; the
+  // focus waits on the status line meanwhile and moves to Play then.
+  odakBeklet();
   // A check or download still running from before a sign-out keeps going and
   // keeps the display: a second one would fetch into the same game folder.
   // Its end settles Play for the account now shown.
@@ -344,29 +441,35 @@ async function guncellemeyiKontrolEt(tam) {
   oyunHatasiniKaldir();
   guncellemeSuruyor = true;
   guncellemeHazir = false;
-  oynaDugme.disabled = true;
-  onarDugme.disabled = true;
-  durumMetni(tam ? 'Bütün oyun dosyaları kontrol ediliyor…' : 'Oyun dosyaları kontrol ediliyor…');
+  const kontrolMetni = tam ? 'Bütün oyun dosyaları kontrol ediliyor…' : 'Oyun dosyaları kontrol ediliyor…';
+  durumMetni(kontrolMetni);
   durumAyrinti(tam ? 'Bu işlem birkaç dakika sürebilir' : '');
   dolguAyarla(0);
+  dugmeKapat(oynaDugme);
+  dugmeKapat(onarDugme);
+  anaDuyur(kontrolMetni);
   try {
     const rapor = await cagir('guncelleme_kontrol', { tam });
     const eksik = rapor && Array.isArray(rapor.eksik) ? rapor.eksik : [];
-    if (eksik.length === 0) {
-      durumMetni('Oyun güncel — oynamaya hazır');
-    } else {
+    let bitti = 'Oyun güncel — oynamaya hazır';
+    if (eksik.length !== 0) {
       await dosyalariIndir(rapor);
-      durumMetni('Güncelleme tamamlandı — oynamaya hazır');
+      bitti = 'Güncelleme tamamlandı — oynamaya hazır';
     }
+    durumMetni(bitti);
     durumAyrinti('');
     dolguAyarla(100);
     guncellemeHazir = true;
+    anaDuyur(bitti);
   } catch (hata) {
     durumMetni('Güncelleme yapılamadı');
     durumAyrinti(hataMetni(hata));
+    anaDuyur('Güncelleme yapılamadı: ' + hataMetni(hata));
   } finally {
     guncellemeSuruyor = false;
     onarDugme.disabled = false;
+    // After a failure Play stays off: the repair button is the way on.
+    if (!guncellemeHazir && document.activeElement === durumAlani) odakla(onarDugme);
     sunucuDurumuYenile();
   }
 }
@@ -388,6 +491,9 @@ async function dosyalariIndir(rapor) {
   let biten = 0;
   let dosya = '';
   let inen = 0;
+  // The last tenth of the download spoken aloud: a screen reader hears
+  // %10, %20 … rather than every piece of every file.
+  let duyurulanOnda = 0;
 
   const ilerlemeGoster = () => {
     const alinan = biten + inen;
@@ -395,6 +501,11 @@ async function dosyalariIndir(rapor) {
     durumMetni('Güncelleme indiriliyor: ' + dosya);
     durumAyrinti(`${boyutYaz(alinan)} / ${boyutYaz(toplam)} — %${yuzde.toFixed(1)}`);
     dolguAyarla(yuzde);
+    const onda = Math.floor(yuzde / 10);
+    if (onda > duyurulanOnda && onda < 10) {
+      duyurulanOnda = onda;
+      anaDuyur(`Güncelleme indiriliyor: %${onda * 10}`);
+    }
   };
 
   let aboneligiBitir = null;
@@ -412,6 +523,7 @@ async function dosyalariIndir(rapor) {
     }
     durumMetni(eksik.length + ' dosya indirilmeye hazırlanıyor…');
     durumAyrinti(boyutYaz(toplam));
+    anaDuyur(`${eksik.length} dosya indirilmeye hazırlanıyor, ${boyutYaz(toplam)}`);
     await cagir('guncellemeyi_uygula', { rapor });
   } finally {
     if (typeof aboneligiBitir === 'function') aboneligiBitir();
@@ -434,6 +546,20 @@ function boyutYaz(bayt) {
 
 const ULASILAMIYOR = 'Sunucuya ulaşılamıyor';
 
+// The server state last told on this main screen: '' (none yet), 'acik',
+// 'kapali' or 'ulasilamiyor'. Only a change is spoken, never a refresh that
+// finds things as they were; an open server found on entry goes unsaid.
+let sunucuSonDurum = '';
+const SUNUCU_DUYURULARI = { acik: 'Sunucu açık', kapali: 'Sunucu kapalı', ulasilamiyor: 'Sunucuya ulaşılamıyor' };
+
+function sunucuDurumunuDuyur(durum) {
+  if (!anaEkranAcik() || durum === sunucuSonDurum) return;
+  const onceki = sunucuSonDurum;
+  sunucuSonDurum = durum;
+  if (onceki === '' && durum === 'acik') return;
+  duyur(SUNUCU_DUYURULARI[durum]);
+}
+
 async function sunucuDurumuYenile() {
   const nokta = $('durum-nokta');
   const yazi = $('durum-yazi');
@@ -447,9 +573,11 @@ async function sunucuDurumuYenile() {
     const onceki = $('ana-durum-metni').textContent;
     if (onceki !== ULASILAMIYOR) ulasilamadanOnce = onceki;
     durumMetni(ULASILAMIYOR);
+    sunucuDurumunuDuyur('ulasilamiyor');
     return;
   }
   const acik = !!(durum && durum.acik === true);
+  sunucuDurumunuDuyur(acik ? 'acik' : 'kapali');
   nokta.className = acik ? 'nokta yesil' : 'nokta kirmizi';
   yazi.className = acik ? 'durum-yazi acik' : 'durum-yazi kapali';
   yazi.textContent = acik ? 'SUNUCU AÇIK' : 'SUNUCU KAPALI';
@@ -458,7 +586,7 @@ async function sunucuDurumuYenile() {
   // Flags are read as they stand now: a late answer never enables Play
   // during an update or while a client start runs.
   const hazir = !oyunAcik && !guncellemeSuruyor && guncellemeHazir && !oyunBaslatiliyor;
-  oynaDugme.disabled = !(acik && hazir);
+  oynaAyarla(acik && hazir);
   if (hazir) {
     durumMetni(acik ? 'Oyun güncel — oynamaya hazır' : 'Sunucu şu an kapalı');
   } else if ($('ana-durum-metni').textContent === ULASILAMIYOR && ulasilamadanOnce !== null) {
@@ -481,8 +609,8 @@ async function oyunDurumunuYenile() {
   if (durumKullanici !== hesap) return; // the player switched accounts meanwhile
   oyunAcik = !!calisiyor;
   if (oyunAcik) {
-    oynaDugme.disabled = true;
     durumMetni('Bu hesabın oyun clienti çalışıyor');
+    dugmeKapat(oynaDugme);
   } else {
     sunucuDurumuYenile();
   }
@@ -530,13 +658,18 @@ async function haberleriYukle() {
     haberler = await cagir('haberler', {});
   } catch {
     liste.innerHTML = '<div class="haber-bos">Duyurular yüklenemedi.</div>';
+    liste.removeAttribute('role');
     return;
   }
   if (!Array.isArray(haberler) || haberler.length === 0) {
     liste.innerHTML = '<div class="haber-bos">Henüz duyuru yok.</div>';
+    liste.removeAttribute('role');
     return;
   }
   liste.innerHTML = haberler.slice(0, 3).map(haberHtml).join('');
+  // A list only while it holds items: the placeholder line is no list item.
+  liste.setAttribute('role', 'list');
+  for (const haber of liste.children) haber.setAttribute('role', 'listitem');
 }
 
 // ---------------------------------------------------------------- Play and sign-out
@@ -544,22 +677,24 @@ async function haberleriYukle() {
 oynaDugme.addEventListener('click', async () => {
   const hesap = durumKullanici;
   oyunBaslatiliyor = true;
-  oynaDugme.disabled = true;
   oyunHatasiniKaldir();
   durumMetni('Oyun başlatılıyor…');
+  dugmeKapat(oynaDugme);
   try {
     await cagir('oyunu_baslat', { kullanici: hesap });
     if (durumKullanici === hesap) {
       oyunAcik = true;
       durumMetni('Bu hesabın oyun clienti çalışıyor');
+      anaDuyur('Bu hesabın oyun clienti çalışıyor');
     }
   } catch (hata) {
     if (durumKullanici === hesap) {
       oyunHatasi = hataMetni(hata);
       durumMetni(oyunHatasi);
       durumAyrinti(oyunHatasi);
+      anaDuyur(oyunHatasi);
       // Back on, unless an update started meanwhile (the repair button).
-      oynaDugme.disabled = guncellemeSuruyor || !guncellemeHazir;
+      oynaAyarla(!guncellemeSuruyor && guncellemeHazir);
     }
   } finally {
     oyunBaslatiliyor = false;
@@ -578,8 +713,7 @@ $('cikis-dugme').addEventListener('click', async () => {
   oyunHatasiniKaldir();
   $('sifre').value = '';
   hataGoster('giris-hata', '');
-  ekranGoster('giris');
-  $('kullanici').focus();
+  girisEkraninaDon();
 });
 
 acilis();

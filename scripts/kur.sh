@@ -15,7 +15,7 @@ paketler=(
   # service simulator and tests
   libcpp-httplib-dev libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11 at-spi2-core gnome-keyring libglib2.0-bin jq
-  chromium python3 python3-gi gir1.2-gtk-3.0 curl
+  chromium python3 python3-gi gir1.2-gtk-3.0 gir1.2-atspi-2.0 curl
   # packages and their checks
   dpkg-dev desktop-file-utils appstream lintian
   # the Windows game client on Linux (Wine with its 64-bit loader) and the

@@ -62,12 +62,13 @@ const ACILIS = [
   {
     ad: 'device check rejected',
     yanitlar: { kayitli_cihaz_var: () => new Ret('Uygulama klasörü bulunamadı.') },
-    ekran: 'giris', hata: 'Uygulama klasörü bulunamadı.', odak: 'BODY',
+    // The player signs in by hand next: the focus waits on the user name.
+    ekran: 'giris', hata: 'Uygulama klasörü bulunamadı.', odak: 'kullanici',
   },
   {
     ad: 'device sign-in rejected',
     yanitlar: { kayitli_cihaz_var: () => true, cihazla_giris: () => new Ret('Sunucuya ulaşılamadı: Could not connect to server') },
-    ekran: 'giris', hata: 'Sunucuya ulaşılamadı: Could not connect to server', odak: 'BODY',
+    ekran: 'giris', hata: 'Sunucuya ulaşılamadı: Could not connect to server', odak: 'kullanici',
   },
 ];
 

@@ -71,13 +71,15 @@ test('no screen scrolls, and each is captured for review', async () => {
   }
 });
 
+// The two muted greys are lighter than the first design's (#736a5d and
+// #5c544a): those read below WCAG AA's 4.5:1 on the dark backgrounds.
 test('design tokens on the document root', async () => {
   const { sayfa, kapat } = await ekran('acilis');
   try {
     const TOKENLAR = {
       '--obsidian': '#0b0906', '--obsidian-2': '#161009', '--obsidian-3': '#1f160d', '--blood': '#8f1c29',
       '--blood-light': '#c53347', '--gold': '#c9974a', '--gold-light': '#eccd8e', '--parchment': '#e9dfc6',
-      '--ash': '#9a8f80', '--ash-2': '#736a5d', '--ash-3': '#5c544a', '--yesil': '#5fbf7d',
+      '--ash': '#9a8f80', '--ash-2': '#8c8272', '--ash-3': '#867a6b', '--yesil': '#5fbf7d',
       '--font-display': "'Cinzel', serif", '--font-body': "'Inter', sans-serif",
     };
     const bulunan = await sayfa.evaluate((adlar) => Object.fromEntries(adlar.map((a) => [a, getComputedStyle(document.documentElement).getPropertyValue(a).trim()])), Object.keys(TOKENLAR));
@@ -189,9 +191,10 @@ test('state classes: dots and status text', async () => {
   const { sayfa, kapat } = await ekran('ana');
   try {
     const DURUMLAR = [
-      ['nokta', 'durum-yazi', 'rgb(92, 84, 74)', 'rgb(115, 106, 93)'],
+      ['nokta', 'durum-yazi', 'rgb(134, 122, 107)', 'rgb(140, 130, 114)'],
       ['nokta yesil', 'durum-yazi acik', 'rgb(95, 191, 125)', 'rgb(95, 191, 125)'],
-      ['nokta kirmizi', 'durum-yazi kapali', 'rgb(197, 51, 71)', 'rgb(197, 51, 71)'],
+      // The closed-server text is a lighter red than the dot, for contrast.
+      ['nokta kirmizi', 'durum-yazi kapali', 'rgb(197, 51, 71)', 'rgb(212, 91, 107)'],
     ];
     for (const [nokta, yazi, noktaRengi, yaziRengi] of DURUMLAR) {
       const bulunan = await sayfa.evaluate(([n, y]) => {

@@ -160,8 +160,9 @@ export class SahteKopru {
 }
 
 // Opens the page. kopru: a SahteKopru, or null for preview mode (no bridge).
-// The page's timers stand still unless the test moves the clock.
-export async function sayfaAc(tarayici, adres, { kopru = new SahteKopru(), saatiDurdur = true } = {}) {
+// The page's timers stand still unless the test moves the clock. onBetik: a
+// function run in the page before any of the page's own script.
+export async function sayfaAc(tarayici, adres, { kopru = new SahteKopru(), saatiDurdur = true, onBetik = null } = {}) {
   const baglam = await tarayici.newContext({ viewport: { width: 1000, height: 620 } });
   const sayfa = await baglam.newPage();
   const konsol = [];
@@ -185,6 +186,7 @@ export async function sayfaAc(tarayici, adres, { kopru = new SahteKopru(), saati
     await sayfa.exposeFunction('__kopruCagri', (ad, argumanlar) => kopru.cagri(ad, argumanlar));
     await sayfa.addInitScript(koprukur);
   }
+  if (onBetik) await sayfa.addInitScript(onBetik);
   await sayfa.goto(adres + '/index.html');
   // Closing fails the test when the page threw anything uncaught meanwhile.
   const kapat = async () => {
