@@ -79,6 +79,16 @@ bool klasor_olustur(const std::filesystem::path& klasor) {
   return errno == EEXIST && lnx::klasor_mu(klasor);
 }
 
+bool ozel_klasor_olustur(const std::filesystem::path& klasor) {
+  if (!klasor_olustur(klasor)) return false;
+  struct stat bilgi{};
+  if (::stat(klasor.c_str(), &bilgi) == 0 && bilgi.st_uid == ::geteuid() && (bilgi.st_mode & 077) != 0) {
+    // A failure leaves the folder as usable as it was.
+    ::chmod(klasor.c_str(), 0700);
+  }
+  return true;
+}
+
 ortak::Sonuc<void> dosyayi_degistir(const std::filesystem::path& yol, std::span<const unsigned char> icerik) {
   // The new content goes to a fresh file beside the target and is renamed
   // over it only once it is complete on disk.
