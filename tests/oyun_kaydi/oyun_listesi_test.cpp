@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "destek.hpp"
+#include "destek/boru.hpp"
 #include "platform/surec.hpp"
 
 namespace {
@@ -156,6 +157,16 @@ TEST_F(OyunListesiTest, OncekiBaslaticininIstemcisiSayilir) {
   oyun_test::yabanciyi_durdur(yabanci);
   EXPECT_FALSE(liste_.calisiyor("ali"));
   EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), "");
+}
+
+// The page asks every two seconds on the window's own thread: a pipe in the
+// record file's place must answer at once, as an empty record.
+TEST_F(OyunListesiTest, KayitDosyasiYerindeBoruBeklemedenBosSayilir) {
+  ASSERT_TRUE(destek::boru_yap(kayit_dosyasi_));
+  bool cevap = true;
+  const bool zamaninda = destek::zamaninda_biter([&] { cevap = liste_.calisiyor("ali"); }, {kayit_dosyasi_});
+  EXPECT_TRUE(zamaninda) << "the running check waited on a pipe";
+  EXPECT_FALSE(cevap);
 }
 
 TEST_F(OyunListesiTest, OkunamayanSatirTekBasinaYenidenYazdirmaz) {

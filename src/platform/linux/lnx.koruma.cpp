@@ -197,12 +197,14 @@ Anahtar anahtar_dosyasini_oku(const std::filesystem::path& yol, AnahtarDosyasi& 
     return {};
   }
   struct stat bilgi{};
-  if (::fstat(tanitici.fd(), &bilgi) != 0 || !S_ISREG(bilgi.st_mode)) return {};
+  if (::fstat(tanitici.fd(), &bilgi) != 0 || !S_ISREG(bilgi.st_mode) ||
+      bilgi.st_size != static_cast<off_t>(kAnahtarUzunlugu)) {
+    return {};
+  }
   if (bilgi.st_uid != ::geteuid() || (bilgi.st_mode & 077) != 0) {
     durum = AnahtarDosyasi::guvenilmez;
     return {};
   }
-  if (bilgi.st_size != static_cast<off_t>(kAnahtarUzunlugu)) return {};
   // Bits the owner alone holds (0400, 0700) let nobody else in: set them
   // back to what the file was made with and keep the key.
   if ((bilgi.st_mode & 0777) != 0600) ::fchmod(tanitici.fd(), 0600);

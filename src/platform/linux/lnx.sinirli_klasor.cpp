@@ -109,7 +109,15 @@ int bilesen_ac(int ust, const std::string& ad, bool olustur) {
     if (::mkdirat(ust, ad.c_str(), 0755) != 0 && errno != EEXIST) return -errno;
     fd = ::openat(ust, ad.c_str(), bayraklar);
   }
-  return fd >= 0 ? fd : -errno;
+  if (fd >= 0) return fd;
+  // With O_DIRECTORY the kernel reports a link as "not a folder"; it is
+  // refused like any other link on the way.
+  const int hata_no = errno;
+  struct stat st {};
+  if (hata_no == ENOTDIR && ::fstatat(ust, ad.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+    return -ELOOP;
+  }
+  return -hata_no;
 }
 
 }  // namespace
