@@ -25,14 +25,6 @@ std::optional<std::filesystem::path> xdg_klasoru(const char* degisken, std::stri
 
 std::string sistem_aciklamasi(int hata_kodu) { return std::system_category().message(hata_kodu); }
 
-int DosyaTanitici::kapat() {
-  if (fd_ < 0) return 0;
-  // Linux releases the descriptor even when close() reports an error, so it
-  // is never retried.
-  const int sonuc = ::close(std::exchange(fd_, -1));
-  return sonuc == 0 ? 0 : errno;
-}
-
 int hepsini_yaz(int fd, const unsigned char* veri, std::size_t uzunluk) {
   while (uzunluk > 0) {
     const ssize_t yazilan = ::write(fd, veri, uzunluk);
