@@ -1,7 +1,9 @@
 #include "butunluk/tarama.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <unordered_map>
 #include <type_traits>
 
 #include "butunluk/ozet.hpp"
@@ -33,25 +35,32 @@ using norel::platform::YolHatasi;
 using norel::platform::YolSonucu;
 
 // The folders the scan looks into, each opened below the game folder
-// without following links. Lists keep the files of one folder together, so
-// the last folder opened serves the next entry most of the time.
+// without following links and kept open for the entries that follow: a list
+// may name its files in any order of folders, and opening the folder anew
+// for every file would cost more than the file's own metadata query. At most
+// `sinir` stay open; past that they are all closed and opened again as met.
 class Klasorler {
  public:
   explicit Klasorler(const std::filesystem::path& kok) : kok_(SinirliKlasor::ac(kok)) {}
 
   const YolSonucu<SinirliKlasor>& al(std::string_view ust) {
     if (!kok_ || ust.empty()) return kok_;
-    if (!son_ || son_ust_ != ust) {
-      son_ = kok_->alt_klasor(ust, false);
-      son_ust_.assign(ust);
+    auto it = acik_.find(ust);
+    if (it == acik_.end()) {
+      if (acik_.size() >= sinir) acik_.clear();
+      it = acik_.emplace(std::string(ust), kok_->alt_klasor(ust, false)).first;
     }
-    return *son_;
+    return it->second;
   }
 
  private:
+  static constexpr std::size_t sinir = 256;
+  struct Ozet {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   YolSonucu<SinirliKlasor> kok_;
-  std::string son_ust_;
-  std::optional<YolSonucu<SinirliKlasor>> son_;
+  std::unordered_map<std::string, YolSonucu<SinirliKlasor>, Ozet, std::equal_to<>> acik_;
 };
 
 // A file the scan accepted: by the old record at `eski`, or by the digest

@@ -34,6 +34,25 @@ std::unexpected<YolHatasi> reddet() {
   return std::unexpected(YolHatasi{YolHatasi::Tur::reddedildi, lnx::sistem_aciklamasi(EINVAL)});
 }
 
+// A name as the system wants it, ending in a zero byte; short names (most
+// file names) need no allocation.
+class CAdi {
+ public:
+  explicit CAdi(std::string_view ad) {
+    if (ad.size() < sizeof kisa_) {
+      ad.copy(kisa_, ad.size());
+      kisa_[ad.size()] = '\0';
+    } else {
+      uzun_.assign(ad);
+    }
+  }
+  const char* c_str() const { return uzun_.empty() ? kisa_ : uzun_.c_str(); }
+
+ private:
+  char kisa_[128];
+  std::string uzun_;
+};
+
 bool yalin_ad(std::string_view ad) {
   return !ad.empty() && ad != "." && ad != ".." && ad.find('/') == std::string_view::npos &&
          ad.find('\0') == std::string_view::npos;
@@ -195,7 +214,7 @@ YolSonucu<SinirliKlasor> SinirliKlasor::alt_klasor(std::string_view goreli, bool
 YolSonucu<GirdiBilgisi> SinirliKlasor::bilgi(std::string_view ad) const {
   if (!yalin_ad(ad)) return reddet();
   struct stat st {};
-  if (::fstatat(t_.fd(), std::string(ad).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return hata(errno);
+  if (::fstatat(t_.fd(), CAdi(ad).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return hata(errno);
   GirdiBilgisi b;
   b.tur = S_ISREG(st.st_mode) ? GirdiTuru::dosya
           : S_ISDIR(st.st_mode) ? GirdiTuru::klasor
@@ -209,7 +228,7 @@ YolSonucu<GirdiBilgisi> SinirliKlasor::bilgi(std::string_view ad) const {
 
 YolSonucu<Tanitici> SinirliKlasor::oku(std::string_view ad) const {
   if (!yalin_ad(ad)) return reddet();
-  return duzenli_ac(t_.fd(), std::string(ad).c_str(), O_NOFOLLOW);
+  return duzenli_ac(t_.fd(), CAdi(ad).c_str(), O_NOFOLLOW);
 }
 
 YolSonucu<std::string> SinirliKlasor::hepsini_oku(std::string_view ad) const { return hepsini_oku_ac(oku(ad)); }
@@ -227,7 +246,7 @@ YolSonucu<Tanitici> SinirliKlasor::yeni_dosya(std::string_view ad, unsigned izin
 
 YolSonucu<Tanitici> SinirliKlasor::ac_veya_olustur(std::string_view ad, unsigned izin) const {
   if (!yalin_ad(ad)) return reddet();
-  Tanitici t(::openat(t_.fd(), std::string(ad).c_str(),
+  Tanitici t(::openat(t_.fd(), CAdi(ad).c_str(),
                       O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, izin));
   if (!t) return hata(errno);
   struct stat st {};
@@ -238,7 +257,7 @@ YolSonucu<Tanitici> SinirliKlasor::ac_veya_olustur(std::string_view ad, unsigned
 
 YolSonucu<void> SinirliKlasor::tasi(std::string_view ad, const SinirliKlasor& hedef, std::string_view yeni_ad) const {
   if (!yalin_ad(ad) || !yalin_ad(yeni_ad)) return reddet();
-  if (::renameat(t_.fd(), std::string(ad).c_str(), hedef.t_.fd(), std::string(yeni_ad).c_str()) != 0) {
+  if (::renameat(t_.fd(), CAdi(ad).c_str(), hedef.t_.fd(), CAdi(yeni_ad).c_str()) != 0) {
     return hata(errno);
   }
   return {};
@@ -246,7 +265,7 @@ YolSonucu<void> SinirliKlasor::tasi(std::string_view ad, const SinirliKlasor& he
 
 YolSonucu<void> SinirliKlasor::sil(std::string_view ad) const {
   if (!yalin_ad(ad)) return reddet();
-  if (::unlinkat(t_.fd(), std::string(ad).c_str(), 0) != 0) return hata(errno);
+  if (::unlinkat(t_.fd(), CAdi(ad).c_str(), 0) != 0) return hata(errno);
   return {};
 }
 
