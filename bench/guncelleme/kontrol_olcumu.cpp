@@ -91,8 +91,9 @@ int main(int argc, char** argv) {
     t_tara.push_back(olcum::sure([&] {
       // The command hands its loaded records over to the scan, as here.
       auto s = butunluk::tara(oyun, onbellek.liste, std::move(onbellek.dosyalar), false);
-      if (s.rapor.hash_edilen != 0) olcum::dur("tarama dosya okudu");
-      onbellek.dosyalar = std::move(s.yeni_kayitlar);
+      if (!s) olcum::dur(s.error());
+      if (s->rapor.hash_edilen != 0) olcum::dur("tarama dosya okudu");
+      onbellek.dosyalar = std::move(s->yeni_kayitlar);
     }));
     t_kaydet.push_back(olcum::sure([&] { butunluk::onbellek_kaydet(oyun, onbellek); }));
   }

@@ -57,16 +57,37 @@ bool guvenli_yol(std::string_view ad) {
   return derinlik > 0;
 }
 
+bool baslatici_dosyasi(std::string_view anahtar) {
+  static constexpr std::array<std::string_view, 3> kok_adlari{onbellek_dosya_adi, onbellek_gecici_adi,
+                                                              kilit_dosya_adi};
+  std::vector<std::string_view> parcalar;
+  std::size_t bas = 0;
+  while (bas <= anahtar.size()) {
+    std::size_t son = anahtar.find('/', bas);
+    if (son == std::string_view::npos) son = anahtar.size();
+    const std::string_view parca = anahtar.substr(bas, son - bas);
+    if (parca == "..") {
+      if (!parcalar.empty()) parcalar.pop_back();
+    } else if (!parca.empty() && parca != ".") {
+      if (parca.ends_with(gecici_uzanti)) return true;
+      parcalar.push_back(parca);
+    }
+    bas = son + 1;
+  }
+  return !parcalar.empty() && std::ranges::find(kok_adlari, parcalar.front()) != kok_adlari.end();
+}
+
 std::string guvensiz_yol_metni(std::string_view ad) {
   return "Güvensiz dosya yolu reddedildi (oyun klasörünün dışını gösteriyor): " + std::string(ad);
 }
 
 ortak::Sonuc<void> yollari_denetle(const std::vector<Kayit>& kayitlar, const std::vector<std::string>& silinecek) {
+  const auto kabul = [](std::string_view ad) { return guvenli_yol(ad) && !baslatici_dosyasi(onbellek_anahtari(ad)); };
   for (const auto& k : kayitlar) {
-    if (!guvenli_yol(k.name)) return ortak::hata(guvensiz_yol_metni(k.name));
+    if (!kabul(k.name)) return ortak::hata(guvensiz_yol_metni(k.name));
   }
   for (const auto& s : silinecek) {
-    if (!guvenli_yol(s)) return ortak::hata(guvensiz_yol_metni(s));
+    if (!kabul(s)) return ortak::hata(guvensiz_yol_metni(s));
   }
   return {};
 }

@@ -12,6 +12,14 @@
 
 namespace butunluk {
 
+// The launcher's own files in the game folder: the verification cache, its
+// temporary twin, the download lock, and the ending of every download's
+// temporary file.
+inline constexpr std::string_view onbellek_dosya_adi = "norel_dogrulama.json";
+inline constexpr std::string_view onbellek_gecici_adi = "norel_dogrulama.json.yeni";
+inline constexpr std::string_view kilit_dosya_adi = "norel_indirme.kilit";
+inline constexpr std::string_view gecici_uzanti = "norel_indiriliyor";
+
 // The same JSON form in the patch list, the cache's `liste` and the report's `eksik`.
 struct Kayit {
   std::int32_t sil = 0;  // JSON `delete`: 1 marks a file to remove
@@ -45,10 +53,19 @@ bool oyuncu_dosyasi(std::string_view anahtar);
 // `/` and `\` both count as separators here.
 bool guvenli_yol(std::string_view ad);
 
+// Whether a cache key names one of the launcher's own files or anything
+// below such a name ("norel_dogrulama.json/x"), or a name that ends like a
+// download's temporary file. `.` and `..` are resolved as written, so
+// "a/../norel_indirme.kilit" counts too. A patch list may not write, delete
+// or make folders of these: the cache could no longer be saved, and the lock
+// would no longer keep two launchers apart.
+bool baslatici_dosyasi(std::string_view anahtar);
+
 // The player's text for an entry whose path is refused.
 std::string guvensiz_yol_metni(std::string_view ad);
 
-// The first refused path among the entries and the deletion list, if any.
+// The first refused path among the entries and the deletion list, if any:
+// one that `guvenli_yol` refuses or that names a launcher's own file.
 ortak::Sonuc<void> yollari_denetle(const std::vector<Kayit>& kayitlar, const std::vector<std::string>& silinecek = {});
 
 // True when both digests have the same length and agree without regard to

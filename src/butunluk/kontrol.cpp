@@ -88,7 +88,7 @@ ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru
   // The scan reads the whole game in the worst case; it runs on a worker of
   // its own and this task waits for it (the future waits even when unwinding),
   // so the list can be lent to it.
-  TaramaSonucu tarama;
+  ortak::Sonuc<TaramaSonucu> tarama;
   try {
     auto is = std::async(std::launch::async, [&oyun_klasoru, &liste = onbellek.liste,
                                               kayitlar = std::move(onbellek.dosyalar), tam]() mutable {
@@ -99,10 +99,12 @@ ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru
     return ortak::hata(std::string("Kontrol tamamlanamadı: ") + e.what());
   }
 
-  onbellek.dosyalar = std::move(tarama.yeni_kayitlar);
+  if (!tarama) return ortak::hata(std::move(tarama.error()));
+
+  onbellek.dosyalar = std::move(tarama->yeni_kayitlar);
   onbellek.zamani_guncelle();
   onbellek_kaydet(oyun_klasoru, onbellek);
-  return std::move(tarama.rapor);
+  return std::move(tarama->rapor);
 }
 
 }  // namespace butunluk

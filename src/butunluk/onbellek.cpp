@@ -1,12 +1,9 @@
 #include "butunluk/onbellek.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace butunluk {
 
@@ -28,15 +25,16 @@ int hepsini_yaz(int fd, std::string_view veri) {
   return 0;
 }
 
-// Writes the temporary file and makes its content durable; errno or 0.
-int gecici_yaz(const std::filesystem::path& yol, std::string_view metin) {
-  Tanitici dosya(::open(yol.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!dosya) return errno;
-  if (int h = hepsini_yaz(dosya.fd(), metin)) return h;
+// Writes the temporary file and makes its content durable; the error text or "".
+std::string gecici_yaz(const norel::platform::SinirliKlasor& klasor, std::string_view metin) {
+  auto dosya = klasor.yeni_dosya(onbellek_gecici_adi, 0644);
+  if (!dosya) return dosya.error().metin;
+  if (int h = hepsini_yaz(dosya->fd(), metin)) return sistem_metni(h);
   // Durable before the rename: a crash or power loss right after it must not
   // leave an empty or partial cache under the real name.
-  if (::fsync(dosya.fd()) != 0) return errno;
-  return dosya.kapat();
+  if (::fsync(dosya->fd()) != 0) return sistem_metni(errno);
+  if (int h = dosya->kapat()) return sistem_metni(h);
+  return {};
 }
 
 }  // namespace
@@ -47,15 +45,34 @@ const Giris* Onbellek::bul(const std::string& anahtar) const {
 }
 
 Onbellek onbellek_yukle(const std::filesystem::path& oyun_klasoru) {
-  std::ifstream dosya(oyun_klasoru / onbellek_dosya_adi, std::ios::binary);
-  if (!dosya) return {};
-  std::string metin((std::istreambuf_iterator<char>(dosya)), std::istreambuf_iterator<char>());
-  if (dosya.bad()) return {};
-  auto onbellek = ortak::json::oku<Onbellek>(metin);
+  auto klasor = norel::platform::SinirliKlasor::ac(oyun_klasoru);
+  if (!klasor) return {};
+  return onbellek_yukle(*klasor);
+}
+
+Onbellek onbellek_yukle(const norel::platform::SinirliKlasor& oyun_klasoru) {
+  using norel::platform::YolHatasi;
+  auto metin = oyun_klasoru.hepsini_oku(onbellek_dosya_adi);
+  if (!metin) {
+    // A missing cache is the normal first start; anything else in its place
+    // (a folder, a pipe, a link, a file that cannot be read) is worth a line.
+    if (metin.error().tur != YolHatasi::Tur::yok) tani_yaz("Doğrulama önbelleği okunamadı: " + metin.error().metin);
+    return {};
+  }
+  auto onbellek = ortak::json::oku<Onbellek>(*metin);
   return onbellek ? std::move(*onbellek) : Onbellek{};
 }
 
 void onbellek_kaydet(const std::filesystem::path& oyun_klasoru, const Onbellek& onbellek) {
+  auto klasor = norel::platform::SinirliKlasor::ac(oyun_klasoru);
+  if (!klasor) {
+    tani_yaz("Doğrulama önbelleği yazılamadı: " + klasor.error().metin);
+    return;
+  }
+  onbellek_kaydet(*klasor, onbellek);
+}
+
+void onbellek_kaydet(const norel::platform::SinirliKlasor& oyun_klasoru, const Onbellek& onbellek) {
   std::string metin;
   try {
     metin = ortak::json::yaz(onbellek);
@@ -63,19 +80,17 @@ void onbellek_kaydet(const std::filesystem::path& oyun_klasoru, const Onbellek& 
     tani_yaz(std::string("Doğrulama önbelleği hazırlanamadı: ") + e.what());
     return;
   }
-  const auto gecici = oyun_klasoru / onbellek_gecici_adi;
-  if (int h = gecici_yaz(gecici, metin)) {
-    tani_yaz("Doğrulama önbelleği yazılamadı: " + sistem_metni(h));
+  if (auto h = gecici_yaz(oyun_klasoru, metin); !h.empty()) {
+    tani_yaz("Doğrulama önbelleği yazılamadı: " + h);
     return;
   }
-  if (::rename(gecici.c_str(), (oyun_klasoru / onbellek_dosya_adi).c_str()) != 0) {
-    tani_yaz("Doğrulama önbelleği yerine konulamadı: " + sistem_metni(errno));
-    ::unlink(gecici.c_str());
+  if (auto t = oyun_klasoru.tasi(onbellek_gecici_adi, oyun_klasoru, onbellek_dosya_adi); !t) {
+    tani_yaz("Doğrulama önbelleği yerine konulamadı: " + t.error().metin);
+    (void)oyun_klasoru.sil(onbellek_gecici_adi);
     return;
   }
   // Makes the rename itself durable; failing here changes nothing for now.
-  Tanitici klasor(::open(oyun_klasoru.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (klasor) ::fsync(klasor.fd());
+  oyun_klasoru.diske_yaz();
 }
 
 bool kayit_gecerli(const std::map<std::string, Giris>& kayitlar, const std::string& anahtar, const Kayit& kayit,

@@ -16,9 +16,6 @@
 
 namespace butunluk {
 
-inline constexpr std::string_view onbellek_dosya_adi = "norel_dogrulama.json";
-inline constexpr std::string_view onbellek_gecici_adi = "norel_dogrulama.json.yeni";
-
 // One file's record, under its cache key.
 struct Giris {
   std::uint64_t b = 0;  // size in bytes when proved
@@ -39,13 +36,17 @@ struct Onbellek {
   void zamani_guncelle() { zaman = simdi_saniye(); }
 };
 
-// Never fails: a missing or unreadable file gives the empty cache.
+// Never fails: a missing or unreadable file gives the empty cache. Anything
+// but a missing file or a regular one (a folder, a pipe, a link, a file that
+// cannot be read) also says so in one line on the standard error stream.
 Onbellek onbellek_yukle(const std::filesystem::path& oyun_klasoru);
+Onbellek onbellek_yukle(const norel::platform::SinirliKlasor& oyun_klasoru);
 
 // Writes the whole text to the temporary twin, makes it durable and renames it
 // over the cache, so the cache file is always either the old or the new one.
 // Failures go to the standard error stream as one line and are not reported.
 void onbellek_kaydet(const std::filesystem::path& oyun_klasoru, const Onbellek& onbellek);
+void onbellek_kaydet(const norel::platform::SinirliKlasor& oyun_klasoru, const Onbellek& onbellek);
 
 // Whether `kayitlar` vouches for a file of this entry: a record under the
 // key with the file's current size and time and the entry's digest.

@@ -1,6 +1,5 @@
 #include "butunluk/ozet.hpp"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -20,7 +19,9 @@ struct MdSilici {
 };
 using MdBaglami = std::unique_ptr<EVP_MD_CTX, MdSilici>;
 
-std::string hata_metni(const char* yol, int hata_no) { return std::string(yol) + ": " + sistem_metni(hata_no); }
+std::string hata_metni(std::string_view yol, std::string_view metin) {
+  return std::string(yol) + ": " + std::string(metin);
+}
 
 // One read buffer per thread, allocated on first use and never zero-filled:
 // a scan of many small files would otherwise spend most of its time
@@ -30,13 +31,10 @@ unsigned char* okuma_tamponu() {
   return tampon.get();
 }
 
-}  // namespace
-
-ortak::Sonuc<std::string> dosya_ozeti(const std::filesystem::path& yol) { return dosya_ozeti(yol.c_str()); }
-
-ortak::Sonuc<std::string> dosya_ozeti(const char* yol) {
-  Tanitici dosya(::open(yol, O_RDONLY | O_CLOEXEC));
-  if (!dosya) return ortak::hata(hata_metni(yol, errno));
+// The digest of a file opened for reading; errors name `yol`.
+ortak::Sonuc<std::string> acik_dosya_ozeti(norel::platform::YolSonucu<Tanitici> acilan, std::string_view yol) {
+  if (!acilan) return ortak::hata(hata_metni(yol, acilan.error().metin));
+  const Tanitici& dosya = *acilan;
 
   // The digest context is reused the same way; every file starts it anew.
   thread_local const MdBaglami baglam(EVP_MD_CTX_new());
@@ -48,7 +46,7 @@ ortak::Sonuc<std::string> dosya_ozeti(const char* yol) {
     const ssize_t okunan = ::read(dosya.fd(), tampon, parca_boyu);
     if (okunan < 0) {
       if (errno == EINTR) continue;
-      return ortak::hata(hata_metni(yol, errno));
+      return ortak::hata(hata_metni(yol, sistem_metni(errno)));
     }
     if (okunan == 0) break;
     EVP_DigestUpdate(baglam.get(), tampon, static_cast<std::size_t>(okunan));
@@ -65,6 +63,19 @@ ortak::Sonuc<std::string> dosya_ozeti(const char* yol) {
     metin.push_back(onaltilik[ozet[i] & 0x0f]);
   }
   return metin;
+}
+
+}  // namespace
+
+ortak::Sonuc<std::string> dosya_ozeti(const std::filesystem::path& yol) { return dosya_ozeti(yol.c_str()); }
+
+ortak::Sonuc<std::string> dosya_ozeti(const char* yol) {
+  return acik_dosya_ozeti(norel::platform::duzenli_dosyayi_ac(yol), yol);
+}
+
+ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::SinirliKlasor& klasor, std::string_view ad,
+                                      std::string_view yol) {
+  return acik_dosya_ozeti(klasor.oku(ad), yol);
 }
 
 }  // namespace butunluk

@@ -2,14 +2,23 @@
 // The file digest: MD5 of a whole file as 32 lower-case hexadecimal digits.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "ortak/sonuc.hpp"
+#include "platform/sinirli_klasor.hpp"
 
 namespace butunluk {
 
 // Reads the file in pieces of at most 1 MiB through one buffer, so memory
 // use does not depend on the file's size. Error: "{path}: {system text}".
+// Only a regular file is read; anything else under the name (a folder, a
+// pipe) is an error at once, never a wait.
 ortak::Sonuc<std::string> dosya_ozeti(const std::filesystem::path& yol);
 ortak::Sonuc<std::string> dosya_ozeti(const char* yol);
+
+// The file `ad` in `klasor`, opened without following a link; `yol` names
+// the file in error texts.
+ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::SinirliKlasor& klasor, std::string_view ad,
+                                      std::string_view yol);
 
 }  // namespace butunluk

@@ -17,22 +17,6 @@ std::string sistem_metni(int hata_no) {
   return metin ? std::string(metin) : "hata " + std::to_string(hata_no);
 }
 
-Tanitici& Tanitici::operator=(Tanitici&& o) noexcept {
-  if (this != &o) {
-    kapat();
-    fd_ = std::exchange(o.fd_, -1);
-  }
-  return *this;
-}
-
-int Tanitici::kapat() {
-  if (fd_ < 0) return 0;
-  // Linux releases the descriptor even when close() reports an error, so it
-  // is never retried.
-  const int sonuc = ::close(std::exchange(fd_, -1));
-  return sonuc == 0 ? 0 : errno;
-}
-
 std::uint64_t epoch_ms(std::int64_t saniye, long nanosaniye) {
   if (saniye < 0) return 0;
   return static_cast<std::uint64_t>(saniye) * 1000u + static_cast<std::uint64_t>(nanosaniye) / 1'000'000u;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ortak/sonuc.hpp"
+#include "platform/sinirli_klasor.hpp"
 
 namespace butunluk {
 
@@ -15,24 +16,7 @@ namespace butunluk {
 std::string sistem_metni(int hata_no);
 
 // Owns one file descriptor and closes it once.
-class Tanitici {
- public:
-  Tanitici() = default;
-  explicit Tanitici(int fd) : fd_(fd) {}
-  Tanitici(Tanitici&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-  Tanitici& operator=(Tanitici&& o) noexcept;
-  Tanitici(const Tanitici&) = delete;
-  Tanitici& operator=(const Tanitici&) = delete;
-  ~Tanitici() { kapat(); }
-
-  int fd() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  // Closes now; the system's errno when closing failed, else 0.
-  int kapat();
-
- private:
-  int fd_ = -1;
-};
+using Tanitici = norel::platform::Tanitici;
 
 // What one metadata query tells about a path.
 struct DosyaBilgisi {

@@ -1,6 +1,9 @@
 #include "butunluk/tarama.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <unordered_map>
 #include <type_traits>
 
 #include "butunluk/ozet.hpp"
@@ -26,6 +29,40 @@ void anahtar_yaz(std::string& anahtar, std::string_view goreli) {
   }
 }
 
+using norel::platform::GirdiTuru;
+using norel::platform::SinirliKlasor;
+using norel::platform::YolHatasi;
+using norel::platform::YolSonucu;
+
+// The folders the scan looks into, each opened below the game folder
+// without following links and kept open for the entries that follow: a list
+// may name its files in any order of folders, and opening the folder anew
+// for every file would cost more than the file's own metadata query. At most
+// `sinir` stay open; past that they are all closed and opened again as met.
+class Klasorler {
+ public:
+  explicit Klasorler(const std::filesystem::path& kok) : kok_(SinirliKlasor::ac(kok)) {}
+
+  const YolSonucu<SinirliKlasor>& al(std::string_view ust) {
+    if (!kok_ || ust.empty()) return kok_;
+    auto it = acik_.find(ust);
+    if (it == acik_.end()) {
+      if (acik_.size() >= sinir) acik_.clear();
+      it = acik_.emplace(std::string(ust), kok_->alt_klasor(ust, false)).first;
+    }
+    return it->second;
+  }
+
+ private:
+  static constexpr std::size_t sinir = 256;
+  struct Ozet {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  YolSonucu<SinirliKlasor> kok_;
+  std::unordered_map<std::string, YolSonucu<SinirliKlasor>, Ozet, std::equal_to<>> acik_;
+};
+
 // A file the scan accepted: by the old record at `eski`, or by the digest
 // just computed, `hesaplanan` (an index into the scan's own list of those).
 template <class Yineleyici>
@@ -39,7 +76,7 @@ struct Kabul {
 // Walks the list; `Harita` is const when the caller keeps the old records,
 // in which case the accepted ones are copied instead of moved across.
 template <class Harita>
-TaramaSonucu tara_ic(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste, Harita& eski_kayitlar,
+ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste, Harita& eski_kayitlar,
                      bool tam) {
   using Yineleyici = decltype(eski_kayitlar.begin());
   using KabulT = Kabul<Yineleyici>;
@@ -58,6 +95,7 @@ TaramaSonucu tara_ic(const std::filesystem::path& oyun_klasoru, const std::vecto
   if (!yol.empty() && yol.back() != '/') yol.push_back('/');
   const std::size_t kok = yol.size();
   std::string anahtar;
+  Klasorler klasorler(oyun_klasoru);
 
   std::vector<KabulT> kabuller;
   std::vector<std::pair<std::string, Giris>> hesaplananlar;
@@ -69,15 +107,25 @@ TaramaSonucu tara_ic(const std::filesystem::path& oyun_klasoru, const std::vecto
     std::replace(yol.begin() + static_cast<std::ptrdiff_t>(kok), yol.end(), '\\', '/');
     const std::string_view goreli(yol.data() + kok, yol.size() - kok);
 
+    // The entry's folder and its own metadata, never through a link: a link
+    // on the way refuses the entry (and the check), a link, pipe or folder
+    // under the name itself is not the game's file and so is missing.
+    const auto [ust, ad] = norel::platform::yolu_bol(goreli);
+    const auto& klasor = klasorler.al(ust);
+    YolSonucu<norel::platform::GirdiBilgisi> girdi =
+        klasor ? klasor->bilgi(ad) : std::unexpected(klasor.error());
+    if (!girdi && girdi.error().tur == YolHatasi::Tur::reddedildi) return ortak::hata(guvensiz_yol_metni(k.name));
+
     if (k.silinecek_mi()) {
-      if (dosya_bilgisi(yol.c_str())) r.silinecek.emplace_back(goreli);
+      if (girdi) r.silinecek.emplace_back(goreli);
       continue;
     }
     // One metadata query serves both the player-file test and the checks below.
-    const auto bilgi = dosya_bilgisi(yol.c_str());
-    if (bilgi) {
+    std::optional<DosyaBilgisi> bilgi;
+    if (girdi) {
       anahtar_yaz(anahtar, goreli);
       if (oyuncu_dosyasi(anahtar)) continue;
+      if (girdi->tur == GirdiTuru::dosya) bilgi = DosyaBilgisi{girdi->boyut, epoch_ms(girdi->saniye, girdi->nanosaniye)};
     }
 
     ++r.kontrol_edilen;
@@ -95,7 +143,7 @@ TaramaSonucu tara_ic(const std::filesystem::path& oyun_klasoru, const std::vecto
       }
     }
     ++r.hash_edilen;
-    auto ozet = dosya_ozeti(yol.c_str());
+    auto ozet = dosya_ozeti(*klasor, ad, yol);
     if (ozet && ozet_esit(*ozet, k.md5)) {
       kabuller.push_back(KabulT{{}, eski_kayitlar.end(), hesaplananlar.size()});
       hesaplananlar.emplace_back(anahtar, Giris{bilgi->boyut, bilgi->zaman_ms, std::move(*ozet)});
@@ -129,13 +177,13 @@ TaramaSonucu tara_ic(const std::filesystem::path& oyun_klasoru, const std::vecto
 
 }  // namespace
 
-TaramaSonucu tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
-                  const std::map<std::string, Giris>& eski_kayitlar, bool tam) {
+ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
+                                const std::map<std::string, Giris>& eski_kayitlar, bool tam) {
   return tara_ic(oyun_klasoru, liste, eski_kayitlar, tam);
 }
 
-TaramaSonucu tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
-                  std::map<std::string, Giris>&& eski_kayitlar, bool tam) {
+ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
+                                std::map<std::string, Giris>&& eski_kayitlar, bool tam) {
   return tara_ic(oyun_klasoru, liste, eski_kayitlar, tam);
 }
 

@@ -8,6 +8,7 @@
 
 #include "butunluk/onbellek.hpp"
 #include "butunluk/rapor.hpp"
+#include "ortak/sonuc.hpp"
 
 namespace butunluk {
 
@@ -18,13 +19,15 @@ struct TaramaSonucu {
 };
 
 // `eski_kayitlar` vouch for unchanged files unless `tam`; the paths of the
-// list must already have passed `yollari_denetle`.
-TaramaSonucu tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
-                  const std::map<std::string, Giris>& eski_kayitlar, bool tam);
+// list must already have passed `yollari_denetle`. Every file is looked at
+// below the game folder without following links; an entry whose way there
+// passes a link stops the scan with the refusal text naming it.
+ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
+                                const std::map<std::string, Giris>& eski_kayitlar, bool tam);
 
 // The same scan, moving the records it keeps out of `eski_kayitlar` instead
 // of copying them.
-TaramaSonucu tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
-                  std::map<std::string, Giris>&& eski_kayitlar, bool tam);
+ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
+                                std::map<std::string, Giris>&& eski_kayitlar, bool tam);
 
 }  // namespace butunluk

@@ -2,15 +2,18 @@
 
 #include <string>
 
+#include "butunluk/kayit.hpp"
+
 namespace indirme {
 
 std::filesystem::path gecici_yol(const std::filesystem::path& hedef) {
   std::string ad = hedef.filename().string();
   const auto nokta = ad.rfind('.');
   if (nokta == std::string::npos || nokta == 0) {
-    ad += ".norel_indiriliyor";
+    ad += '.';
+    ad += butunluk::gecici_uzanti;
   } else {
-    ad.replace(nokta + 1, std::string::npos, "norel_indiriliyor");
+    ad.replace(nokta + 1, std::string::npos, butunluk::gecici_uzanti);
   }
   return hedef.parent_path() / ad;
 }

@@ -1,6 +1,5 @@
 #include "indirme/kilit.hpp"
 
-#include <fcntl.h>
 #include <sys/file.h>
 
 #include <cerrno>
@@ -24,7 +23,8 @@ std::string mesgul_metni() {
   return "Bu oyun klasöründe zaten bir güncelleme indiriliyor. Önce onun bitmesini bekle.";
 }
 
-ortak::Sonuc<IndirmeKilidi> IndirmeKilidi::al(const std::filesystem::path& oyun_klasoru) {
+ortak::Sonuc<IndirmeKilidi> IndirmeKilidi::al(const std::filesystem::path& oyun_klasoru,
+                                              const norel::platform::SinirliKlasor& klasor) {
   std::error_code h;
   auto gercek = std::filesystem::weakly_canonical(oyun_klasoru, h);
   std::string anahtar = (h ? oyun_klasoru : gercek).string();
@@ -34,7 +34,10 @@ ortak::Sonuc<IndirmeKilidi> IndirmeKilidi::al(const std::filesystem::path& oyun_
   }
   // The lock file stays in the folder: removing it would let a third
   // launcher lock a fresh file while the second still holds the old one.
-  butunluk::Tanitici dosya(::open((oyun_klasoru / kilit_dosya_adi).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  // Only a regular file of that name serves: a link there is not followed
+  // and a pipe does not hold the download.
+  auto acilan = klasor.ac_veya_olustur(kilit_dosya_adi, 0644);
+  butunluk::Tanitici dosya = acilan ? std::move(*acilan) : butunluk::Tanitici();
   if (dosya && ::flock(dosya.fd(), LOCK_EX | LOCK_NB) != 0) {
     const int hata_no = errno;
     if (hata_no == EWOULDBLOCK) {

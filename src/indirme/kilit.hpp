@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "butunluk/kayit.hpp"
 #include "butunluk/sistem.hpp"
 #include "ortak/sonuc.hpp"
 
 namespace indirme {
 
-inline constexpr std::string_view kilit_dosya_adi = "norel_indirme.kilit";
+using butunluk::kilit_dosya_adi;
 
 // The text when the folder is already being updated.
 std::string mesgul_metni();
@@ -18,7 +19,9 @@ std::string mesgul_metni();
 // Held for the whole download; releasing it frees the folder.
 class IndirmeKilidi {
  public:
-  static ortak::Sonuc<IndirmeKilidi> al(const std::filesystem::path& oyun_klasoru);
+  // `klasor` is the game folder, opened; the lock file is made in it.
+  static ortak::Sonuc<IndirmeKilidi> al(const std::filesystem::path& oyun_klasoru,
+                                        const norel::platform::SinirliKlasor& klasor);
 
   IndirmeKilidi(IndirmeKilidi&& o) noexcept;
   IndirmeKilidi& operator=(IndirmeKilidi&&) = delete;

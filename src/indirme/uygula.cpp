@@ -26,6 +26,8 @@ namespace http = ortak::http;
 using butunluk::Kayit;
 using butunluk::sistem_metni;
 using butunluk::Tanitici;
+using norel::platform::SinirliKlasor;
+using norel::platform::YolHatasi;
 
 constexpr std::string_view kalici_hata_oneki =
     "4 denemede indirilemedi. Launcher'ı yeniden açınca tamamlanan dosyalar korunur. ";
@@ -95,34 +97,44 @@ class DosyaIndirici {
   DosyaIndirici(http::Istemci& istemci, const IlerlemeBildirici& bildir, const butunluk::Bekleyici& bekle)
       : istemci_(istemci), bildir_(bildir), bekle_(bekle) {}
 
-  // Downloads one entry and moves it into place. The error is the entry's
-  // own text (the caller puts the display name in front).
-  ortak::Sonuc<void> indir(const Kayit& kayit, const std::filesystem::path& hedef, const std::string& adres,
-                           Ilerleme ilerleme) {
+  // Downloads one entry into `klasor`, the folder that holds its target,
+  // and moves it into place there. `hedef` is the target's full path, for
+  // error texts. The error is the entry's own text (the caller puts the
+  // display name in front).
+  ortak::Sonuc<void> indir(const Kayit& kayit, const SinirliKlasor& klasor, const std::filesystem::path& hedef,
+                           const std::string& adres, Ilerleme ilerleme) {
     const auto gecici = gecici_yol(hedef);
+    const std::string hedef_adi = hedef.filename().string();
+    const std::string gecici_adi = gecici.filename().string();
     std::string son_hata;
     for (int k = 1; k <= dosya_deneme_sayisi; ++k) {
       if (k > 1) bekle_(std::chrono::milliseconds(500 * (k - 1)));
-      auto sonuc = dene(kayit, gecici, adres, ilerleme);
+      auto sonuc = dene(kayit, klasor, gecici_adi, gecici.string(), adres, ilerleme);
       if (sonuc) {
-        if (::rename(gecici.c_str(), hedef.c_str()) != 0) return ortak::hata(sistem_metni(errno));
+        // Replaces whatever stands under the target's name, a link or a
+        // pipe included, never what a link points at.
+        if (auto t = klasor.tasi(gecici_adi, klasor, hedef_adi); !t) return ortak::hata(std::move(t.error().metin));
         return {};
       }
       if (!sonuc.error().yeniden_denenir) return ortak::hata(std::move(sonuc.error().metin));
       son_hata = std::move(sonuc.error().metin);
     }
-    ::unlink(gecici.c_str());
+    (void)klasor.sil(gecici_adi);
     return ortak::hata(std::string(kalici_hata_oneki) + son_hata);
   }
 
  private:
-  std::expected<void, DenemeHatasi> dene(const Kayit& kayit, const std::filesystem::path& gecici,
-                                         const std::string& adres, Ilerleme& ilerleme) {
+  std::expected<void, DenemeHatasi> dene(const Kayit& kayit, const SinirliKlasor& klasor, const std::string& gecici_adi,
+                                         const std::string& gecici, const std::string& adres, Ilerleme& ilerleme) {
     ilerleme.inen = 0;
     if (auto b = bildir_(ilerleme); !b) return std::unexpected(DenemeHatasi{"İlerleme gösterilemedi: " + b.error(), false});
 
-    Tanitici dosya(::open(gecici.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!dosya) return std::unexpected(DenemeHatasi{sistem_metni(errno), false});
+    // A fresh file each attempt: whatever stood under the temporary name (an
+    // old attempt, or a link someone placed there) is removed, not written
+    // through.
+    auto acilan = klasor.yeni_dosya(gecici_adi, 0644);
+    if (!acilan) return std::unexpected(DenemeHatasi{std::move(acilan.error().metin), false});
+    Tanitici dosya = std::move(*acilan);
     tampon_.baslat(dosya.fd());
 
     std::string kendi_hatasi;  // why the receiver stopped the transfer
@@ -167,7 +179,7 @@ class DosyaIndirici {
     if (::fsync(dosya.fd()) != 0) return std::unexpected(DenemeHatasi{"Dosya yazılamadı: " + sistem_metni(errno)});
     if (int h = dosya.kapat()) return std::unexpected(DenemeHatasi{"Dosya yazılamadı: " + sistem_metni(h)});
 
-    auto ozet = butunluk::dosya_ozeti(gecici);
+    auto ozet = butunluk::dosya_ozeti(klasor, gecici_adi, gecici);
     if (!ozet) return std::unexpected(DenemeHatasi{std::move(ozet.error())});
     if (!butunluk::ozet_esit(*ozet, kayit.md5)) return std::unexpected(DenemeHatasi{"İndirilen dosyanın doğrulaması başarısız"});
     return {};
@@ -179,15 +191,24 @@ class DosyaIndirici {
   YazmaTamponu tampon_;
 };
 
+bool reddedildi(const YolHatasi& h) { return h.tur == YolHatasi::Tur::reddedildi; }
+
 // Deletions and downloads; the files placed go to `yerlesenler` as they land.
-ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, const butunluk::Rapor& rapor,
-                                 const IlerlemeBildirici& bildir, const butunluk::Bekleyici& bekle,
-                                 std::vector<Yerlesen>& yerlesenler) {
+// Every path is taken below `kok` without following links; one whose way
+// passes a link ends the run with the refusal text naming it.
+ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, const SinirliKlasor& kok,
+                                 const butunluk::Rapor& rapor, const IlerlemeBildirici& bildir,
+                                 const butunluk::Bekleyici& bekle, std::vector<Yerlesen>& yerlesenler) {
   auto istemci = http::Istemci::kur(http::indirme_ayarlari());
   if (!istemci) return ortak::hata("HTTP istemcisi kurulamadi: " + istemci.error());
 
-  // A file that is already gone, a folder or a refused deletion changes nothing.
-  for (const auto& yol : rapor.silinecek) ::unlink((oyun_klasoru / yol).c_str());
+  // A file that is already gone or a folder changes nothing.
+  for (const auto& yol : rapor.silinecek) {
+    const auto [ust, ad] = norel::platform::yolu_bol(yol);
+    auto klasor = kok.alt_klasor(ust, false);
+    auto silindi = klasor ? klasor->sil(ad) : std::unexpected(klasor.error());
+    if (!silindi && reddedildi(silindi.error())) return ortak::hata(butunluk::guvensiz_yol_metni(yol));
+  }
 
   const std::string taban = butunluk::yama_tabani();
   DosyaIndirici indirici(*istemci, bildir, bekle);
@@ -197,16 +218,25 @@ ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, cons
     const std::string ad = butunluk::goreli_yol(kayit.name);
     const auto hedef = butunluk::hedef_yol(oyun_klasoru, ad);
 
-    std::error_code h;
-    std::filesystem::create_directories(hedef.parent_path(), h);
-    if (h) return ortak::hata("Klasör oluşturulamadı: " + h.message());
+    const auto [ust, dosya_adi] = norel::platform::yolu_bol(ad);
+    auto klasor = kok.alt_klasor(ust, true);
+    if (!klasor) {
+      if (reddedildi(klasor.error())) return ortak::hata(butunluk::guvensiz_yol_metni(kayit.name));
+      return ortak::hata("Klasör oluşturulamadı: " + klasor.error().metin);
+    }
+    // A name that is no file's name ("a/b/..") is refused like a link.
+    if (auto b = klasor->bilgi(dosya_adi); !b && reddedildi(b.error())) {
+      return ortak::hata(butunluk::guvensiz_yol_metni(kayit.name));
+    }
 
     Ilerleme ilerleme{ad, 0, kayit.size, i + 1, adet};
-    if (auto s = indirici.indir(kayit, hedef, butunluk::dosya_adresi(taban, kayit.uid), std::move(ilerleme)); !s) {
+    if (auto s = indirici.indir(kayit, *klasor, hedef, butunluk::dosya_adresi(taban, kayit.uid), std::move(ilerleme));
+        !s) {
       return ortak::hata(ad + ": " + s.error());
     }
-    if (auto bilgi = butunluk::dosya_bilgisi(hedef)) {
-      yerlesenler.push_back({butunluk::onbellek_anahtari(ad), {bilgi->boyut, bilgi->zaman_ms, kayit.md5}});
+    if (auto b = klasor->bilgi(dosya_adi); b && b->tur == norel::platform::GirdiTuru::dosya) {
+      yerlesenler.push_back(
+          {butunluk::onbellek_anahtari(ad), {b->boyut, butunluk::epoch_ms(b->saniye, b->nanosaniye), kayit.md5}});
     }
   }
   return {};
@@ -218,19 +248,22 @@ ortak::Sonuc<std::uint64_t> guncellemeyi_uygula(const std::filesystem::path& oyu
                                                 const butunluk::Rapor& rapor, const IlerlemeBildirici& bildir,
                                                 const butunluk::Bekleyici& bekle) {
   if (auto d = butunluk::yollari_denetle(rapor.eksik, rapor.silinecek); !d) return ortak::hata(std::move(d.error()));
-  auto kilit = IndirmeKilidi::al(oyun_klasoru);
+  // Everything below works from this one open folder.
+  auto kok = SinirliKlasor::ac(oyun_klasoru);
+  if (!kok) return ortak::hata("Klasör oluşturulamadı: " + kok.error().metin);
+  auto kilit = IndirmeKilidi::al(oyun_klasoru, *kok);
   if (!kilit) return ortak::hata(std::move(kilit.error()));
 
   std::vector<Yerlesen> yerlesenler;
-  auto sonuc = islemleri_yap(oyun_klasoru, rapor, bildir, bekle, yerlesenler);
+  auto sonuc = islemleri_yap(oyun_klasoru, *kok, rapor, bildir, bekle, yerlesenler);
 
   // Whatever happened, the files placed so far are recorded, so the next
   // check accepts them without reading them.
-  butunluk::Onbellek onbellek = butunluk::onbellek_yukle(oyun_klasoru);
+  butunluk::Onbellek onbellek = butunluk::onbellek_yukle(*kok);
   for (const auto& yol : rapor.silinecek) onbellek.cikar(butunluk::onbellek_anahtari(yol));
   for (auto& y : yerlesenler) onbellek.ekle(std::move(y.anahtar), std::move(y.giris));
   onbellek.zamani_guncelle();
-  butunluk::onbellek_kaydet(oyun_klasoru, onbellek);
+  butunluk::onbellek_kaydet(*kok, onbellek);
 
   if (!sonuc) return ortak::hata(std::move(sonuc.error()));
   return static_cast<std::uint64_t>(rapor.eksik.size());

@@ -1,25 +1,24 @@
 #include "kimlik/cihaz_kimligi.hpp"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "kimlik/uygulama_klasoru.hpp"
 #include "ortak/metin.hpp"
 #include "platform/klasor.hpp"
+#include "platform/sinirli_klasor.hpp"
 
 namespace norel::kimlik {
 
 namespace {
 
+// Only a regular file is read, and the open never waits: a pipe under the
+// name must not hold a sign-in forever.
 std::optional<platform::Baytlar> dosyayi_oku(const std::filesystem::path& yol) {
-  std::error_code hata;
-  if (!std::filesystem::is_regular_file(yol, hata)) return std::nullopt;
-  std::ifstream akis(yol, std::ios::binary);
-  if (!akis) return std::nullopt;
-  platform::Baytlar icerik{std::istreambuf_iterator<char>(akis), std::istreambuf_iterator<char>()};
-  if (akis.bad()) return std::nullopt;
-  return icerik;
+  auto icerik = platform::duzenli_dosyayi_oku(yol);
+  if (!icerik) return std::nullopt;
+  platform::Baytlar baytlar(icerik->begin(), icerik->end());
+  platform::bellegi_temizle(icerik->data(), icerik->size());
+  return baytlar;
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ std::optional<std::filesystem::path> uygulama_klasoru() {
   auto kok = platform::dolasan_veri_klasoru();
   if (!kok) return std::nullopt;
   auto klasor = *kok / kUygulamaKlasoruAdi;
-  if (!platform::klasor_olustur(klasor)) return std::nullopt;
+  // The folder holds the device key and the list of the user's accounts.
+  if (!platform::ozel_klasor_olustur(klasor)) return std::nullopt;
   return klasor;
 }
 

@@ -11,8 +11,10 @@ namespace norel::kimlik {
 inline constexpr std::string_view kUygulamaKlasoruAdi = "ZiverEvorovez";
 
 // The folder itself, created with every missing parent each time it is asked
-// for (an existing folder is no error). None when the user's application data
-// folder is not known or the folder cannot be created.
+// for (an existing folder is no error) and kept the owner's alone: an
+// existing folder of this user that others may enter is tightened. None when
+// the user's application data folder is not known or the folder cannot be
+// created.
 std::optional<std::filesystem::path> uygulama_klasoru();
 
 // The path of `dosya_adi` inside that folder, by the same rule. The file

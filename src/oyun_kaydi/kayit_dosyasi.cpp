@@ -9,6 +9,7 @@
 #include <charconv>
 
 #include "ortak/metin.hpp"
+#include "platform/sinirli_klasor.hpp"
 
 namespace norel::oyun_kaydi {
 
@@ -131,21 +132,11 @@ std::string kayitlari_yaz(const std::vector<IstemciKaydi>& kayitlar) {
 }
 
 std::vector<IstemciKaydi> kayit_dosyasini_oku(const std::filesystem::path& yol) {
-  const int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string icerik;
-  char parca[8192];
-  bool tamam = true;
-  for (;;) {
-    const ssize_t n = ::read(fd, parca, sizeof parca);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) tamam = false;
-    if (n <= 0) break;
-    icerik.append(parca, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (!tamam) return {};
-  return kayitlari_coz(icerik);
+  // The running check reads this on the window's own thread: a pipe or a
+  // device under the name must not hold it, so only a regular file is read.
+  auto icerik = platform::duzenli_dosyayi_oku(yol);
+  if (!icerik) return {};
+  return kayitlari_coz(*icerik);
 }
 
 bool kayit_dosyasini_yaz(const std::filesystem::path& yol, const std::vector<IstemciKaydi>& kayitlar) {

@@ -39,7 +39,8 @@ std::vector<IstemciKaydi> kayitlari_coz(std::string_view metin);
 // The file's text for these records, one line each.
 std::string kayitlari_yaz(const std::vector<IstemciKaydi>& kayitlar);
 
-// Reads the file; a missing or unreadable file holds no records.
+// Reads the file; a missing or unreadable file, or anything but a regular
+// file under the name (a pipe, a folder), holds no records, at once.
 std::vector<IstemciKaydi> kayit_dosyasini_oku(const std::filesystem::path& yol);
 
 // Replaces the file's whole content. The text goes to a fresh temporary file

@@ -22,6 +22,11 @@ std::optional<std::filesystem::path> yerel_veri_klasoru();
 // when the folder cannot be made (or a non-folder stands in the way).
 bool klasor_olustur(const std::filesystem::path& klasor);
 
+// The same for a folder that holds the user's secrets or records: one that
+// exists already, belongs to this user and lets others in is made the
+// owner's alone. A folder of another owner is left as it is.
+bool ozel_klasor_olustur(const std::filesystem::path& klasor);
+
 // Replaces the file's whole content in one step: readers see either the old
 // content or the new one, never a half-written file, also after a crash or a
 // power cut. The file is readable only by its owner. The error is the

@@ -151,6 +151,24 @@ TEST(TuretilmisAdlar, GuvenliYollar) {
   EXPECT_TRUE(yollari_denetle({{0, "a", 0, "", ""}}, {"b"}));
 }
 
+TEST(TuretilmisAdlar, BaslaticininKendiDosyalari) {
+  for (const char* ad : {"norel_dogrulama.json", "NOREL_DOGRULAMA.JSON.YENI", "norel_indirme.kilit",
+                         "norel_dogrulama.json/x", "Norel_Indirme.Kilit\\a", "./norel_indirme.kilit",
+                         "veri/../norel_dogrulama.json", "veri\\a.norel_indiriliyor", "a.norel_indiriliyor/b",
+                         "norel_indiriliyor", "x.NOREL_INDIRILIYOR"}) {
+    EXPECT_TRUE(baslatici_dosyasi(onbellek_anahtari(ad))) << ad;
+    auto d = yollari_denetle({{0, "a", 0, "", ""}, {0, ad, 0, "", ""}});
+    ASSERT_FALSE(d) << ad;
+    EXPECT_EQ(d.error(), guvensiz_yol_metni(ad));
+    EXPECT_FALSE(yollari_denetle({}, {"b", ad})) << ad;
+  }
+  for (const char* ad : {"veri/norel_dogrulama.json", "norel_dogrulama.jsonx", "norel_indirme.kilit.eski",
+                         "norel_indiriliyor.dat", "a.norel_indiriliyor.b", "norel_dogrulama"}) {
+    EXPECT_FALSE(baslatici_dosyasi(onbellek_anahtari(ad))) << ad;
+    EXPECT_TRUE(yollari_denetle({{0, ad, 0, "", ""}}, {ad})) << ad;
+  }
+}
+
 TEST(TuretilmisAdlar, OzetKarsilastirma) {
   EXPECT_TRUE(ozet_esit("D41D8CD98F00B204E9800998ECF8427E", "d41d8cd98f00b204e9800998ecf8427e"));
   EXPECT_FALSE(ozet_esit("d41d8cd98f00b204e9800998ecf8427", "d41d8cd98f00b204e9800998ecf8427e"));

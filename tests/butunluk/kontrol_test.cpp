@@ -13,6 +13,7 @@
 #include "butunluk/onbellek.hpp"
 #include "butunluk/sistem.hpp"
 #include "destek/benzetici.hpp"
+#include "destek/boru.hpp"
 #include "test_klasoru.hpp"
 
 namespace {
@@ -225,6 +226,80 @@ TEST_F(Kontrol, KlasorDisiniGosterenAdlarReddedilir) {
     EXPECT_NE(r.error().find(ad), std::string::npos) << r.error();
     EXPECT_FALSE(std::filesystem::exists(oyun_ / "norel_dogrulama.json"));
   }
+}
+
+// Something other than a readable file at the cache's name (here a folder, as
+// a list that deleted the cache and then wrote below its name once left it)
+// must not stop the check: it runs as without a cache and says why on the
+// standard error stream.
+TEST_F(Kontrol, OnbellekYerindeKlasorVarkenKontrolCalisir) {
+  oyun_.yaz("norel_dogrulama.json/x", "eski indirme");
+  ASSERT_TRUE(hizmet_->yama_kur({{"a.dat", "abc", "", 0}}));
+  oyun_.yaz("a.dat", "abc");
+  for (int i = 0; i < 2; ++i) {
+    testing::internal::CaptureStderr();
+    auto r = kontrol();
+    const std::string tani = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_TRUE(r->eksik.empty());
+    EXPECT_EQ(r->hash_edilen, 1u);
+    EXPECT_TRUE(tani.starts_with("Doğrulama önbelleği okunamadı: ")) << tani;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(oyun_ / "norel_dogrulama.json"));
+}
+
+// The launcher's own names are no list's to write, delete or build folders
+// under; compared by cache key, also as a folder of the entry's path.
+TEST_F(Kontrol, BaslaticininKendiAdlariReddedilir) {
+  const std::pair<const char*, int> adlar[] = {
+      {"norel_dogrulama.json/x", 0}, {"NOREL_DOGRULAMA.JSON", 1}, {"norel_dogrulama.json.yeni", 0},
+      {"norel_indirme.kilit", 0},    {"./Norel_Indirme.Kilit", 1}, {"Veri\\a.norel_indiriliyor", 0},
+      {"veri/../norel_dogrulama.json", 0},
+  };
+  for (const auto& [ad, silme] : adlar) {
+    ASSERT_TRUE(hizmet_->yama_kur({{"a.dat", "abc", "", 0}, {ad, "x", "", silme}}));
+    auto r = kontrol();
+    ASSERT_FALSE(r) << ad;
+    EXPECT_EQ(r.error(), guvensiz_yol_metni(ad));
+  }
+  EXPECT_FALSE(std::filesystem::exists(oyun_ / "norel_dogrulama.json"));
+}
+
+// A link in the game folder leading out of it: the check neither reads nor
+// counts what lies behind it, and names the entry it refuses.
+TEST_F(Kontrol, BaglantiArdindakiDosyalarOkunmaz) {
+  yerel::GeciciKlasor disari;
+  disari.yaz("gizli.dat", "abc");
+  std::filesystem::create_directory_symlink(disari.yol(), oyun_ / "baglanti");
+  for (const auto& dosya : {YamaDosyasi{"baglanti/gizli.dat", "abc", "", 0}, YamaDosyasi{"baglanti\\gizli.dat", "", "", 1},
+                            YamaDosyasi{"baglanti/../gizli.dat", "abc", "", 0}}) {
+    ASSERT_TRUE(hizmet_->yama_kur({{"a.dat", "abc", "", 0}, dosya}));
+    auto r = kontrol();
+    ASSERT_FALSE(r) << dosya.ad;
+    EXPECT_EQ(r.error(), guvensiz_yol_metni(dosya.ad));
+  }
+  EXPECT_EQ(disari.oku("gizli.dat"), "abc");
+}
+
+// A pipe where a listed file or the cache should be: nothing waits on it,
+// and the listed name counts as missing, so the download replaces it.
+TEST_F(Kontrol, BoruBeklemedenEksikSayilir) {
+  ASSERT_TRUE(hizmet_->yama_kur({{"boru.dat", "", "", 0}, {"a.dat", "abc", "", 0}}));
+  oyun_.yaz("a.dat", "abc");
+  const auto boru = oyun_ / "boru.dat";
+  const auto onbellek_borusu = oyun_ / "norel_dogrulama.json";
+  ASSERT_TRUE(destek::boru_yap(boru));
+  ASSERT_TRUE(destek::boru_yap(onbellek_borusu));
+  ortak::Sonuc<Rapor> r = ortak::hata("çalışmadı");
+  testing::internal::CaptureStderr();
+  const bool zamaninda = destek::zamaninda_biter([&] { r = kontrol(); }, {boru, onbellek_borusu});
+  const std::string tani = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(zamaninda) << "the check waited on a pipe";
+  ASSERT_TRUE(r) << r.error();
+  ASSERT_EQ(r->eksik.size(), 1u);
+  EXPECT_EQ(r->eksik[0].name, "boru.dat");
+  EXPECT_EQ(r->hash_edilen, 1u);  // only a.dat was read
+  EXPECT_TRUE(tani.starts_with("Doğrulama önbelleği okunamadı: ")) << tani;
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST(Tarama, DurumTablosu) {
       {1, "sil_klasor", 0, "", ""},
       {2, "Data\\a.dat", 4, "", ""},          // only 1 marks a deletion
   };
-  const auto s = tara(k.yol(), liste, {}, false);
+  const auto s = tara(k.yol(), liste, {}, false).value();
   const Rapor& r = s.rapor;
   std::vector<std::string> eksik_adlar;
   for (const auto& e : r.eksik) eksik_adlar.push_back(e.name);
@@ -68,21 +68,21 @@ TEST(Tarama, KayitlarOkumadanKabulEttirirTamKontrolOkur) {
   k.yaz("a.dat", "abc");
   k.yaz("B.dat", "hello");
   const std::vector<Kayit> liste{{0, "a.dat", 3, md5_abc, ""}, {0, "B.dat", 5, md5_hello, ""}};
-  const auto ilk = tara(k.yol(), liste, {}, false);
+  const auto ilk = tara(k.yol(), liste, {}, false).value();
   EXPECT_EQ(ilk.rapor.hash_edilen, 2u);
 
   // A record with an unrelated digest proves the file is not read: the old `m` is kept.
   auto kayitlar = ilk.yeni_kayitlar;
   kayitlar["a.dat"].m = "ffffffffffffffffffffffffffffffff";
   const Kayit a_yeni{0, "a.dat", 3, "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", ""};
-  const auto ikinci = tara(k.yol(), {a_yeni, liste[1]}, kayitlar, false);
+  const auto ikinci = tara(k.yol(), {a_yeni, liste[1]}, kayitlar, false).value();
   EXPECT_EQ(ikinci.rapor.hash_edilen, 0u);
   EXPECT_EQ(ikinci.rapor.atlanan_bayt, 8u);
   EXPECT_TRUE(ikinci.rapor.eksik.empty());
   EXPECT_EQ(ikinci.yeni_kayitlar.at("a.dat").m, "ffffffffffffffffffffffffffffffff");
 
   // A full check reads every file and so finds the wrong digest.
-  const auto tam = tara(k.yol(), {a_yeni, liste[1]}, kayitlar, true);
+  const auto tam = tara(k.yol(), {a_yeni, liste[1]}, kayitlar, true).value();
   EXPECT_EQ(tam.rapor.hash_edilen, 2u);
   EXPECT_EQ(tam.rapor.atlanan_bayt, 0u);
   ASSERT_EQ(tam.rapor.eksik.size(), 1u);
@@ -92,7 +92,7 @@ TEST(Tarama, KayitlarOkumadanKabulEttirirTamKontrolOkur) {
 
 TEST(Tarama, BosListe) {
   GeciciKlasor k;
-  const auto s = tara(k.yol(), {}, {{"a", {1, 1, "x"}}}, false);
+  const auto s = tara(k.yol(), {}, {{"a", {1, 1, "x"}}}, false).value();
   EXPECT_EQ(s.rapor, Rapor{});
   EXPECT_TRUE(s.yeni_kayitlar.empty());
 }

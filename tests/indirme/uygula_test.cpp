@@ -18,6 +18,7 @@
 #include "butunluk/onbellek.hpp"
 #include "butunluk/sistem.hpp"
 #include "destek/benzetici.hpp"
+#include "destek/boru.hpp"
 #include "destek/gecici_klasor.hpp"
 #include "indirme/gecici_yol.hpp"
 #include "indirme/kilit.hpp"
@@ -356,6 +357,95 @@ TEST_F(Indirme, AyniKlasordeIkinciIndirmeReddedilir) {
   // Once both are gone the folder is free again.
   auto sonra = uygula(rapor_yap({a}));
   EXPECT_TRUE(sonra) << sonra.error();
+}
+
+// Links planted in the game folder that lead out of it: no write, rename or
+// deletion reaches past them, and an entry whose path passes one is refused
+// by name.
+TEST_F(Indirme, BaglantilarKlasorDisinaYazdirmazSildirmez) {
+  const fs::path disari = kok_ / "disari";
+  destek::dosya_yaz(disari / "canary", "kanarya");
+  destek::dosya_yaz(disari / "hedef.txt", "dokunulmamali");
+  fs::create_directory_symlink(disari, oyun_ / "baglanti");
+  const Kayit pwned = dosya("baglanti/pwned", "saldiri", "uid-p");
+  const Kayit pwned2 = dosya("baglanti/../pwned2", "saldiri", "uid-p2");
+  const std::pair<Rapor, std::string> reddedilenler[] = {
+      {rapor_yap({pwned}), "baglanti/pwned"},
+      {rapor_yap({}, {"baglanti/canary"}), "baglanti/canary"},
+      {rapor_yap({pwned2}), "baglanti/../pwned2"},
+  };
+  for (const auto& [rapor, ad] : reddedilenler) {
+    auto r = uygula(rapor);
+    ASSERT_FALSE(r) << ad;
+    EXPECT_EQ(r.error(), butunluk::guvensiz_yol_metni(ad));
+  }
+  EXPECT_FALSE(fs::exists(disari / "pwned"));
+  EXPECT_FALSE(fs::exists(kok_ / "pwned2"));
+  EXPECT_FALSE(fs::exists(oyun_ / "pwned2"));
+  EXPECT_EQ(destek::dosya_oku(disari / "canary"), "kanarya");
+
+  // A link under a download's temporary name is replaced, not written through.
+  fs::create_symlink(disari / "hedef.txt", oyun_ / "a.norel_indiriliyor");
+  const Kayit a = dosya("a.dat", icerik(2000), "uid-a");
+  auto r = uygula(rapor_yap({a}));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(destek::dosya_oku(oyun_ / "a.dat"), icerik(2000));
+  EXPECT_FALSE(fs::is_symlink(oyun_ / "a.dat"));
+  EXPECT_EQ(destek::dosya_oku(disari / "hedef.txt"), "dokunulmamali");
+  EXPECT_TRUE(gecici_dosyalar().empty());
+  EXPECT_EQ(std::distance(fs::directory_iterator(disari), fs::directory_iterator()), 2);
+}
+
+// The launcher's own files are not the report's to write or delete: an entry
+// naming the lock would otherwise switch the lock off for a second launcher.
+TEST_F(Indirme, BaslaticininKendiAdlariReddedilir) {
+  const Kayit kilit = dosya("norel_indirme.kilit", "x", "uid-k");
+  const Kayit alt = dosya("NOREL_DOGRULAMA.JSON/x", "x", "uid-x");
+  const Kayit gecici = dosya("veri/a.norel_indiriliyor", "x", "uid-g");
+  const std::pair<Rapor, std::string> durumlar[] = {
+      {rapor_yap({kilit}), kilit.name},
+      {rapor_yap({alt}), alt.name},
+      {rapor_yap({gecici}), gecici.name},
+      {rapor_yap({}, {"norel_dogrulama.json"}), "norel_dogrulama.json"},
+      {rapor_yap({}, {"./norel_dogrulama.json.yeni"}), "./norel_dogrulama.json.yeni"},
+  };
+  destek::dosya_yaz(oyun_ / "norel_dogrulama.json", "{}");
+  for (const auto& [rapor, ad] : durumlar) {
+    auto r = uygula(rapor);
+    ASSERT_FALSE(r) << ad;
+    EXPECT_EQ(r.error(), butunluk::guvensiz_yol_metni(ad));
+  }
+  EXPECT_EQ(destek::dosya_oku(oyun_ / "norel_dogrulama.json"), "{}");
+  EXPECT_FALSE(fs::exists(oyun_ / "norel_indirme.kilit"));
+  EXPECT_TRUE(dosya_istekleri().empty());
+}
+
+// A folder at the cache's name and a pipe at a target's: the run places the
+// file and ends, the cache is simply not kept.
+TEST_F(Indirme, OnbellekYerindeKlasorVeHedefteBoruVarken) {
+  destek::dosya_yaz(oyun_ / "norel_dogrulama.json/x", "eski");
+  const fs::path boru = oyun_ / "boru.dat";
+  ASSERT_TRUE(destek::boru_yap(boru));
+  const Kayit a = dosya("boru.dat", icerik(1000), "uid-b");
+  std::optional<ortak::Sonuc<std::uint64_t>> r;
+  testing::internal::CaptureStderr();
+  const bool zamaninda = destek::zamaninda_biter([&] { r = uygula(rapor_yap({a})); }, {boru});
+  const std::string tani = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(zamaninda) << "the download waited on a pipe";
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(*r) << r->error();
+  EXPECT_TRUE(fs::is_regular_file(boru));
+  EXPECT_EQ(destek::dosya_oku(boru), icerik(1000));
+  EXPECT_TRUE(tani.starts_with("Doğrulama önbelleği okunamadı: ")) << tani;
+
+  // A pipe at the cache's name is an empty cache and is replaced by the save.
+  fs::remove_all(oyun_ / "norel_dogrulama.json");
+  const fs::path onbellek_borusu = oyun_ / "norel_dogrulama.json";
+  ASSERT_TRUE(destek::boru_yap(onbellek_borusu));
+  const bool ikinci = destek::zamaninda_biter([&] { r = uygula(rapor_yap({a})); }, {onbellek_borusu});
+  EXPECT_TRUE(ikinci) << "the cache load waited on a pipe";
+  ASSERT_TRUE(*r) << r->error();
+  EXPECT_EQ(butunluk::onbellek_yukle(oyun_).dosyalar.count("boru.dat"), 1u);
 }
 
 }  // namespace

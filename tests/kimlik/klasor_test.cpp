@@ -87,6 +87,19 @@ TEST_F(UygulamaKlasoru, DosyaYoluKlasoruOlustururAmaDosyayiOlusturmaz) {
   EXPECT_FALSE(fs::exists(*yol));
 }
 
+// The folder holds the device key and the accounts played: one that others
+// may enter is made the owner's alone; its content stays.
+TEST_F(UygulamaKlasoru, GevsekIzinliKlasorDaraltilir) {
+  fs::create_directories(uygulama());
+  dosya_yaz(uygulama() / "oyunlar.txt", baytlar("hesap 1 2\n"));
+  for (mode_t gevsek : {0777, 0755, 0710}) {
+    ASSERT_EQ(::chmod(uygulama().c_str(), gevsek), 0);
+    ASSERT_EQ(kimlik::uygulama_dosyasi("cihaz.bin"), uygulama() / "cihaz.bin");
+    EXPECT_EQ(izinler(uygulama()), 0700u) << std::oct << gevsek;
+  }
+  EXPECT_EQ(dosya_icerigi(uygulama() / "oyunlar.txt"), baytlar("hesap 1 2\n"));
+}
+
 TEST_F(UygulamaKlasoru, YolundaDosyaDuranKlasorOlusturulamaz) {
   fs::create_directories(ayar());
   dosya_yaz(uygulama(), baytlar("engel"));

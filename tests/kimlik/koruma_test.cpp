@@ -140,6 +140,66 @@ TEST_F(DosyaKorumasi, BozukAnahtarDosyasiDegistirilmezVeKullanilmaz) {
   EXPECT_EQ(dosya_icerigi(anahtar_dosyasi()), baytlar("kısa"));
 }
 
+// A key file that others could read may be known to them: it is not used,
+// and the next protection replaces it with a fresh key. Blobs of the old key
+// stay closed (the player signs in again).
+TEST_F(DosyaKorumasi, BaskalarinaAcikAnahtarDosyasiYenilenir) {
+  for (mode_t gevsek : {0644, 0604, 0660}) {
+    SCOPED_TRACE(gevsek);
+    fs::remove(anahtar_dosyasi());
+    auto ilk = koruma_dosya(anahtar_dosyasi());
+    auto eski_blob = ilk->koru(baytlar("eski"));
+    ASSERT_TRUE(eski_blob.has_value());
+    const auto eski_anahtar = dosya_icerigi(anahtar_dosyasi());
+    ASSERT_EQ(::chmod(anahtar_dosyasi().c_str(), gevsek), 0);
+
+    auto koruma = koruma_dosya(anahtar_dosyasi());
+    EXPECT_FALSE(koruma->ac(*eski_blob).has_value());
+    EXPECT_EQ(dosya_icerigi(anahtar_dosyasi()), eski_anahtar);  // opening replaces nothing
+    testing::internal::CaptureStderr();
+    auto yeni_blob = koruma->koru(baytlar("yeni"));
+    const std::string tani = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(yeni_blob.has_value());
+    EXPECT_NE(tani.find("Koruma anahtarı dosyası reddedildi"), std::string::npos) << tani;
+    EXPECT_NE(dosya_icerigi(anahtar_dosyasi()), eski_anahtar);
+    EXPECT_EQ(izinler(anahtar_dosyasi()), 0600u);
+    EXPECT_EQ(koruma->ac(*yeni_blob), baytlar("yeni"));
+    EXPECT_FALSE(koruma->ac(*eski_blob).has_value());
+  }
+}
+
+// Bits that let only the owner in are set back to 0600; the key stays.
+TEST_F(DosyaKorumasi, YalnizSahibineAcikIzinler0600Olur) {
+  auto ilk = koruma_dosya(anahtar_dosyasi());
+  auto blob = ilk->koru(baytlar("bir"));
+  ASSERT_TRUE(blob.has_value());
+  for (mode_t izin : {0400, 0700, 0200}) {
+    ASSERT_EQ(::chmod(anahtar_dosyasi().c_str(), izin), 0);
+    EXPECT_EQ(koruma_dosya(anahtar_dosyasi())->ac(*blob), baytlar("bir")) << std::oct << izin;
+    EXPECT_EQ(izinler(anahtar_dosyasi()), 0600u) << std::oct << izin;
+  }
+}
+
+// Another user's key file in the user's folder is never trusted.
+TEST_F(DosyaKorumasi, BaskaSahibinAnahtarDosyasiYenilenir) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
+  auto ilk = koruma_dosya(anahtar_dosyasi());
+  auto eski_blob = ilk->koru(baytlar("eski"));
+  ASSERT_TRUE(eski_blob.has_value());
+  ASSERT_EQ(::chown(anahtar_dosyasi().c_str(), 65534, 65534), 0);
+  auto koruma = koruma_dosya(anahtar_dosyasi());
+  EXPECT_FALSE(koruma->ac(*eski_blob).has_value());
+  testing::internal::CaptureStderr();
+  auto yeni_blob = koruma->koru(baytlar("yeni"));
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(yeni_blob.has_value());
+  struct stat bilgi{};
+  ASSERT_EQ(::stat(anahtar_dosyasi().c_str(), &bilgi), 0);
+  EXPECT_EQ(bilgi.st_uid, ::geteuid());
+  EXPECT_EQ(bilgi.st_mode & 07777, 0600u);
+  EXPECT_EQ(koruma->ac(*yeni_blob), baytlar("yeni"));
+}
+
 TEST_F(DosyaKorumasi, BirlikteBaslayanlarTekAnahtardaBulusur) {
   constexpr int kAdet = 8;
   std::vector<std::optional<Baytlar>> bloblar(kAdet);

@@ -8,6 +8,7 @@
 
 #include "destek.hpp"
 #include "platform/linux/lnx.surec.hpp"
+#include "destek/boru.hpp"
 #include "platform/surec.hpp"
 
 namespace {
@@ -220,6 +221,16 @@ TEST_F(OyunListesiTest, EsZamanliBaslaticilarKayitKaybetmez) {
     }
     EXPECT_EQ(kayitlar.size(), static_cast<std::size_t>(adet * (tur + 1)));
   }
+}
+
+// The page asks every two seconds on the window's own thread: a pipe in the
+// record file's place must answer at once, as an empty record.
+TEST_F(OyunListesiTest, KayitDosyasiYerindeBoruBeklemedenBosSayilir) {
+  ASSERT_TRUE(destek::boru_yap(kayit_dosyasi_));
+  bool cevap = true;
+  const bool zamaninda = destek::zamaninda_biter([&] { cevap = liste_.calisiyor("ali"); }, {kayit_dosyasi_});
+  EXPECT_TRUE(zamaninda) << "the running check waited on a pipe";
+  EXPECT_FALSE(cevap);
 }
 
 TEST_F(OyunListesiTest, OkunamayanSatirTekBasinaYenidenYazdirmaz) {

@@ -25,14 +25,6 @@ std::optional<std::filesystem::path> xdg_klasoru(const char* degisken, std::stri
 
 std::string sistem_aciklamasi(int hata_kodu) { return std::system_category().message(hata_kodu); }
 
-int DosyaTanitici::kapat() {
-  if (fd_ < 0) return 0;
-  // Linux releases the descriptor even when close() reports an error, so it
-  // is never retried.
-  const int sonuc = ::close(std::exchange(fd_, -1));
-  return sonuc == 0 ? 0 : errno;
-}
-
 int hepsini_yaz(int fd, const unsigned char* veri, std::size_t uzunluk) {
   while (uzunluk > 0) {
     const ssize_t yazilan = ::write(fd, veri, uzunluk);
@@ -77,6 +69,16 @@ bool klasor_olustur(const std::filesystem::path& klasor) {
   if (::mkdir(klasor.c_str(), 0700) == 0) return true;
   // Another process may have made it meanwhile.
   return errno == EEXIST && lnx::klasor_mu(klasor);
+}
+
+bool ozel_klasor_olustur(const std::filesystem::path& klasor) {
+  if (!klasor_olustur(klasor)) return false;
+  struct stat bilgi{};
+  if (::stat(klasor.c_str(), &bilgi) == 0 && bilgi.st_uid == ::geteuid() && (bilgi.st_mode & 077) != 0) {
+    // A failure leaves the folder as usable as it was.
+    ::chmod(klasor.c_str(), 0700);
+  }
+  return true;
 }
 
 ortak::Sonuc<void> dosyayi_degistir(const std::filesystem::path& yol, std::span<const unsigned char> icerik) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/sinirli_klasor.hpp"
+
 namespace norel::platform::lnx {
 
 // One base folder of the XDG rules: the variable's value when it is an
@@ -18,30 +20,7 @@ std::optional<std::filesystem::path> xdg_klasoru(const char* degisken, std::stri
 std::string sistem_aciklamasi(int hata_kodu);
 
 // Owns one file descriptor; closes it once.
-class DosyaTanitici {
- public:
-  DosyaTanitici() = default;
-  explicit DosyaTanitici(int fd) : fd_(fd) {}
-  DosyaTanitici(const DosyaTanitici&) = delete;
-  DosyaTanitici& operator=(const DosyaTanitici&) = delete;
-  DosyaTanitici(DosyaTanitici&& diger) noexcept : fd_(std::exchange(diger.fd_, -1)) {}
-  DosyaTanitici& operator=(DosyaTanitici&& diger) noexcept {
-    if (this != &diger) {
-      kapat();
-      fd_ = std::exchange(diger.fd_, -1);
-    }
-    return *this;
-  }
-  ~DosyaTanitici() { kapat(); }
-
-  int fd() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  // Closes now and answers the errno of close(), 0 when it went well.
-  int kapat();
-
- private:
-  int fd_ = -1;
-};
+using DosyaTanitici = Tanitici;
 
 // Writes every byte, retrying short writes and interruptions. Answers 0 or the
 // errno of the failing write.

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -165,21 +166,48 @@ class AesKoruma final : public Koruma {
 // ---------------------------------------------------------------------------
 // The key file.
 
-// Reads the 32 raw bytes. `yok` tells a missing file apart from one that is
-// there but unusable (another owner, a link, a wrong size), which is never
-// replaced: blobs made with it would be lost for good.
-Anahtar anahtar_dosyasini_oku(const std::filesystem::path& yol, bool& yok) {
-  yok = false;
-  DosyaTanitici tanitici(::open(yol.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+// What reading the key file found besides a key.
+enum class AnahtarDosyasi {
+  yok,           // no file: a key may be made
+  kullanilamaz,  // a link, a folder, a wrong size: never replaced, since
+                 // blobs made with it would be lost for good
+  guvenilmez,    // another owner's file, or one that others could read: the
+                 // key may be known to someone else, so a fresh one replaces it
+};
+
+// Takes the lock beside the key that serialises making and replacing it
+// between launchers of this user; held while the descriptor lives.
+DosyaTanitici koruma_kilidi(const std::filesystem::path& klasor) {
+  if (!ozel_klasor_olustur(klasor)) return {};
+  DosyaTanitici tanitici(
+      ::open((klasor / "koruma.kilit").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!tanitici) return {};
+  while (::flock(tanitici.fd(), LOCK_EX) != 0) {
+    if (errno != EINTR) return {};
+  }
+  return tanitici;
+}
+
+// Reads the 32 raw bytes; when there is no key, `durum` says why.
+Anahtar anahtar_dosyasini_oku(const std::filesystem::path& yol, AnahtarDosyasi& durum) {
+  durum = AnahtarDosyasi::kullanilamaz;
+  DosyaTanitici tanitici(::open(yol.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!tanitici) {
-    yok = errno == ENOENT;
+    if (errno == ENOENT) durum = AnahtarDosyasi::yok;
     return {};
   }
   struct stat bilgi{};
-  if (::fstat(tanitici.fd(), &bilgi) != 0 || !S_ISREG(bilgi.st_mode) || bilgi.st_uid != ::geteuid() ||
+  if (::fstat(tanitici.fd(), &bilgi) != 0 || !S_ISREG(bilgi.st_mode) ||
       bilgi.st_size != static_cast<off_t>(kAnahtarUzunlugu)) {
     return {};
   }
+  if (bilgi.st_uid != ::geteuid() || (bilgi.st_mode & 077) != 0) {
+    durum = AnahtarDosyasi::guvenilmez;
+    return {};
+  }
+  // Bits the owner alone holds (0400, 0700) let nobody else in: set them
+  // back to what the file was made with and keep the key.
+  if ((bilgi.st_mode & 0777) != 0600) ::fchmod(tanitici.fd(), 0600);
   auto anahtar = gizli_bellek(kAnahtarUzunlugu);
   if (!anahtar) return {};
   std::size_t okunan = 0;
@@ -192,13 +220,14 @@ Anahtar anahtar_dosyasini_oku(const std::filesystem::path& yol, bool& yok) {
   return anahtar;
 }
 
-// Writes a new key to a private temporary file and links it under the final
-// name. link() fails when the name exists, so when two launchers race the
-// first one's key wins and the other reads it; and the final name only ever
-// shows a complete key.
-Anahtar anahtar_dosyasini_olustur(const std::filesystem::path& yol) {
+// Writes a new key to a private temporary file and puts it under the final
+// name: with link(), which fails when the name exists, so when two launchers
+// race the first one's key wins and the other reads it; or, to replace an
+// untrusted file, with rename() under the lock. Either way the final name
+// only ever shows a complete key.
+Anahtar anahtar_dosyasini_olustur(const std::filesystem::path& yol, bool degistir) {
   const auto klasor = yol.parent_path();
-  if (!klasor_olustur(klasor)) return {};
+  if (!ozel_klasor_olustur(klasor)) return {};
   auto anahtar = rastgele_anahtar();
   if (!anahtar) return {};
 
@@ -209,12 +238,15 @@ Anahtar anahtar_dosyasini_olustur(const std::filesystem::path& yol) {
                hepsini_yaz(tanitici.fd(), anahtar.get(), kAnahtarUzunlugu) == 0 && ::fsync(tanitici.fd()) == 0 &&
                tanitici.kapat() == 0;
   int baglanti_hatasi = 0;
-  if (tamam && ::link(gecici.c_str(), yol.c_str()) != 0) baglanti_hatasi = errno;
+  if (tamam) {
+    const int sonuc = degistir ? ::rename(gecici.c_str(), yol.c_str()) : ::link(gecici.c_str(), yol.c_str());
+    if (sonuc != 0) baglanti_hatasi = errno;
+  }
   ::unlink(gecici.c_str());
   if (!tamam) return {};
   if (baglanti_hatasi == EEXIST) {
-    bool yok = false;
-    return anahtar_dosyasini_oku(yol, yok);
+    AnahtarDosyasi durum{};
+    return anahtar_dosyasini_oku(yol, durum);
   }
   if (baglanti_hatasi != 0) return {};
   DosyaTanitici klasor_tanitici(::open(klasor.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -222,15 +254,33 @@ Anahtar anahtar_dosyasini_olustur(const std::filesystem::path& yol) {
   return anahtar;
 }
 
+// Replaces an untrusted key file with a fresh key. Blobs made with the old
+// key (the device key in cihaz.bin) can no longer be opened: the player signs
+// in once more, and the new device key is kept under a key nobody else saw.
+Anahtar anahtar_dosyasini_yenile(const std::filesystem::path& yol) {
+  auto kilit = koruma_kilidi(yol.parent_path());
+  if (!kilit) return {};
+  // Another launcher may have replaced it while this one waited.
+  AnahtarDosyasi durum{};
+  if (auto anahtar = anahtar_dosyasini_oku(yol, durum)) return anahtar;
+  if (durum == AnahtarDosyasi::kullanilamaz) return {};
+  std::fprintf(stderr, "Koruma anahtarı dosyası reddedildi (başka bir kullanıcının ya da başkalarınca okunabilir): %s; "
+                       "yeni anahtar oluşturuluyor\n",
+               yol.c_str());
+  return anahtar_dosyasini_olustur(yol, true);
+}
+
 class DosyaKaynagi final : public AnahtarKaynagi {
  public:
   explicit DosyaKaynagi(std::filesystem::path yol) : yol_(std::move(yol)) {}
   unsigned char bicim() const override { return kBicimDosya; }
   Anahtar al(bool olustur) const override {
-    bool yok = false;
-    auto anahtar = anahtar_dosyasini_oku(yol_, yok);
-    if (anahtar || !yok || !olustur) return anahtar;
-    return anahtar_dosyasini_olustur(yol_);
+    AnahtarDosyasi durum{};
+    auto anahtar = anahtar_dosyasini_oku(yol_, durum);
+    if (anahtar || !olustur) return anahtar;
+    if (durum == AnahtarDosyasi::yok) return anahtar_dosyasini_olustur(yol_, false);
+    if (durum == AnahtarDosyasi::guvenilmez) return anahtar_dosyasini_yenile(yol_);
+    return {};
   }
 
  private:
@@ -328,7 +378,8 @@ class GizliServisKaynagi final : public AnahtarKaynagi {
     // Two launchers of this user creating the key at the same moment would
     // each store their own and one of them would lose its blobs: a lock file
     // beside the fallback key lets one of them create it.
-    auto kilit = kilit_al();
+    auto yol = anahtar_dosyasi_yolu();
+    auto kilit = yol ? koruma_kilidi(yol->parent_path()) : DosyaTanitici();
     arama = ara(anahtar);
     if (arama != Arama::yok) return anahtar;
     auto yeni = rastgele_anahtar();
@@ -402,18 +453,6 @@ class GizliServisKaynagi final : public AnahtarKaynagi {
           &istek);
     });
     return istek.kaydedildi && !istek.hata;
-  }
-
-  static DosyaTanitici kilit_al() {
-    auto yol = anahtar_dosyasi_yolu();
-    if (!yol || !klasor_olustur(yol->parent_path())) return {};
-    auto kilit_yolu = yol->parent_path() / "koruma.kilit";
-    DosyaTanitici tanitici(::open(kilit_yolu.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!tanitici) return {};
-    while (::flock(tanitici.fd(), LOCK_EX) != 0) {
-      if (errno != EINTR) return {};
-    }
-    return tanitici;
   }
 
   std::string amac_;

@@ -48,7 +48,11 @@ std::unique_ptr<Koruma> koruma_gizli_servis(std::string amac = kGizliAmac, uid_t
 
 // The key in `anahtar_dosyasi` (32 raw bytes, mode 0600). Protecting creates
 // the file when it is missing, exclusively, so two launchers starting
-// together settle on one key; opening never creates it.
+// together settle on one key; opening never creates it. A key file of
+// another owner, or one that others could read, is never used: protecting
+// replaces it with a fresh key (blobs of the old key are lost, which only
+// asks the player to sign in again). Other owner-only bits are set back to
+// 0600.
 std::unique_ptr<Koruma> koruma_dosya(std::filesystem::path anahtar_dosyasi, uid_t kullanici = ::getuid());
 
 }  // namespace norel::platform::lnx

@@ -1,0 +1,286 @@
+#include "platform/sinirli_klasor.hpp"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "platform/linux/lnx.klasor.hpp"
+#include "platform/linux/lnx.sinirli_klasor.hpp"
+
+namespace norel::platform {
+
+namespace {
+
+// 0: not tried yet, 1: the kernel has it, -1: it does not (or tests said so).
+std::atomic<int> openat2_durumu{0};
+
+std::unexpected<YolHatasi> hata(int hata_no) {
+  YolHatasi::Tur tur = YolHatasi::Tur::diger;
+  // ELOOP: a link where O_NOFOLLOW or RESOLVE_NO_SYMLINKS met one; EXDEV:
+  // RESOLVE_BENEATH saw the path leave the folder.
+  if (hata_no == ENOENT) tur = YolHatasi::Tur::yok;
+  if (hata_no == ELOOP || hata_no == EXDEV) tur = YolHatasi::Tur::reddedildi;
+  return std::unexpected(YolHatasi{tur, lnx::sistem_aciklamasi(hata_no)});
+}
+
+std::unexpected<YolHatasi> reddet() {
+  return std::unexpected(YolHatasi{YolHatasi::Tur::reddedildi, lnx::sistem_aciklamasi(EINVAL)});
+}
+
+// A name as the system wants it, ending in a zero byte; short names (most
+// file names) need no allocation.
+class CAdi {
+ public:
+  explicit CAdi(std::string_view ad) {
+    if (ad.size() < sizeof kisa_) {
+      ad.copy(kisa_, ad.size());
+      kisa_[ad.size()] = '\0';
+    } else {
+      uzun_.assign(ad);
+    }
+  }
+  const char* c_str() const { return uzun_.empty() ? kisa_ : uzun_.c_str(); }
+
+ private:
+  char kisa_[128];
+  std::string uzun_;
+};
+
+bool yalin_ad(std::string_view ad) {
+  return !ad.empty() && ad != "." && ad != ".." && ad.find('/') == std::string_view::npos &&
+         ad.find('\0') == std::string_view::npos;
+}
+
+std::string duzenli_degil_metni(mode_t kip) {
+  return S_ISDIR(kip) ? lnx::sistem_aciklamasi(EISDIR) : std::string("Düzenli bir dosya değil");
+}
+
+// Reads to the end; 0 or the errno of the failing read.
+int sonuna_kadar_oku(int fd, std::string& icerik) {
+  char parca[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, parca, sizeof parca);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return 0;
+    icerik.append(parca, static_cast<std::size_t>(n));
+  }
+}
+
+// Opens with O_NONBLOCK, so that a pipe with no writer or a device does not
+// hold the caller (the record file is read on the window's own thread), and
+// keeps the descriptor only for a regular file. O_NONBLOCK means nothing to
+// reads of a regular file, so it stays set.
+YolSonucu<Tanitici> duzenli_ac(int klasor, const char* ad, int ek_bayraklar) {
+  Tanitici t(::openat(klasor, ad, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | ek_bayraklar));
+  if (!t) return hata(errno);
+  struct stat st {};
+  if (::fstat(t.fd(), &st) != 0) return hata(errno);
+  if (!S_ISREG(st.st_mode)) return std::unexpected(YolHatasi{YolHatasi::Tur::diger, duzenli_degil_metni(st.st_mode)});
+  return t;
+}
+
+YolSonucu<std::string> hepsini_oku_ac(YolSonucu<Tanitici> t) {
+  if (!t) return std::unexpected(std::move(t.error()));
+  std::string icerik;
+  if (int h = sonuna_kadar_oku(t->fd(), icerik)) return hata(h);
+  return icerik;
+}
+
+// One openat2() call for the whole path; none when the kernel lacks it.
+std::optional<int> openat2_ile(int kok, const std::string& yol) {
+  if (openat2_durumu.load(std::memory_order_relaxed) < 0) return std::nullopt;
+  open_how nasil{};
+  nasil.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  nasil.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  for (int deneme = 0;; ++deneme) {
+    const long fd = ::syscall(SYS_openat2, kok, yol.c_str(), &nasil, sizeof nasil);
+    if (fd >= 0) {
+      openat2_durumu.store(1, std::memory_order_relaxed);
+      return static_cast<int>(fd);
+    }
+    // The kernel asks for a retry when a rename raced with a ".." step.
+    if (errno == EAGAIN && deneme < 8) continue;
+    if (errno == ENOSYS || errno == EPERM || errno == E2BIG || (errno == EINVAL && openat2_durumu.load() == 0)) {
+      // Too old a kernel, or a sandbox that forbids the call.
+      openat2_durumu.store(-1, std::memory_order_relaxed);
+      return std::nullopt;
+    }
+    return -errno;
+  }
+}
+
+// Opens one folder component below `ust` without following a link; makes it
+// first when `olustur` says so and it is missing.
+int bilesen_ac(int ust, const std::string& ad, bool olustur) {
+  const int bayraklar = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::openat(ust, ad.c_str(), bayraklar);
+  if (fd < 0 && errno == ENOENT && olustur) {
+    if (::mkdirat(ust, ad.c_str(), 0755) != 0 && errno != EEXIST) return -errno;
+    fd = ::openat(ust, ad.c_str(), bayraklar);
+  }
+  if (fd >= 0) return fd;
+  // With O_DIRECTORY the kernel reports a link as "not a folder"; it is
+  // refused like any other link on the way.
+  const int hata_no = errno;
+  struct stat st {};
+  if (hata_no == ENOTDIR && ::fstatat(ust, ad.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+    return -ELOOP;
+  }
+  return -hata_no;
+}
+
+}  // namespace
+
+namespace lnx {
+
+void openat2_kullan(bool kullan) { openat2_durumu.store(kullan ? 0 : -1); }
+
+}  // namespace lnx
+
+Tanitici& Tanitici::operator=(Tanitici&& o) noexcept {
+  if (this != &o) {
+    kapat();
+    fd_ = std::exchange(o.fd_, -1);
+  }
+  return *this;
+}
+
+int Tanitici::kapat() {
+  if (fd_ < 0) return 0;
+  // Linux releases the descriptor even when close() reports an error, so it
+  // is never retried.
+  const int sonuc = ::close(std::exchange(fd_, -1));
+  return sonuc == 0 ? 0 : errno;
+}
+
+YolSonucu<SinirliKlasor> SinirliKlasor::ac(const std::filesystem::path& klasor) {
+  Tanitici t(::open(klasor.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!t) return hata(errno);
+  return SinirliKlasor(std::move(t));
+}
+
+YolSonucu<SinirliKlasor> SinirliKlasor::alt_klasor(std::string_view goreli, bool olustur) const {
+  if (goreli.find('\0') != std::string_view::npos) return reddet();
+  std::vector<std::string> parcalar;
+  for (std::size_t bas = 0; bas <= goreli.size();) {
+    std::size_t son = goreli.find('/', bas);
+    if (son == std::string_view::npos) son = goreli.size();
+    const std::string_view parca = goreli.substr(bas, son - bas);
+    if (!parca.empty() && parca != ".") parcalar.emplace_back(parca);
+    bas = son + 1;
+  }
+  if (parcalar.empty()) {
+    Tanitici t(::fcntl(t_.fd(), F_DUPFD_CLOEXEC, 0));
+    if (!t) return hata(errno);
+    return SinirliKlasor(std::move(t));
+  }
+
+  std::string birlesik;
+  for (const auto& p : parcalar) birlesik += (birlesik.empty() ? "" : "/") + p;
+  if (auto fd = openat2_ile(t_.fd(), birlesik)) {
+    if (*fd >= 0) return SinirliKlasor(Tanitici(*fd));
+    // A folder still to be made is made by the walk below.
+    if (*fd != -ENOENT || !olustur) return hata(-*fd);
+  }
+
+  // The walk holds every folder it went through, so ".." goes back to the
+  // one it came from instead of asking the disk, and can never pass the top.
+  std::vector<Tanitici> yigin;
+  auto simdiki = [&] { return yigin.empty() ? t_.fd() : yigin.back().fd(); };
+  for (const auto& p : parcalar) {
+    if (p == "..") {
+      if (yigin.empty()) return reddet();
+      yigin.pop_back();
+      continue;
+    }
+    const int fd = bilesen_ac(simdiki(), p, olustur);
+    if (fd < 0) return hata(-fd);
+    yigin.emplace_back(fd);
+  }
+  if (yigin.empty()) return alt_klasor({}, false);
+  return SinirliKlasor(std::move(yigin.back()));
+}
+
+YolSonucu<GirdiBilgisi> SinirliKlasor::bilgi(std::string_view ad) const {
+  if (!yalin_ad(ad)) return reddet();
+  struct stat st {};
+  if (::fstatat(t_.fd(), CAdi(ad).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return hata(errno);
+  GirdiBilgisi b;
+  b.tur = S_ISREG(st.st_mode) ? GirdiTuru::dosya
+          : S_ISDIR(st.st_mode) ? GirdiTuru::klasor
+          : S_ISLNK(st.st_mode) ? GirdiTuru::baglanti
+                                : GirdiTuru::diger;
+  b.boyut = static_cast<std::uint64_t>(st.st_size);
+  b.saniye = st.st_mtim.tv_sec;
+  b.nanosaniye = st.st_mtim.tv_nsec;
+  return b;
+}
+
+YolSonucu<Tanitici> SinirliKlasor::oku(std::string_view ad) const {
+  if (!yalin_ad(ad)) return reddet();
+  return duzenli_ac(t_.fd(), CAdi(ad).c_str(), O_NOFOLLOW);
+}
+
+YolSonucu<std::string> SinirliKlasor::hepsini_oku(std::string_view ad) const { return hepsini_oku_ac(oku(ad)); }
+
+YolSonucu<Tanitici> SinirliKlasor::yeni_dosya(std::string_view ad, unsigned izin) const {
+  if (!yalin_ad(ad)) return reddet();
+  const std::string a(ad);
+  // Truncating in place would write through a hard link to a file elsewhere
+  // and block on a pipe; a fresh file under the name does neither.
+  ::unlinkat(t_.fd(), a.c_str(), 0);
+  Tanitici t(::openat(t_.fd(), a.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, izin));
+  if (!t) return hata(errno);
+  return t;
+}
+
+YolSonucu<Tanitici> SinirliKlasor::ac_veya_olustur(std::string_view ad, unsigned izin) const {
+  if (!yalin_ad(ad)) return reddet();
+  Tanitici t(::openat(t_.fd(), CAdi(ad).c_str(),
+                      O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, izin));
+  if (!t) return hata(errno);
+  struct stat st {};
+  if (::fstat(t.fd(), &st) != 0) return hata(errno);
+  if (!S_ISREG(st.st_mode)) return std::unexpected(YolHatasi{YolHatasi::Tur::diger, duzenli_degil_metni(st.st_mode)});
+  return t;
+}
+
+YolSonucu<void> SinirliKlasor::tasi(std::string_view ad, const SinirliKlasor& hedef, std::string_view yeni_ad) const {
+  if (!yalin_ad(ad) || !yalin_ad(yeni_ad)) return reddet();
+  if (::renameat(t_.fd(), CAdi(ad).c_str(), hedef.t_.fd(), CAdi(yeni_ad).c_str()) != 0) {
+    return hata(errno);
+  }
+  return {};
+}
+
+YolSonucu<void> SinirliKlasor::sil(std::string_view ad) const {
+  if (!yalin_ad(ad)) return reddet();
+  if (::unlinkat(t_.fd(), CAdi(ad).c_str(), 0) != 0) return hata(errno);
+  return {};
+}
+
+void SinirliKlasor::diske_yaz() const { ::fsync(t_.fd()); }
+
+std::pair<std::string_view, std::string_view> yolu_bol(std::string_view goreli) {
+  const auto son = goreli.rfind('/');
+  if (son == std::string_view::npos) return {{}, goreli};
+  return {goreli.substr(0, son), goreli.substr(son + 1)};
+}
+
+YolSonucu<Tanitici> duzenli_dosyayi_ac(const std::filesystem::path& yol) { return duzenli_ac(AT_FDCWD, yol.c_str(), 0); }
+
+YolSonucu<std::string> duzenli_dosyayi_oku(const std::filesystem::path& yol) {
+  return hepsini_oku_ac(duzenli_dosyayi_ac(yol));
+}
+
+}  // namespace norel::platform
