@@ -217,19 +217,21 @@ async function kontrastOlc(sayfa) {
     }
     // Nothing but the backgrounds stays: text, carets, focus rings and the
     // decorations drawn in the text colour turn transparent.
-    const stil = document.createElement('style');
-    stil.id = '__kontrast';
-    stil.textContent = '*, *::before, *::after { color: transparent !important; -webkit-text-fill-color: transparent !important; '
-      + 'text-shadow: none !important; caret-color: transparent !important; outline: none !important; }';
-    document.head.appendChild(stil);
+    // A constructed sheet, not a style element: the page's content policy
+    // refuses style elements, and this measurement runs under it.
+    const stil = new CSSStyleSheet();
+    stil.replaceSync('*, *::before, *::after { color: transparent !important; -webkit-text-fill-color: transparent !important; '
+      + 'text-shadow: none !important; caret-color: transparent !important; outline: none !important; }');
+    window.__kontrast = stil;
+    document.adoptedStyleSheets = [...document.adoptedStyleSheets, stil];
     return sonuc;
   });
   const resim = (await sayfa.screenshot({ animations: 'disabled' })).toString('base64');
   return sayfa.evaluate(async ({ parcalar, resim }) => {
-    document.getElementById('__kontrast').remove();
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + resim;
-    await img.decode();
+    document.adoptedStyleSheets = document.adoptedStyleSheets.filter((s) => s !== window.__kontrast);
+    // Decoded from bytes: a data: address would be refused by the policy.
+    const ham = Uint8Array.from(atob(resim), (c) => c.charCodeAt(0));
+    const img = await createImageBitmap(new Blob([ham], { type: 'image/png' }));
     const tuval = document.createElement('canvas');
     tuval.width = img.width;
     tuval.height = img.height;
