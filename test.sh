@@ -42,9 +42,10 @@ fi
 echo "== derleme: build-asan (AddressSanitizer + UBSan)"
 if yapilandir_ve_derle build-asan -DCMAKE_BUILD_TYPE=Debug -DNOREL_SANITIZE=ON -DNOREL_KABUK=OFF; then
   echo "== testler: build-asan"
-  # Sanitizer reports fail the run; the long time-limit tests already ran above.
+  # Sanitizer reports fail the run; the long time-limit tests already ran above,
+  # and address-space limits leave no room for the sanitizer's shadow memory.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest_calistir build-asan -LE "yavas|e2e|olcum" || basarisiz=1
+    ctest_calistir build-asan -LE "yavas|e2e|olcum|adres_siniri" || basarisiz=1
 else
   echo "derleme başarısız: build-asan"
   basarisiz=1

@@ -30,16 +30,7 @@ hata() {
   [[ -n $ekran_kaydi && -s ${ekran:-} ]] && cp "$ekran" "$ekran_kaydi"
   exit 1
 }
-bekle() {
-  local aciklama=$1
-  shift
-  local son=$((SECONDS + bekleme_suresi))
-  until "$@"; do
-    [[ -z $pid ]] || kill -0 "$pid" 2>/dev/null || hata "launcher sona erdi ($aciklama beklenirken)"
-    ((SECONDS < son)) || hata "$bekleme_suresi saniyede olmadı: $aciklama"
-    sleep 0.2
-  done
-}
+source "$(dirname "$0")/../destek/bekle.sh"
 
 source "$(dirname "$0")/oyun_klasoru.sh"
 oyun_klasoru_hazirla

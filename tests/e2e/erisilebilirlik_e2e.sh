@@ -19,10 +19,8 @@ unset NO_AT_BRIDGE GTK_A11Y
 kok=$(mktemp -d /tmp/norel-erisim-XXXXXX)
 pid="" benzetici_pid=""
 temizle() {
-  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  if [[ -n $benzetici_pid ]] && kill -0 "$benzetici_pid" 2>/dev/null; then
-    kill "$benzetici_pid" 2>/dev/null || true; wait "$benzetici_pid" 2>/dev/null || true
-  fi
+  durdur "$pid"
+  durdur "$benzetici_pid"
   rm -rf "$kok"
 }
 trap temizle EXIT
@@ -31,16 +29,7 @@ hata() {
   for c in "$kok"/cikti*.txt; do [[ -f $c ]] && sed "s|^|  $(basename "$c" .txt): |" "$c" >&2; done
   exit 1
 }
-bekle() {
-  local aciklama=$1
-  shift
-  local son=$((SECONDS + bekleme_suresi))
-  until "$@"; do
-    [[ -z $pid ]] || kill -0 "$pid" 2>/dev/null || hata "launcher sona erdi ($aciklama beklenirken)"
-    ((SECONDS < son)) || hata "$bekleme_suresi saniyede olmadı: $aciklama"
-    sleep 0.3
-  done
-}
+source "$(dirname "$0")/../destek/bekle.sh"
 # Waits until the tree holds every expectation (see erisim_agaci.py).
 agacta() { $agac "$pid" "$bekleme_suresi" "$@" || hata "erişilebilirlik ağacı beklenen gibi değil"; }
 

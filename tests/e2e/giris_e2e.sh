@@ -36,11 +36,9 @@ kok=$(mktemp -d /tmp/norel-giris-XXXXXX)
 pid="" benzetici_pid="" istemci_pid="" wine_onek_kopyasi=""
 temizle() {
   [[ -z $wine_onek_kopyasi ]] || WINEPREFIX=$wine_onek_kopyasi wineserver -k 2>/dev/null || true
-  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  durdur "$pid"
   [[ -z $istemci_pid ]] || kill "$istemci_pid" 2>/dev/null || true
-  if [[ -n $benzetici_pid ]] && kill -0 "$benzetici_pid" 2>/dev/null; then
-    kill "$benzetici_pid" 2>/dev/null || true; wait "$benzetici_pid" 2>/dev/null || true
-  fi
+  durdur "$benzetici_pid"
   rm -rf "$kok"
 }
 trap temizle EXIT
@@ -55,18 +53,7 @@ hata() {
   exit 1
 }
 
-# Polls a condition (a shell command) until it holds, at most
-# BEKLEME_SURESI seconds; the launcher must stay alive meanwhile.
-bekle() {
-  local aciklama=$1
-  shift
-  local son=$((SECONDS + bekleme_suresi))
-  until "$@"; do
-    [[ -z $pid ]] || kill -0 "$pid" 2>/dev/null || hata "launcher sona erdi ($aciklama beklenirken)"
-    ((SECONDS < son)) || hata "$bekleme_suresi saniyede olmadı: $aciklama"
-    sleep 0.3
-  done
-}
+source "$(dirname "$0")/../destek/bekle.sh"
 
 # ---------------------------------------------------------------- simulator
 "$benzetici" --port 0 --port-dosyasi "$kok/port" --demo --ebeveyni-izle > "$kok/cikti_benzetici.txt" 2>&1 &

@@ -77,10 +77,25 @@ void konum_denetle(std::string_view metin, const std::string& hata) {
   OZELLIK(satir >= 1 && sutun >= 1 && sutun <= static_cast<unsigned long>(karakterler) + 1, metin, hata);
 }
 
+// JSON by the other parser's word. A number beyond a double's range (an
+// unknown member's "1e999", which the reader skips) is valid JSON text that
+// that parser refuses by its own limit; it stops there, so the rest of such
+// a document is taken on the reader's word alone.
+bool json_mu(std::string_view metin) {
+  try {
+    (void)nlohmann::json::parse(metin);
+    return true;
+  } catch (const nlohmann::json::out_of_range& e) {
+    return e.id == 406;  // number overflow
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+}
+
 // Checks one accepted record; returns the writer's text.
 template <class T>
 std::string yaz_ve_yeniden_oku(std::string_view metin, const T& okunan) {
-  OZELLIK(nlohmann::json::accept(metin), metin, "kabul edilen belge JSON değil");
+  OZELLIK(json_mu(metin), metin, "kabul edilen belge JSON değil");
   const std::string yazilan = ortak::json::yaz(okunan);
   OZELLIK(nlohmann::json::accept(yazilan), metin, "yazılan: " + yazilan);
   const auto yeniden = ortak::json::oku<T>(yazilan);

@@ -1,14 +1,12 @@
 // The running-client record file.
 //
-// Every record read from a text has a non-empty account key with no white
-// space in it, and there are no more records than lines. What was read,
-// written back by the launcher's writer, reads again to the same records,
+// Every record read from a text has a non-empty account key, and there are
+// no more records than lines. What was read, written back by the launcher's
+// writer as one line a record (keys with white space or control characters
+// included), reads again to the same records,
 // and that text is a fixed point of the writer. The file functions agree
 // with the text functions: the input stored as the file reads to the same
 // records, and the records rewritten through the file read back unchanged.
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,17 +23,6 @@ namespace {
 
 using norel::oyun_kaydi::IstemciKaydi;
 
-bool bosluk_iceriyor(std::string_view s) {
-  const auto* b = reinterpret_cast<const std::uint8_t*>(s.data());
-  const auto n = static_cast<std::int32_t>(s.size());
-  for (std::int32_t i = 0; i < n;) {
-    UChar32 c;
-    U8_NEXT(b, i, n, c);
-    if (c >= 0 && u_isUWhiteSpace(c)) return true;
-  }
-  return false;
-}
-
 std::string dokum(const std::vector<IstemciKaydi>& kayitlar) { return norel::oyun_kaydi::kayitlari_yaz(kayitlar); }
 
 }  // namespace
@@ -48,10 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyu
   const auto satirlar = static_cast<std::size_t>(std::ranges::count(metin, '\n')) + 1;
   OZELLIK(kayitlar.size() <= satirlar, metin, dokum(kayitlar));
   for (const auto& k : kayitlar) {
-    OZELLIK(!k.hesap.empty() && !bosluk_iceriyor(k.hesap), metin, "hesap: " + k.hesap);
+    OZELLIK(!k.hesap.empty(), metin, "boş hesap");
   }
 
   const std::string yazilan = ok::kayitlari_yaz(kayitlar);
+  const auto yazilan_satirlar = static_cast<std::size_t>(std::ranges::count(yazilan, '\n'));
+  OZELLIK(yazilan_satirlar == kayitlar.size(), metin, "yazılan:\n" + yazilan);
   const auto yeniden = ok::kayitlari_coz(yazilan);
   OZELLIK(yeniden == kayitlar, metin, "yazılan:\n" + yazilan + "yeniden okunan:\n" + dokum(yeniden));
   OZELLIK(ok::kayitlari_yaz(yeniden) == yazilan, metin, "yazılan:\n" + yazilan);

@@ -4,7 +4,7 @@
 // joins it, stays strictly below that folder once `.` and `..` are resolved;
 // it holds no NUL, starts with no separator and names no drive. The check
 // gives the same verdict for the entry whether it is read alone or in a
-// list. The cache key keeps the path's shape: no `\` and exactly as many
+// list, as an entry or as a deletion, and refuses the launcher's own files. The cache key keeps the path's shape: no `\` and exactly as many
 // `/` as the relative path, valid UTF-8 from valid UTF-8, and plain ASCII
 // letters in small case for an ASCII name.
 #include <algorithm>
@@ -27,7 +27,7 @@ bool ascii_mi(std::string_view s) {
 
 void yol_denetle(std::string_view ad) {
   namespace fs = std::filesystem;
-  const bool kabul = butunluk::guvenli_yol(ad);
+  const bool kabul = butunluk::guvenli_yol(ad) && !butunluk::baslatici_dosyasi(butunluk::onbellek_anahtari(ad));
 
   butunluk::Kayit kayit;
   kayit.name = std::string(ad);

@@ -346,7 +346,9 @@ TEST_F(WineIlkKurulumTest, IkiHesapIlkKurulumdaBirlikteBaslar) {
   EXPECT_TRUE(liste.calisiyor("veli"));
   EXPECT_TRUE(yeni_liste().calisiyor("ali"));
   EXPECT_TRUE(yeni_liste().calisiyor("veli"));
-  EXPECT_TRUE(fs::exists(onek / "system.reg"));
+  // The prefix was set up (wineserver writes its registry files only later,
+  // when it saves or ends, so they are no sign of it yet).
+  EXPECT_TRUE(fs::is_directory(onek / "drive_c" / "windows" / "system32"));
   struct stat bilgi{};
   ASSERT_EQ(::stat(onek.c_str(), &bilgi), 0);
   EXPECT_EQ(bilgi.st_mode & 0777, 0700u);
