@@ -122,11 +122,15 @@ satir_farki() {
 }
 # The sign-in form below the password: the remember box, the error box's
 # place, the button and the sign-up line.
-form_alti() { convert "$ekran" -crop 360x140+50+420 +repage "$1"; }
+# The form's lower part, scaled down to blocks of 10 × 10 pixels: a message
+# line changes whole blocks, while the glyph edges of the same button text,
+# which the web view may anti-alias a little differently from one start to
+# the next, average out.
+form_alti() { convert "$ekran" -crop 360x140+50+420 +repage -scale 10% "$1"; }
 form_alti_ayni() {
   ekran_al && giris_ekrani || return 1
   form_alti "$kok/form_alti.png"
-  [[ $(compare -metric AE "$kok/form_alti.png" "$kok/ilk_form_alti.png" null: 2>&1 || true) == 0 ]]
+  [[ $(compare -fuzz 10% -metric AE "$kok/form_alti.png" "$kok/ilk_form_alti.png" null: 2>&1 || true) == 0 ]]
 }
 durum_satiri_ayni() { ekran_al && [[ $(satir_farki "$1") == 0 ]]; }
 durum_satiri_farkli() { ekran_al && [[ $(satir_farki "$1") != 0 ]]; }
