@@ -51,15 +51,15 @@ std::string kaynak_yaz(const std::filesystem::path& yol, std::size_t mib, std::u
 // The child: runs the download of the report, as the command does, turning
 // every progress event into its JSON text like the shell would.
 int cocuk(const std::filesystem::path& oyun, const std::filesystem::path& rapor_dosyasi) {
-  auto rapor = ortak::json::oku<butunluk::Rapor>(destek::dosya_oku(rapor_dosyasi));
+  auto rapor = norel::ortak::json::oku<norel::butunluk::Rapor>(destek::dosya_oku(rapor_dosyasi));
   if (!rapor) olcum::dur("rapor okunamadı: " + rapor.error());
   std::uint64_t olay = 0, json_bayt = 0;
-  auto bildir = [&](const indirme::Ilerleme& i) -> ortak::Sonuc<void> {
+  auto bildir = [&](const norel::indirme::Ilerleme& i) -> norel::ortak::Sonuc<void> {
     ++olay;
-    json_bayt += ortak::json::yaz(i).size();
+    json_bayt += norel::ortak::json::yaz(i).size();
     return {};
   };
-  auto sonuc = indirme::guncellemeyi_uygula(oyun, *rapor, bildir);
+  auto sonuc = norel::indirme::guncellemeyi_uygula(oyun, *rapor, bildir);
   std::printf("olay %llu\njson %llu\nvmhwm %llu\n", static_cast<unsigned long long>(olay),
               static_cast<unsigned long long>(json_bayt), static_cast<unsigned long long>(olcum::vmhwm_kib()));
   if (!sonuc) {
@@ -94,8 +94,8 @@ CocukSonucu indir(const std::filesystem::path& oyun, const std::filesystem::path
   return s;
 }
 
-butunluk::Rapor rapor_yap(std::string name, std::uint64_t boy, std::string md5, std::string uid) {
-  butunluk::Rapor r;
+norel::butunluk::Rapor rapor_yap(std::string name, std::uint64_t boy, std::string md5, std::string uid) {
+  norel::butunluk::Rapor r;
   r.eksik.push_back({0, std::move(name), boy, std::move(md5), std::move(uid)});
   r.toplam_bayt = boy;
   r.kontrol_edilen = 1;
@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
 
   const auto rapor_buyuk = gecici / "rapor_buyuk.json";
   const auto rapor_kucuk = gecici / "rapor_kucuk.json";
-  destek::dosya_yaz(rapor_buyuk, ortak::json::yaz(rapor_yap("Data\\buyuk.bin", mib << 20, md5_buyuk, "buyuk")));
-  destek::dosya_yaz(rapor_kucuk, ortak::json::yaz(rapor_yap("Data\\kucuk.bin", kucuk_mib << 20, md5_kucuk, "kucuk")));
+  destek::dosya_yaz(rapor_buyuk, norel::ortak::json::yaz(rapor_yap("Data\\buyuk.bin", mib << 20, md5_buyuk, "buyuk")));
+  destek::dosya_yaz(rapor_kucuk, norel::ortak::json::yaz(rapor_yap("Data\\kucuk.bin", kucuk_mib << 20, md5_kucuk, "kucuk")));
 
   const auto oyun = gecici / "oyun";
   const auto curl_hedef = gecici / "curl.bin";

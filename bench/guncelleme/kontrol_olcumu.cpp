@@ -37,15 +37,15 @@ int main(int argc, char** argv) {
   // patch server writes them.
   std::string kaynak(16 * 1024, '\0');
   olcum::rastgele_doldur(kaynak, 1);
-  std::vector<butunluk::Kayit> liste;
+  std::vector<norel::butunluk::Kayit> liste;
   std::vector<std::string> yollar;
   std::uint64_t toplam = 0;
   for (std::size_t i = 0; i < adet; ++i) {
     const std::size_t boy = 256 + (i * 7919) % 8000;
     const std::string_view icerik(kaynak.data() + (i * 131) % 8000, boy);
-    butunluk::Kayit k{0, olcum::bicim("Data\\Bolum%03zu\\Dosya_%06zu.dat", i % 200, i), boy,
+    norel::butunluk::Kayit k{0, olcum::bicim("Data\\Bolum%03zu\\Dosya_%06zu.dat", i % 200, i), boy,
                       destek::md5_onaltilik(icerik), olcum::bicim("u%06zu", i)};
-    const auto yol = butunluk::hedef_yol(oyun, butunluk::goreli_yol(k.name));
+    const auto yol = norel::butunluk::hedef_yol(oyun, norel::butunluk::goreli_yol(k.name));
     if (!destek::dosya_yaz(yol, icerik)) olcum::dur("dosya yazılamadı: " + yol.string());
     yollar.push_back(yol.string());
     liste.push_back(std::move(k));
@@ -54,15 +54,15 @@ int main(int argc, char** argv) {
 
   auto hizmet = destek::Benzetici::baslat();
   if (!hizmet) olcum::dur(hizmet.error());
-  if (auto r = hizmet->yama_listesi(ortak::json::yaz(liste)); !r) olcum::dur(r.error());
+  if (auto r = hizmet->yama_listesi(norel::ortak::json::yaz(liste)); !r) olcum::dur(r.error());
   ::setenv("VADEZ_IRAZ", hizmet->yama_tabani().c_str(), 1);
 
   // The first check hashes everything and writes the cache; the second must
   // then accept every file by its record.
-  auto ilk = butunluk::guncelleme_kontrol(oyun, false);
+  auto ilk = norel::butunluk::guncelleme_kontrol(oyun, false);
   if (!ilk || !ilk->eksik.empty() || ilk->hash_edilen != adet) olcum::dur("ilk kontrol oyunu tam bulmadı");
 
-  const std::string liste_adresi = butunluk::yama_listesi_adresi(butunluk::yama_tabani());
+  const std::string liste_adresi = norel::butunluk::yama_listesi_adresi(norel::butunluk::yama_tabani());
   const auto bekleme = [](std::chrono::milliseconds) {};
   std::vector<double> t_stat, t_kontrol, t_yukle, t_liste, t_tara, t_kaydet;
   std::uint64_t denetim = 0;
@@ -74,28 +74,28 @@ int main(int argc, char** argv) {
       }
     }));
     t_kontrol.push_back(olcum::sure([&] {
-      auto rapor = butunluk::guncelleme_kontrol(oyun, false, bekleme);
+      auto rapor = norel::butunluk::guncelleme_kontrol(oyun, false, bekleme);
       if (!rapor || rapor->hash_edilen != 0 || rapor->atlanan_bayt != toplam || !rapor->eksik.empty()) {
         olcum::dur("geçerli önbellekle kontrol dosya okudu ya da eksik buldu");
       }
     }));
     // The same check step by step, with the real functions, to show where
     // the time goes.
-    butunluk::Onbellek onbellek;
-    t_yukle.push_back(olcum::sure([&] { onbellek = butunluk::onbellek_yukle(oyun); }));
+    norel::butunluk::Onbellek onbellek;
+    t_yukle.push_back(olcum::sure([&] { onbellek = norel::butunluk::onbellek_yukle(oyun); }));
     if (onbellek.dosyalar.size() != adet) olcum::dur("önbellek eksik yüklendi");
     t_liste.push_back(olcum::sure([&] {
-      auto l = butunluk::yama_listesini_al(liste_adresi, onbellek.surum, bekleme);
+      auto l = norel::butunluk::yama_listesini_al(liste_adresi, onbellek.surum, bekleme);
       if (!l || !l->degismedi) olcum::dur("sunucu 304 vermedi");
     }));
     t_tara.push_back(olcum::sure([&] {
       // The command hands its loaded records over to the scan, as here.
-      auto s = butunluk::tara(oyun, onbellek.liste, std::move(onbellek.dosyalar), false);
+      auto s = norel::butunluk::tara(oyun, onbellek.liste, std::move(onbellek.dosyalar), false);
       if (!s) olcum::dur(s.error());
       if (s->rapor.hash_edilen != 0) olcum::dur("tarama dosya okudu");
       onbellek.dosyalar = std::move(s->yeni_kayitlar);
     }));
-    t_kaydet.push_back(olcum::sure([&] { butunluk::onbellek_kaydet(oyun, onbellek); }));
+    t_kaydet.push_back(olcum::sure([&] { norel::butunluk::onbellek_kaydet(oyun, onbellek); }));
   }
   if (denetim == 0) olcum::dur("stat hiçbir dosya bulmadı");
 
@@ -120,14 +120,14 @@ int main(int argc, char** argv) {
       }
     }));
     t_tam.push_back(olcum::sure([&] {
-      auto rapor = butunluk::guncelleme_kontrol(oyun, true, bekleme);
+      auto rapor = norel::butunluk::guncelleme_kontrol(oyun, true, bekleme);
       if (!rapor || rapor->hash_edilen != adet || !rapor->eksik.empty()) olcum::dur("tam kontrol yanlış sonuç verdi");
     }));
   }
 
   olcum::baslik_yaz(olcum::bicim("Normal kontrol: %zu dosya, geçerli önbellek", adet));
   olcum::bilgi_yaz("önbellek dosyası",
-                   olcum::bicim("%llu KiB", static_cast<unsigned long long>(std::filesystem::file_size(oyun / butunluk::onbellek_dosya_adi) / 1024)));
+                   olcum::bicim("%llu KiB", static_cast<unsigned long long>(std::filesystem::file_size(oyun / norel::butunluk::onbellek_dosya_adi) / 1024)));
   olcum::olcum_yaz("taban: yalın stat() döngüsü", t_stat);
   olcum::olcum_yaz("guncelleme_kontrol (tam komut)", t_kontrol);
   olcum::olcum_yaz("  önbellek yükleme", t_yukle);

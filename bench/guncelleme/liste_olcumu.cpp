@@ -31,12 +31,12 @@ std::string ornek_md5(std::size_t i) {
 // What a list as the server writes it looks like: Windows separators
 // (escaped in JSON), a few entries marked for deletion, some names with
 // letters outside ASCII.
-std::vector<butunluk::Kayit> ornek_liste(std::size_t adet) {
+std::vector<norel::butunluk::Kayit> ornek_liste(std::size_t adet) {
   static const char* const klasorler[] = {"Data\\Maps", "Data\\Textures\\Karakter", "Data\\Ses", "Bin", "Data\\Arayüz"};
-  std::vector<butunluk::Kayit> liste;
+  std::vector<norel::butunluk::Kayit> liste;
   liste.reserve(adet);
   for (std::size_t i = 0; i < adet; ++i) {
-    butunluk::Kayit k;
+    norel::butunluk::Kayit k;
     k.sil = i % 97 == 0 ? 1 : 0;
     k.name = olcum::bicim("%s\\Bolum_%03zu\\dosya_%06zu.%s", klasorler[i % 5], i % 300, i, i % 3 ? "dds" : "pak");
     k.size = (i * 2654435761u) % 50'000'000u;
@@ -49,14 +49,14 @@ std::vector<butunluk::Kayit> ornek_liste(std::size_t adet) {
 
 // simdjson's DOM turned into records, with only the type checks the DOM
 // needs: what a reader without the strict rules would cost.
-bool simdjson_kayitlar(simdjson::dom::element kok, std::vector<butunluk::Kayit>& cikti) {
+bool simdjson_kayitlar(simdjson::dom::element kok, std::vector<norel::butunluk::Kayit>& cikti) {
   simdjson::dom::array dizi;
   if (kok.get_array().get(dizi)) return false;
   cikti.clear();
   for (simdjson::dom::element e : dizi) {
     simdjson::dom::object n;
     if (e.get_object().get(n)) return false;
-    butunluk::Kayit k;
+    norel::butunluk::Kayit k;
     for (auto [anahtar, deger] : n) {
       if (anahtar == "delete") {
         int64_t d;
@@ -84,17 +84,17 @@ int main(int argc, char** argv) {
   const int tekrar = argc > 2 ? std::atoi(argv[2]) : 15;
 
   const auto liste = ornek_liste(adet);
-  const std::string metin = ortak::json::yaz(liste);
+  const std::string metin = norel::ortak::json::yaz(liste);
   const simdjson::padded_string dolgulu(metin);
   const double bayt = static_cast<double>(metin.size());
 
   simdjson::dom::parser ayristirici;
-  std::vector<butunluk::Kayit> simd_kayitlar;
+  std::vector<norel::butunluk::Kayit> simd_kayitlar;
   std::vector<double> t_biz, t_simd, t_simd_kayit;
   std::size_t denetim = 0;
   for (int r = 0; r < tekrar; ++r) {
     t_biz.push_back(olcum::sure([&] {
-      auto okunan = butunluk::yama_listesi_oku(metin);
+      auto okunan = norel::butunluk::yama_listesi_oku(metin);
       if (!okunan || okunan->size() != adet) olcum::dur("liste okunamadı");
       denetim += okunan->back().size;
     }));
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     }));
   }
   // Both readers must agree on the records, or the comparison means nothing.
-  auto okunan = butunluk::yama_listesi_oku(metin);
+  auto okunan = norel::butunluk::yama_listesi_oku(metin);
   if (!okunan || *okunan != liste || simd_kayitlar != liste) olcum::dur("okunan kayıtlar yazılanlarla aynı değil");
   if (denetim == 0) olcum::dur("denetim");
 

@@ -56,11 +56,11 @@ int main(int argc, char** argv) {
   destek::GeciciKlasor gecici("norel_olcum_ozet");
   const auto oyun = gecici / "oyun";
   std::string icerik(dosya_boyu, '\0');
-  std::vector<butunluk::Kayit> liste;
+  std::vector<norel::butunluk::Kayit> liste;
   std::vector<std::string> yollar;
   for (std::size_t i = 0; i < adet; ++i) {
     olcum::rastgele_doldur(icerik, i + 1);
-    butunluk::Kayit k{0, olcum::bicim("Data/Paket%03zu.pak", i), dosya_boyu, destek::md5_onaltilik(icerik),
+    norel::butunluk::Kayit k{0, olcum::bicim("Data/Paket%03zu.pak", i), dosya_boyu, destek::md5_onaltilik(icerik),
                       olcum::bicim("p%03zu", i)};
     const auto yol = oyun / k.name;
     if (!destek::dosya_yaz(yol, icerik)) olcum::dur("dosya yazılamadı: " + yol.string());
@@ -70,11 +70,11 @@ int main(int argc, char** argv) {
 
   auto hizmet = destek::Benzetici::baslat();
   if (!hizmet) olcum::dur(hizmet.error());
-  if (auto r = hizmet->yama_listesi(ortak::json::yaz(liste)); !r) olcum::dur(r.error());
+  if (auto r = hizmet->yama_listesi(norel::ortak::json::yaz(liste)); !r) olcum::dur(r.error());
   ::setenv("VADEZ_IRAZ", hizmet->yama_tabani().c_str(), 1);
 
   // Also warms the page cache: every byte has just been read once.
-  auto ilk = butunluk::guncelleme_kontrol(oyun, false);
+  auto ilk = norel::butunluk::guncelleme_kontrol(oyun, false);
   if (!ilk || !ilk->eksik.empty() || ilk->hash_edilen != adet) olcum::dur("ilk kontrol oyunu tam bulmadı");
 
   const auto bekleme = [](std::chrono::milliseconds) {};
@@ -90,12 +90,12 @@ int main(int argc, char** argv) {
     }));
     t_ozet.push_back(olcum::sure([&] {
       for (std::size_t i = 0; i < adet; ++i) {
-        auto o = butunluk::dosya_ozeti(yollar[i]);
+        auto o = norel::butunluk::dosya_ozeti(yollar[i]);
         if (!o || *o != liste[i].md5) olcum::dur("dosya özeti yanlış");
       }
     }));
     t_tam.push_back(olcum::sure([&] {
-      auto rapor = butunluk::guncelleme_kontrol(oyun, true, bekleme);
+      auto rapor = norel::butunluk::guncelleme_kontrol(oyun, true, bekleme);
       if (!rapor || rapor->hash_edilen != adet || !rapor->eksik.empty()) olcum::dur("tam kontrol yanlış sonuç verdi");
     }));
     t_md5sum.push_back(olcum::sure([&] {

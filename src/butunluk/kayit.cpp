@@ -5,7 +5,7 @@
 
 #include "ortak/metin.hpp"
 
-namespace butunluk {
+namespace norel::butunluk {
 
 ortak::Sonuc<std::vector<Kayit>> yama_listesi_oku(std::string_view metin) {
   return ortak::json::oku<std::vector<Kayit>>(metin);
@@ -97,4 +97,4 @@ bool ozet_esit(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [&](char x, char y) { return kucuk(x) == kucuk(y); });
 }
 
-}  // namespace butunluk
+}  // namespace norel::butunluk

@@ -10,7 +10,7 @@
 #include "ortak/json.hpp"
 #include "ortak/sonuc.hpp"
 
-namespace butunluk {
+namespace norel::butunluk {
 
 // The launcher's own files in the game folder: the verification cache, its
 // temporary twin, the download lock, and the ending of every download's
@@ -72,12 +72,12 @@ ortak::Sonuc<void> yollari_denetle(const std::vector<Kayit>& kayitlar, const std
 // the case of ASCII letters.
 bool ozet_esit(std::string_view a, std::string_view b);
 
-}  // namespace butunluk
+}  // namespace norel::butunluk
 
 template <>
-struct ortak::json::Tanim<butunluk::Kayit> {
+struct norel::ortak::json::Tanim<norel::butunluk::Kayit> {
   static constexpr auto alanlar =
-      std::tuple{alan("delete", &butunluk::Kayit::sil), zorunlu("name", &butunluk::Kayit::name),
-                 alan("size", &butunluk::Kayit::size), alan("md5", &butunluk::Kayit::md5),
-                 alan("uid", &butunluk::Kayit::uid)};
+      std::tuple{alan("delete", &norel::butunluk::Kayit::sil), zorunlu("name", &norel::butunluk::Kayit::name),
+                 alan("size", &norel::butunluk::Kayit::size), alan("md5", &norel::butunluk::Kayit::md5),
+                 alan("uid", &norel::butunluk::Kayit::uid)};
 };

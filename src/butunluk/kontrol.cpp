@@ -10,11 +10,11 @@
 #include "ortak/http.hpp"
 #include "ortak/metin.hpp"
 
-namespace butunluk {
+namespace norel::butunluk {
 
 namespace {
 
-namespace http = ortak::http;
+namespace http = norel::ortak::http;
 
 // Only visible ASCII and tabs make a usable entity tag; anything else is dropped.
 std::string etiket_al(const http::Bas& bas) {
@@ -107,4 +107,4 @@ ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru
   return std::move(tarama->rapor);
 }
 
-}  // namespace butunluk
+}  // namespace norel::butunluk

@@ -12,7 +12,7 @@
 #include "butunluk/rapor.hpp"
 #include "ortak/sonuc.hpp"
 
-namespace butunluk {
+namespace norel::butunluk {
 
 // Waits between attempts; tests pass their own to see the pauses.
 using Bekleyici = std::function<void(std::chrono::milliseconds)>;
@@ -37,4 +37,4 @@ ortak::Sonuc<AlinanListe> yama_listesini_al(const std::string& adres, const std:
 ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru, bool tam,
                                        const Bekleyici& bekle = gercek_bekleyici());
 
-}  // namespace butunluk
+}  // namespace norel::butunluk

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
-namespace butunluk {
+namespace norel::butunluk {
 
 namespace {
 
@@ -103,4 +103,4 @@ bool giris_gecerli(const Giris& giris, const Kayit& kayit, const DosyaBilgisi& b
   return giris.b == bilgi.boyut && giris.z == bilgi.zaman_ms && ozet_esit(giris.m, kayit.md5);
 }
 
-}  // namespace butunluk
+}  // namespace norel::butunluk

@@ -14,7 +14,7 @@
 #include "butunluk/sistem.hpp"
 #include "ortak/json.hpp"
 
-namespace butunluk {
+namespace norel::butunluk {
 
 // One file's record, under its cache key.
 struct Giris {
@@ -56,17 +56,17 @@ bool kayit_gecerli(const std::map<std::string, Giris>& kayitlar, const std::stri
 // The same test for a record already found.
 bool giris_gecerli(const Giris& giris, const Kayit& kayit, const DosyaBilgisi& bilgi);
 
-}  // namespace butunluk
+}  // namespace norel::butunluk
 
 template <>
-struct ortak::json::Tanim<butunluk::Giris> {
-  static constexpr auto alanlar = std::tuple{zorunlu("b", &butunluk::Giris::b), zorunlu("z", &butunluk::Giris::z),
-                                             zorunlu("m", &butunluk::Giris::m)};
+struct norel::ortak::json::Tanim<norel::butunluk::Giris> {
+  static constexpr auto alanlar = std::tuple{zorunlu("b", &norel::butunluk::Giris::b), zorunlu("z", &norel::butunluk::Giris::z),
+                                             zorunlu("m", &norel::butunluk::Giris::m)};
 };
 
 template <>
-struct ortak::json::Tanim<butunluk::Onbellek> {
+struct norel::ortak::json::Tanim<norel::butunluk::Onbellek> {
   static constexpr auto alanlar =
-      std::tuple{alan("surum", &butunluk::Onbellek::surum), alan("zaman", &butunluk::Onbellek::zaman),
-                 alan("liste", &butunluk::Onbellek::liste), alan("dosyalar", &butunluk::Onbellek::dosyalar)};
+      std::tuple{alan("surum", &norel::butunluk::Onbellek::surum), alan("zaman", &norel::butunluk::Onbellek::zaman),
+                 alan("liste", &norel::butunluk::Onbellek::liste), alan("dosyalar", &norel::butunluk::Onbellek::dosyalar)};
 };

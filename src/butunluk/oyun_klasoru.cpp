@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-namespace butunluk {
+namespace norel::butunluk {
 
 ortak::Sonuc<std::filesystem::path> oyun_klasoru() {
   std::error_code hata;
@@ -17,4 +17,4 @@ ortak::Sonuc<std::filesystem::path> oyun_klasoru(const std::filesystem::path& ca
   return calisan.parent_path();
 }
 
-}  // namespace butunluk
+}  // namespace norel::butunluk

@@ -4,7 +4,7 @@
 
 #include "ortak/sonuc.hpp"
 
-namespace butunluk {
+namespace norel::butunluk {
 
 // Asks the system for the running executable's path, anew at each call.
 ortak::Sonuc<std::filesystem::path> oyun_klasoru();
@@ -12,4 +12,4 @@ ortak::Sonuc<std::filesystem::path> oyun_klasoru();
 // The game folder for a given executable path (the parent folder).
 ortak::Sonuc<std::filesystem::path> oyun_klasoru(const std::filesystem::path& calisan);
 
-}  // namespace butunluk
+}  // namespace norel::butunluk

@@ -8,7 +8,7 @@
 
 #include "butunluk/sistem.hpp"
 
-namespace butunluk {
+namespace norel::butunluk {
 
 namespace {
 
@@ -78,4 +78,4 @@ ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::SinirliKlasor& klas
   return acik_dosya_ozeti(klasor.oku(ad), yol);
 }
 
-}  // namespace butunluk
+}  // namespace norel::butunluk

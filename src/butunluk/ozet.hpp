@@ -7,7 +7,7 @@
 #include "ortak/sonuc.hpp"
 #include "platform/sinirli_klasor.hpp"
 
-namespace butunluk {
+namespace norel::butunluk {
 
 // Reads the file in pieces of at most 1 MiB through one buffer, so memory
 // use does not depend on the file's size. Error: "{path}: {system text}".
@@ -21,4 +21,4 @@ ortak::Sonuc<std::string> dosya_ozeti(const char* yol);
 ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::SinirliKlasor& klasor, std::string_view ad,
                                       std::string_view yol);
 
-}  // namespace butunluk
+}  // namespace norel::butunluk

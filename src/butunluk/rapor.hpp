@@ -9,7 +9,7 @@
 #include "butunluk/kayit.hpp"
 #include "ortak/json.hpp"
 
-namespace butunluk {
+namespace norel::butunluk {
 
 struct Rapor {
   std::vector<Kayit> eksik;            // entries to download, as the server sent them
@@ -21,17 +21,17 @@ struct Rapor {
   bool operator==(const Rapor&) const = default;
 };
 
-}  // namespace butunluk
+}  // namespace norel::butunluk
 
 template <>
-struct ortak::json::Tanim<butunluk::Rapor> {
+struct norel::ortak::json::Tanim<norel::butunluk::Rapor> {
   // The page hands it back as an object.
   static constexpr bool yalniz_nesne = true;
   static constexpr auto alanlar =
-      std::tuple{alan("eksik", &butunluk::Rapor::eksik),
-                 alan("silinecek", &butunluk::Rapor::silinecek),
-                 alan("toplam_bayt", &butunluk::Rapor::toplam_bayt),
-                 alan("kontrol_edilen", &butunluk::Rapor::kontrol_edilen),
-                 alan("hash_edilen", &butunluk::Rapor::hash_edilen),
-                 alan("atlanan_bayt", &butunluk::Rapor::atlanan_bayt)};
+      std::tuple{alan("eksik", &norel::butunluk::Rapor::eksik),
+                 alan("silinecek", &norel::butunluk::Rapor::silinecek),
+                 alan("toplam_bayt", &norel::butunluk::Rapor::toplam_bayt),
+                 alan("kontrol_edilen", &norel::butunluk::Rapor::kontrol_edilen),
+                 alan("hash_edilen", &norel::butunluk::Rapor::hash_edilen),
+                 alan("atlanan_bayt", &norel::butunluk::Rapor::atlanan_bayt)};
 };

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-namespace butunluk {
+namespace norel::butunluk {
 
 std::string sistem_metni(int hata_no) {
   char tampon[256];
@@ -35,4 +35,4 @@ std::uint64_t simdi_saniye() {
   return s.count() < 0 ? 0 : static_cast<std::uint64_t>(s.count());
 }
 
-}  // namespace butunluk
+}  // namespace norel::butunluk

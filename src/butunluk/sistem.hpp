@@ -10,7 +10,7 @@
 #include "ortak/sonuc.hpp"
 #include "platform/sinirli_klasor.hpp"
 
-namespace butunluk {
+namespace norel::butunluk {
 
 // The system's description of an errno value.
 std::string sistem_metni(int hata_no);
@@ -35,4 +35,4 @@ std::uint64_t epoch_ms(std::int64_t saniye, long nanosaniye);
 // Whole seconds since the epoch now; 0 if the clock is before it.
 std::uint64_t simdi_saniye();
 
-}  // namespace butunluk
+}  // namespace norel::butunluk

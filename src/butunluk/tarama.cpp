@@ -10,7 +10,7 @@
 #include "butunluk/sistem.hpp"
 #include "ortak/metin.hpp"
 
-namespace butunluk {
+namespace norel::butunluk {
 
 namespace {
 
@@ -187,4 +187,4 @@ ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const
   return tara_ic(oyun_klasoru, liste, eski_kayitlar, tam);
 }
 
-}  // namespace butunluk
+}  // namespace norel::butunluk

@@ -10,7 +10,7 @@
 #include "butunluk/rapor.hpp"
 #include "ortak/sonuc.hpp"
 
-namespace butunluk {
+namespace norel::butunluk {
 
 struct TaramaSonucu {
   Rapor rapor;
@@ -30,4 +30,4 @@ ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const
 ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
                                 std::map<std::string, Giris>&& eski_kayitlar, bool tam);
 
-}  // namespace butunluk
+}  // namespace norel::butunluk

@@ -5,7 +5,7 @@
 #include "ortak/http.hpp"
 #include "ortak/metin.hpp"
 
-namespace butunluk {
+namespace norel::butunluk {
 
 std::string yama_tabani() {
   std::string aday;
@@ -25,4 +25,4 @@ std::string dosya_adresi(std::string_view taban, std::string_view uid) {
   return ortak::http::yolu_kodla(std::string(taban) + "/client/" + std::string(uid));
 }
 
-}  // namespace butunluk
+}  // namespace norel::butunluk

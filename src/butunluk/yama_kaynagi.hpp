@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace butunluk {
+namespace norel::butunluk {
 
 // VADEZ_IRAZ trimmed (when valid UTF-8 and not blank), otherwise the
 // service's web origin followed by "/patch"; every trailing slash removed.
@@ -18,4 +18,4 @@ std::string yama_listesi_adresi(std::string_view taban);
 // One file on the patch server: "{taban}/client/{uid}".
 std::string dosya_adresi(std::string_view taban, std::string_view uid);
 
-}  // namespace butunluk
+}  // namespace norel::butunluk

@@ -4,7 +4,7 @@
 
 #include "butunluk/kayit.hpp"
 
-namespace indirme {
+namespace norel::indirme {
 
 std::filesystem::path gecici_yol(const std::filesystem::path& hedef) {
   std::string ad = hedef.filename().string();
@@ -18,4 +18,4 @@ std::filesystem::path gecici_yol(const std::filesystem::path& hedef) {
   return hedef.parent_path() / ad;
 }
 
-}  // namespace indirme
+}  // namespace norel::indirme

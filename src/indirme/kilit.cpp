@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-namespace indirme {
+namespace norel::indirme {
 
 namespace {
 
@@ -67,4 +67,4 @@ IndirmeKilidi::~IndirmeKilidi() {
   mesgul_klasorler().erase(anahtar_);
 }
 
-}  // namespace indirme
+}  // namespace norel::indirme

@@ -9,7 +9,7 @@
 #include "butunluk/sistem.hpp"
 #include "ortak/sonuc.hpp"
 
-namespace indirme {
+namespace norel::indirme {
 
 using butunluk::kilit_dosya_adi;
 
@@ -35,4 +35,4 @@ class IndirmeKilidi {
   butunluk::Tanitici dosya_;  // the lock file, closed (and so unlocked) last
 };
 
-}  // namespace indirme
+}  // namespace norel::indirme

@@ -18,11 +18,11 @@
 #include "indirme/kilit.hpp"
 #include "ortak/http.hpp"
 
-namespace indirme {
+namespace norel::indirme {
 
 namespace {
 
-namespace http = ortak::http;
+namespace http = norel::ortak::http;
 using butunluk::Kayit;
 using butunluk::sistem_metni;
 using butunluk::Tanitici;
@@ -269,4 +269,4 @@ ortak::Sonuc<std::uint64_t> guncellemeyi_uygula(const std::filesystem::path& oyu
   return static_cast<std::uint64_t>(rapor.eksik.size());
 }
 
-}  // namespace indirme
+}  // namespace norel::indirme

@@ -17,7 +17,7 @@
 #include "ortak/json.hpp"
 #include "ortak/sonuc.hpp"
 
-namespace indirme {
+namespace norel::indirme {
 
 inline constexpr int dosya_deneme_sayisi = 4;
 
@@ -42,12 +42,12 @@ ortak::Sonuc<std::uint64_t> guncellemeyi_uygula(const std::filesystem::path& oyu
                                                 const butunluk::Rapor& rapor, const IlerlemeBildirici& bildir,
                                                 const butunluk::Bekleyici& bekle = butunluk::gercek_bekleyici());
 
-}  // namespace indirme
+}  // namespace norel::indirme
 
 template <>
-struct ortak::json::Tanim<indirme::Ilerleme> {
+struct norel::ortak::json::Tanim<norel::indirme::Ilerleme> {
   static constexpr auto alanlar =
-      std::tuple{alan("dosya", &indirme::Ilerleme::dosya), alan("inen", &indirme::Ilerleme::inen),
-                 alan("toplam", &indirme::Ilerleme::toplam), alan("dosya_sirasi", &indirme::Ilerleme::dosya_sirasi),
-                 alan("dosya_adedi", &indirme::Ilerleme::dosya_adedi)};
+      std::tuple{alan("dosya", &norel::indirme::Ilerleme::dosya), alan("inen", &norel::indirme::Ilerleme::inen),
+                 alan("toplam", &norel::indirme::Ilerleme::toplam), alan("dosya_sirasi", &norel::indirme::Ilerleme::dosya_sirasi),
+                 alan("dosya_adedi", &norel::indirme::Ilerleme::dosya_adedi)};
 };

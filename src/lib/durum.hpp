@@ -46,20 +46,20 @@ ortak::Sonuc<std::vector<Haber>> haberler();
 }  // namespace norel
 
 template <>
-struct ortak::json::Tanim<norel::DurumYanit> {
+struct norel::ortak::json::Tanim<norel::DurumYanit> {
   static constexpr auto alanlar = std::tuple{alan("ok", &norel::DurumYanit::ok), alan("acik", &norel::DurumYanit::acik),
                                              alan("oyuncu", &norel::DurumYanit::oyuncu)};
 };
 
 template <>
-struct ortak::json::Tanim<norel::Haber> {
+struct norel::ortak::json::Tanim<norel::Haber> {
   static constexpr auto alanlar =
       std::tuple{alan("baslik", &norel::Haber::baslik), alan("etiket", &norel::Haber::etiket),
                  alan("tarih", &norel::Haber::tarih), alan("renk", &norel::Haber::renk)};
 };
 
 template <>
-struct ortak::json::Tanim<norel::HaberYanit> {
+struct norel::ortak::json::Tanim<norel::HaberYanit> {
   static constexpr auto alanlar =
       std::tuple{alan("ok", &norel::HaberYanit::ok), alan("haberler", &norel::HaberYanit::haberler)};
 };

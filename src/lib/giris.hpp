@@ -57,7 +57,7 @@ void cikis_yap(JetonYuvasi& jeton, const kimlik::CihazKimligi& kimlik);
 }  // namespace norel
 
 template <>
-struct ortak::json::Tanim<norel::GirisSonucu> {
+struct norel::ortak::json::Tanim<norel::GirisSonucu> {
   static constexpr auto alanlar = std::tuple{
       alan("ok", &norel::GirisSonucu::ok), alan("kullanici", &norel::GirisSonucu::kullanici),
       alan("iki_adim", &norel::GirisSonucu::iki_adim), alan("hata", &norel::GirisSonucu::hata)};

@@ -18,7 +18,7 @@ struct GirisArg {
 }  // namespace norel
 
 template <>
-struct ortak::json::Tanim<norel::GirisArg> {
+struct norel::ortak::json::Tanim<norel::GirisArg> {
   static constexpr bool yalniz_nesne = true;
   static constexpr auto alanlar = std::tuple{
       zorunlu("kullanici", &norel::GirisArg::kullanici), zorunlu("sifre", &norel::GirisArg::sifre),

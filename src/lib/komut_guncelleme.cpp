@@ -23,13 +23,13 @@ struct UygulaArgumanlari {
 }  // namespace norel
 
 template <>
-struct ortak::json::Tanim<norel::KontrolArgumanlari> {
+struct norel::ortak::json::Tanim<norel::KontrolArgumanlari> {
   static constexpr bool yalniz_nesne = true;
   static constexpr auto alanlar = std::tuple{zorunlu("tam", &norel::KontrolArgumanlari::tam)};
 };
 
 template <>
-struct ortak::json::Tanim<norel::UygulaArgumanlari> {
+struct norel::ortak::json::Tanim<norel::UygulaArgumanlari> {
   static constexpr bool yalniz_nesne = true;
   static constexpr auto alanlar = std::tuple{zorunlu("rapor", &norel::UygulaArgumanlari::rapor)};
 };

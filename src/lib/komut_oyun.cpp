@@ -14,7 +14,7 @@ struct KullaniciArg {
 }  // namespace norel
 
 template <>
-struct ortak::json::Tanim<norel::KullaniciArg> {
+struct norel::ortak::json::Tanim<norel::KullaniciArg> {
   static constexpr bool yalniz_nesne = true;
   static constexpr auto alanlar = std::tuple{zorunlu("kullanici", &norel::KullaniciArg::kullanici)};
 };

@@ -80,7 +80,7 @@ ortak::Sonuc<ApiYanit> servis_istegi(std::string_view yol, const G& govde) {
 }  // namespace norel
 
 template <>
-struct ortak::json::Tanim<norel::ApiYanit> {
+struct norel::ortak::json::Tanim<norel::ApiYanit> {
   static constexpr auto alanlar = std::tuple{
       alan("ok", &norel::ApiYanit::ok),
       alan("kullanici", &norel::ApiYanit::kullanici),
@@ -92,13 +92,13 @@ struct ortak::json::Tanim<norel::ApiYanit> {
 };
 
 template <>
-struct ortak::json::Tanim<norel::GirisIstegi> {
+struct norel::ortak::json::Tanim<norel::GirisIstegi> {
   static constexpr auto alanlar = std::tuple{
       alan("kullanici", &norel::GirisIstegi::kullanici), alan("sifre", &norel::GirisIstegi::sifre),
       alan("kod", &norel::GirisIstegi::kod), alan("cihaz_adi", &norel::GirisIstegi::cihaz_adi)};
 };
 
 template <>
-struct ortak::json::Tanim<norel::CihazGirisIstegi> {
+struct norel::ortak::json::Tanim<norel::CihazGirisIstegi> {
   static constexpr auto alanlar = std::tuple{alan("anahtar", &norel::CihazGirisIstegi::anahtar)};
 };

@@ -8,7 +8,7 @@
 
 #include "ortak/metin.hpp"
 
-namespace ortak::http {
+namespace norel::ortak::http {
 
 namespace {
 
@@ -488,4 +488,4 @@ std::string servis_tabani() {
   return std::string(varsayilan_servis_adresi);
 }
 
-}  // namespace ortak::http
+}  // namespace norel::ortak::http

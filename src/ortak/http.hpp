@@ -20,7 +20,7 @@
 
 #include "ortak/sonuc.hpp"
 
-namespace ortak::http {
+namespace norel::ortak::http {
 
 // Which redirects a client follows. A redirect from https to http is never
 // followed: the answer would travel unencrypted from there on.
@@ -177,4 +177,4 @@ inline constexpr std::string_view varsayilan_servis_adresi = "https://norelvivoz
 // used exactly as obtained (no slash added or removed).
 std::string servis_tabani();
 
-}  // namespace ortak::http
+}  // namespace norel::ortak::http

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace ortak::json {
+namespace norel::ortak::json {
 
 bool deger_oku(Okuyucu& o, bool& d) { return o.mantiksal(d); }
 
@@ -51,4 +51,4 @@ void dize_yaz(std::string& c, std::string_view s) {
   c.push_back('"');
 }
 
-}  // namespace ortak::json
+}  // namespace norel::ortak::json

@@ -2,13 +2,13 @@
 // Records read from and written to JSON by one declaration of their fields.
 //
 //   struct ApiYanit { bool ok = false; std::string kullanici; ... };
-//   template <> struct ortak::json::Tanim<ApiYanit> {
+//   template <> struct norel::ortak::json::Tanim<ApiYanit> {
 //     static constexpr auto alanlar = std::tuple{
 //         alan("ok", &ApiYanit::ok), alan("kullanici", &ApiYanit::kullanici), ...};
 //   };
 //
-//   ortak::json::oku<ApiYanit>(metin)  -> Sonuc<ApiYanit>
-//   ortak::json::yaz(yanit)             -> compact text, members in declaration order
+//   norel::ortak::json::oku<ApiYanit>(metin)  -> Sonuc<ApiYanit>
+//   norel::ortak::json::yaz(yanit)             -> compact text, members in declaration order
 //
 // Reading rules: unknown members are skipped (their values must still be
 // valid JSON); a member given twice, a value of another JSON type (null
@@ -30,7 +30,7 @@
 #include "ortak/json_okuyucu.hpp"
 #include "ortak/sonuc.hpp"
 
-namespace ortak::json {
+namespace norel::ortak::json {
 
 template <class T, class M>
 struct Alan {
@@ -253,4 +253,4 @@ std::string yaz(const T& deger) {
   return c;
 }
 
-}  // namespace ortak::json
+}  // namespace norel::ortak::json

@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace ortak::json {
+namespace norel::ortak::json {
 
 namespace {
 
@@ -419,4 +419,4 @@ bool Okuyucu::bitir() {
   return true;
 }
 
-}  // namespace ortak::json
+}  // namespace norel::ortak::json

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace ortak::json {
+namespace norel::ortak::json {
 
 enum class Tur { nesne, dizi, dize, sayi, mantiksal, bos, yok };
 
@@ -67,4 +67,4 @@ class Okuyucu {
 
 std::string_view tur_adi(Tur tur);
 
-}  // namespace ortak::json
+}  // namespace norel::ortak::json

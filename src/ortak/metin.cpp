@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace ortak {
+namespace norel::ortak {
 
 namespace {
 
@@ -94,4 +94,4 @@ std::string utf8_onar(std::string_view baytlar) {
   return cikti;
 }
 
-}  // namespace ortak
+}  // namespace norel::ortak

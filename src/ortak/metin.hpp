@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace ortak {
+namespace norel::ortak {
 
 // Removes Unicode white space (White_Space property) at both ends.
 std::string kirp(std::string_view metin);
@@ -21,4 +21,4 @@ bool gecerli_utf8(std::string_view metin);
 // Decodes bytes as UTF-8, replacing every ill-formed sequence with U+FFFD.
 std::string utf8_onar(std::string_view baytlar);
 
-}  // namespace ortak
+}  // namespace norel::ortak

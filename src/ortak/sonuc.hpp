@@ -4,7 +4,7 @@
 #include <expected>
 #include <string>
 
-namespace ortak {
+namespace norel::ortak {
 
 template <class T>
 using Sonuc = std::expected<T, std::string>;
@@ -13,4 +13,4 @@ inline std::unexpected<std::string> hata(std::string metin) {
   return std::unexpected<std::string>(std::move(metin));
 }
 
-}  // namespace ortak
+}  // namespace norel::ortak

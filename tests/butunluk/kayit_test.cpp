@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace butunluk;
+using namespace norel::butunluk;
 namespace fs = std::filesystem;
 
 TEST(OyunKlasoru, CalisanDosyaninKlasoruCalismaKlasorundenBagimsiz) {
@@ -109,9 +109,9 @@ TEST(YamaListesi, OkunamayanBelgeler) {
 }
 
 TEST(YamaListesi, YazarkenBesAlanSirasiyla) {
-  EXPECT_EQ(ortak::json::yaz(Kayit{0, "a\\\"b", 3, "", ""}),
+  EXPECT_EQ(norel::ortak::json::yaz(Kayit{0, "a\\\"b", 3, "", ""}),
             R"({"delete":0,"name":"a\\\"b","size":3,"md5":"","uid":""})");
-  EXPECT_EQ(ortak::json::yaz(std::vector<Kayit>{{1, "x", 0, "m", "u"}}),
+  EXPECT_EQ(norel::ortak::json::yaz(std::vector<Kayit>{{1, "x", 0, "m", "u"}}),
             R"([{"delete":1,"name":"x","size":0,"md5":"m","uid":"u"}])");
 }
 

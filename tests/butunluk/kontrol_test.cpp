@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace butunluk;
+using namespace norel::butunluk;
 using namespace std::chrono_literals;
 using destek::YamaDosyasi;
 
@@ -33,7 +33,7 @@ class Kontrol : public ::testing::Test {
   void TearDown() override { ::unsetenv("VADEZ_IRAZ"); }
 
   // Runs the check and remembers the pauses it asked for.
-  ortak::Sonuc<Rapor> kontrol(bool tam = false) {
+  norel::ortak::Sonuc<Rapor> kontrol(bool tam = false) {
     beklemeler_.clear();
     return guncelleme_kontrol(oyun_.yol(), tam, [this](std::chrono::milliseconds m) { beklemeler_.push_back(m); });
   }
@@ -145,7 +145,7 @@ TEST_F(Kontrol, BosListedeKosulGonderilmez) {
   oyun_.yaz("norel_dogrulama.json", R"({"surum":"\"bos\"","liste":[],"dosyalar":{"a":{"b":1,"z":1,"m":"x"}}})");
   auto r = kontrol();
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(ortak::json::yaz(*r),
+  EXPECT_EQ(norel::ortak::json::yaz(*r),
             R"({"eksik":[],"silinecek":[],"toplam_bayt":0,"kontrol_edilen":0,"hash_edilen":0,"atlanan_bayt":0})");
   auto istekler = liste_istekleri();
   ASSERT_EQ(istekler.size(), 1u);
@@ -178,7 +178,7 @@ TEST_F(Kontrol, UlasilamayanSunucuUcDenemeVeBeklemeler) {
   auto bos = destek::Benzetici::baslat();
   ASSERT_TRUE(bos);
   const std::string adres = bos->yama_tabani();
-  bos = ortak::hata("durduruldu");
+  bos = norel::ortak::hata("durduruldu");
   ::setenv("VADEZ_IRAZ", adres.c_str(), 1);
 
   auto r = kontrol();
@@ -219,7 +219,7 @@ TEST_F(Kontrol, SunucuHatasindanSonraToparlanir) {
 TEST_F(Kontrol, KlasorDisiniGosterenAdlarReddedilir) {
   oyun_.yaz("ic/a.dat", "x");
   for (const char* ad : {"../disari.dat", "/etc/passwd", "C:\\Windows\\a.dll", "ic\\..\\..\\disari.dat"}) {
-    const std::string liste = R"([{"name":"a.dat","size":1},{"delete":1,"name":)" + ortak::json::yaz(std::string(ad)) + "}]";
+    const std::string liste = R"([{"name":"a.dat","size":1},{"delete":1,"name":)" + norel::ortak::json::yaz(std::string(ad)) + "}]";
     ASSERT_TRUE(hizmet_->yama_listesi(liste));
     auto r = kontrol();
     ASSERT_FALSE(r) << ad;
@@ -290,7 +290,7 @@ TEST_F(Kontrol, BoruBeklemedenEksikSayilir) {
   const auto onbellek_borusu = oyun_ / "norel_dogrulama.json";
   ASSERT_TRUE(destek::boru_yap(boru));
   ASSERT_TRUE(destek::boru_yap(onbellek_borusu));
-  ortak::Sonuc<Rapor> r = ortak::hata("çalışmadı");
+  norel::ortak::Sonuc<Rapor> r = norel::ortak::hata("çalışmadı");
   testing::internal::CaptureStderr();
   const bool zamaninda = destek::zamaninda_biter([&] { r = kontrol(); }, {boru, onbellek_borusu});
   const std::string tani = testing::internal::GetCapturedStderr();

@@ -13,12 +13,12 @@
 
 namespace {
 
-using namespace butunluk;
+using namespace norel::butunluk;
 using yerel::GeciciKlasor;
 
 TEST(Onbellek, EksikVeyaBozukDosyaBosOnbellekVerir) {
   GeciciKlasor k;
-  EXPECT_EQ(ortak::json::yaz(onbellek_yukle(k.yol())), R"({"surum":"","zaman":0,"liste":[],"dosyalar":{}})");
+  EXPECT_EQ(norel::ortak::json::yaz(onbellek_yukle(k.yol())), R"({"surum":"","zaman":0,"liste":[],"dosyalar":{}})");
   const char* bozuklar[] = {
       R"({"surum":"x","dosyalar":{"a":{"b":1,"z":2}}})",  // record without `m`
       R"({"surum":"x","surum":"y"})",                    // duplicate top-level key

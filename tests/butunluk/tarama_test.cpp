@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace butunluk;
+using namespace norel::butunluk;
 using yerel::GeciciKlasor;
 
 // MD5 of "abc" and of "hello" (RFC 1321 test suite and a common reference).

@@ -26,14 +26,14 @@ int hata(const std::string& metin) {
 }
 
 int indir(const std::filesystem::path& oyun) {
-  auto rapor = butunluk::guncelleme_kontrol(oyun, false);
+  auto rapor = norel::butunluk::guncelleme_kontrol(oyun, false);
   if (!rapor) return hata(rapor.error());
   std::uint64_t olay = 0;
-  auto bildir = [&olay](const indirme::Ilerleme&) -> ortak::Sonuc<void> {
+  auto bildir = [&olay](const norel::indirme::Ilerleme&) -> norel::ortak::Sonuc<void> {
     ++olay;
     return {};
   };
-  auto sonuc = indirme::guncellemeyi_uygula(oyun, *rapor, bildir);
+  auto sonuc = norel::indirme::guncellemeyi_uygula(oyun, *rapor, bildir);
   if (!sonuc) return hata(sonuc.error());
   std::printf("indirilen %llu dosya, %llu ilerleme olayı\n", static_cast<unsigned long long>(*sonuc),
               static_cast<unsigned long long>(olay));
@@ -42,20 +42,20 @@ int indir(const std::filesystem::path& oyun) {
 
 int kontrol(const std::filesystem::path& oyun, long adet) {
   for (long i = 0; i < adet; ++i) {
-    auto rapor = butunluk::guncelleme_kontrol(oyun, false);
+    auto rapor = norel::butunluk::guncelleme_kontrol(oyun, false);
     if (!rapor) return hata(rapor.error());
   }
   return 0;
 }
 
 int kaydet(const std::filesystem::path& oyun, long adet) {
-  butunluk::Onbellek onbellek = butunluk::onbellek_yukle(oyun);
+  norel::butunluk::Onbellek onbellek = norel::butunluk::onbellek_yukle(oyun);
   if (onbellek.dosyalar.empty()) return hata("önbellek boş ya da okunamadı");
   // Each save differs from the one before, so an old and a new file could
   // not pass for each other if they were ever mixed.
   for (long i = 1; i <= adet; ++i) {
     onbellek.zaman = static_cast<std::uint64_t>(i);
-    butunluk::onbellek_kaydet(oyun, onbellek);
+    norel::butunluk::onbellek_kaydet(oyun, onbellek);
   }
   return 0;
 }

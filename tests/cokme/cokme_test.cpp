@@ -99,19 +99,19 @@ class CokmeTesti : public ::testing::Test {
   }
 
   fs::path oyun() const { return klasor_ / "oyun"; }
-  fs::path onbellek_yolu() const { return oyun() / butunluk::onbellek_dosya_adi; }
+  fs::path onbellek_yolu() const { return oyun() / norel::butunluk::onbellek_dosya_adi; }
   fs::path gunluk() const { return klasor_ / "surucu.log"; }
 
   // Serves the files and keeps what the launcher should end up with.
   void yama_kur(const std::vector<destek::YamaDosyasi>& yama) {
     auto metin = hizmet_->yama_kur(yama);
     ASSERT_TRUE(metin) << metin.error();
-    auto liste = butunluk::yama_listesi_oku(*metin);
+    auto liste = norel::butunluk::yama_listesi_oku(*metin);
     ASSERT_TRUE(liste) << liste.error();
     liste_ = std::move(*liste);
     for (const auto& y : yama) {
-      dosyalar_.push_back({y.ad, y.icerik, destek::md5_onaltilik(y.icerik), butunluk::onbellek_anahtari(y.ad),
-                           butunluk::hedef_yol(oyun(), butunluk::goreli_yol(y.ad))});
+      dosyalar_.push_back({y.ad, y.icerik, destek::md5_onaltilik(y.icerik), norel::butunluk::onbellek_anahtari(y.ad),
+                           norel::butunluk::hedef_yol(oyun(), norel::butunluk::goreli_yol(y.ad))});
     }
   }
 
@@ -168,7 +168,7 @@ class CokmeTesti : public ::testing::Test {
     std::set<fs::path> hedefler, geciciler;
     for (const auto& d : dosyalar_) {
       hedefler.insert(d.hedef);
-      geciciler.insert(indirme::gecici_yol(d.hedef));
+      geciciler.insert(norel::indirme::gecici_yol(d.hedef));
       std::error_code h;
       if (fs::exists(d.hedef, h)) {
         EXPECT_TRUE(fs::is_regular_file(d.hedef)) << d.name;
@@ -185,7 +185,7 @@ class CokmeTesti : public ::testing::Test {
         continue;
       }
       if (g.path().parent_path() == oyun() &&
-          (ad == butunluk::onbellek_dosya_adi || ad == butunluk::onbellek_gecici_adi || ad == indirme::kilit_dosya_adi)) {
+          (ad == norel::butunluk::onbellek_dosya_adi || ad == norel::butunluk::onbellek_gecici_adi || ad == norel::indirme::kilit_dosya_adi)) {
         continue;
       }
       ADD_FAILURE() << "beklenmeyen dosya: " << g.path();
@@ -194,7 +194,7 @@ class CokmeTesti : public ::testing::Test {
     // but never unreadable, never without the list, never vouching for a
     // wrong digest or an unknown file.
     if (fs::exists(onbellek_yolu())) {
-      auto o = ortak::json::oku<butunluk::Onbellek>(destek::dosya_oku(onbellek_yolu()));
+      auto o = norel::ortak::json::oku<norel::butunluk::Onbellek>(destek::dosya_oku(onbellek_yolu()));
       EXPECT_TRUE(o) << "önbellek okunamıyor: " << (o ? "" : o.error());
       if (o) {
         EXPECT_EQ(o->liste, liste_) << "önbellekteki yama listesi sunulanla aynı değil";
@@ -204,7 +204,7 @@ class CokmeTesti : public ::testing::Test {
             ADD_FAILURE() << "önbellekte bilinmeyen kayıt: " << anahtar;
             continue;
           }
-          EXPECT_TRUE(butunluk::ozet_esit(giris.m, d->md5)) << "önbellek yanlış özete kefil: " << anahtar;
+          EXPECT_TRUE(norel::butunluk::ozet_esit(giris.m, d->md5)) << "önbellek yanlış özete kefil: " << anahtar;
           EXPECT_EQ(giris.b, d->icerik.size()) << anahtar;
         }
       }
@@ -215,7 +215,7 @@ class CokmeTesti : public ::testing::Test {
   // A normal check reports exactly the absent files, and afterwards the
   // cache holds exactly the present ones.
   void kontrol_dogru() {
-    auto rapor = butunluk::guncelleme_kontrol(oyun(), false, bekleme_yok);
+    auto rapor = norel::butunluk::guncelleme_kontrol(oyun(), false, bekleme_yok);
     ASSERT_TRUE(rapor) << rapor.error();
     std::vector<std::string> beklenen, bulunan;
     std::set<std::string> var_olanlar;
@@ -228,7 +228,7 @@ class CokmeTesti : public ::testing::Test {
     }
     for (const auto& k : rapor->eksik) bulunan.push_back(k.name);
     EXPECT_EQ(bulunan, beklenen);
-    auto o = ortak::json::oku<butunluk::Onbellek>(destek::dosya_oku(onbellek_yolu()));
+    auto o = norel::ortak::json::oku<norel::butunluk::Onbellek>(destek::dosya_oku(onbellek_yolu()));
     ASSERT_TRUE(o) << o.error();
     std::set<std::string> kayitlilar;
     for (const auto& [anahtar, giris] : o->dosyalar) kayitlilar.insert(anahtar);
@@ -239,7 +239,7 @@ class CokmeTesti : public ::testing::Test {
   std::mt19937_64 rng_;
   destek::GeciciKlasor klasor_{"norel_cokme"};
   std::optional<destek::Benzetici> hizmet_;
-  std::vector<butunluk::Kayit> liste_;
+  std::vector<norel::butunluk::Kayit> liste_;
   std::vector<OyunDosyasi> dosyalar_;
 };
 
@@ -305,7 +305,7 @@ TEST_F(CokmeTesti, IndirmeOldurulunceHasarliDosyaVeOkunmazOnbellekKalmaz) {
   sonuna_kadar({"indir", oyun().string()});
   hasar_yok();
   for (const auto& d : dosyalar_) EXPECT_TRUE(fs::exists(d.hedef)) << d.name;
-  auto rapor = butunluk::guncelleme_kontrol(oyun(), false, bekleme_yok);
+  auto rapor = norel::butunluk::guncelleme_kontrol(oyun(), false, bekleme_yok);
   ASSERT_TRUE(rapor) << rapor.error();
   EXPECT_TRUE(rapor->eksik.empty());
   EXPECT_EQ(rapor->hash_edilen, 0u);
@@ -327,10 +327,10 @@ TEST_F(CokmeTesti, OnbellekKaydiOldurulunceOkunurKalir) {
   ASSERT_NO_FATAL_FAILURE(yama_kur(yama));
   for (const auto& d : dosyalar_) ASSERT_TRUE(destek::dosya_yaz(d.hedef, d.icerik));
 
-  auto ilk = butunluk::guncelleme_kontrol(oyun(), false, bekleme_yok);
+  auto ilk = norel::butunluk::guncelleme_kontrol(oyun(), false, bekleme_yok);
   ASSERT_TRUE(ilk) << ilk.error();
   ASSERT_TRUE(ilk->eksik.empty());
-  auto referans = ortak::json::oku<butunluk::Onbellek>(destek::dosya_oku(onbellek_yolu()));
+  auto referans = norel::ortak::json::oku<norel::butunluk::Onbellek>(destek::dosya_oku(onbellek_yolu()));
   ASSERT_TRUE(referans) << referans.error();
   ASSERT_EQ(referans->dosyalar.size(), dosyalar_.size());
 
@@ -343,18 +343,18 @@ TEST_F(CokmeTesti, OnbellekKaydiOldurulunceOkunurKalir) {
     const auto gecikme = std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(20'000, 800'000)(rng_));
     const Bitis b = oldur({kip, oyun().string(), "1000000"}, gecikme);
     EXPECT_TRUE(b.olduruldu) << "sürücü öldürülmeden bitti: " << destek::dosya_oku(gunluk());
-    yeni_kalan += fs::exists(oyun() / butunluk::onbellek_gecici_adi);
+    yeni_kalan += fs::exists(oyun() / norel::butunluk::onbellek_gecici_adi);
 
     // The cache is always there and whole: the old content or the new one.
     ASSERT_TRUE(fs::exists(onbellek_yolu()));
-    auto o = ortak::json::oku<butunluk::Onbellek>(destek::dosya_oku(onbellek_yolu()));
+    auto o = norel::ortak::json::oku<norel::butunluk::Onbellek>(destek::dosya_oku(onbellek_yolu()));
     ASSERT_TRUE(o) << "önbellek okunamıyor: " << o.error();
     EXPECT_EQ(o->liste, liste_);
     EXPECT_EQ(o->surum, referans->surum);
     EXPECT_EQ(o->dosyalar, referans->dosyalar);
     hasar_yok();
 
-    auto rapor = butunluk::guncelleme_kontrol(oyun(), false, bekleme_yok);
+    auto rapor = norel::butunluk::guncelleme_kontrol(oyun(), false, bekleme_yok);
     ASSERT_TRUE(rapor) << rapor.error();
     EXPECT_TRUE(rapor->eksik.empty());
     EXPECT_EQ(rapor->hash_edilen, 0u) << "önbellek kayıtları öldürmeden sonra geçerliliğini yitirdi";

@@ -23,7 +23,7 @@ struct YankiArg {
 }  // namespace
 
 template <>
-struct ortak::json::Tanim<YankiArg> {
+struct norel::ortak::json::Tanim<YankiArg> {
   static constexpr bool yalniz_nesne = true;
   static constexpr auto alanlar = std::tuple{zorunlu("metin", &YankiArg::metin), zorunlu("bekle", &YankiArg::bekle)};
 };
@@ -70,7 +70,7 @@ class DagiticiTest : public ::testing::Test {
     std::vector<norel::Komut> komutlar;
     komutlar.push_back(norel::komut<YankiArg>("yanki", Calisma::asenkron, [this](Baglam&, const YankiArg& a) -> Cevap {
       if (a.bekle) kapi.bekle();
-      return ortak::json::yaz(a.metin);
+      return norel::ortak::json::yaz(a.metin);
     }));
     komutlar.push_back(norel::komut("senkron", Calisma::senkron, [this](Baglam&) -> Cevap {
       senkron_is_parcacigi = std::this_thread::get_id();

@@ -45,9 +45,9 @@ struct HaritaMi<std::map<std::string, T>> : std::true_type {};
 // answers, which have no operator==, compare as well.
 template <class T>
 bool esit(const T& a, const T& b) {
-  if constexpr (ortak::json::KayitTipi<T>) {
+  if constexpr (norel::ortak::json::KayitTipi<T>) {
     return std::apply([&](const auto&... alan) { return (esit(a.*(alan.uye), b.*(alan.uye)) && ...); },
-                      ortak::json::Tanim<T>::alanlar);
+                      norel::ortak::json::Tanim<T>::alanlar);
   } else if constexpr (VektorMu<T>::value) {
     return std::ranges::equal(a, b, [](const auto& x, const auto& y) { return esit(x, y); });
   } else if constexpr (HaritaMi<T>::value) {
@@ -96,17 +96,17 @@ bool json_mu(std::string_view metin) {
 template <class T>
 std::string yaz_ve_yeniden_oku(std::string_view metin, const T& okunan) {
   OZELLIK(json_mu(metin), metin, "kabul edilen belge JSON değil");
-  const std::string yazilan = ortak::json::yaz(okunan);
+  const std::string yazilan = norel::ortak::json::yaz(okunan);
   OZELLIK(nlohmann::json::accept(yazilan), metin, "yazılan: " + yazilan);
-  const auto yeniden = ortak::json::oku<T>(yazilan);
+  const auto yeniden = norel::ortak::json::oku<T>(yazilan);
   OZELLIK(yeniden.has_value(), metin, "yazılan: " + yazilan + "\nhata: " + yeniden.error());
-  OZELLIK(esit(okunan, *yeniden), metin, "yazılan: " + yazilan + "\nyeniden yazılan: " + ortak::json::yaz(*yeniden));
-  OZELLIK(ortak::json::yaz(*yeniden) == yazilan, metin, "yazılan: " + yazilan);
+  OZELLIK(esit(okunan, *yeniden), metin, "yazılan: " + yazilan + "\nyeniden yazılan: " + norel::ortak::json::yaz(*yeniden));
+  OZELLIK(norel::ortak::json::yaz(*yeniden) == yazilan, metin, "yazılan: " + yazilan);
   return yazilan;
 }
 
 template <class T>
-void denetle(std::string_view metin, ortak::Sonuc<T> (*okuyucu)(std::string_view) = &ortak::json::oku<T>) {
+void denetle(std::string_view metin, norel::ortak::Sonuc<T> (*okuyucu)(std::string_view) = &norel::ortak::json::oku<T>) {
   const auto okunan = okuyucu(metin);
   if (!okunan) {
     konum_denetle(metin, okunan.error());
@@ -117,15 +117,15 @@ void denetle(std::string_view metin, ortak::Sonuc<T> (*okuyucu)(std::string_view
 
 // The cache goes through onbellek_kaydet and onbellek_yukle in a real folder.
 void onbellek_denetle(std::string_view metin) {
-  const auto okunan = ortak::json::oku<butunluk::Onbellek>(metin);
+  const auto okunan = norel::ortak::json::oku<norel::butunluk::Onbellek>(metin);
   if (!okunan) {
     konum_denetle(metin, okunan.error());
     return;
   }
   const std::string yazilan = yaz_ve_yeniden_oku(metin, *okunan);
-  butunluk::onbellek_kaydet(fuzz::gecici_klasor(), *okunan);
-  const auto yuklenen = butunluk::onbellek_yukle(fuzz::gecici_klasor());
-  OZELLIK(esit(*okunan, yuklenen), metin, "kaydedilen: " + yazilan + "\nyüklenen: " + ortak::json::yaz(yuklenen));
+  norel::butunluk::onbellek_kaydet(fuzz::gecici_klasor(), *okunan);
+  const auto yuklenen = norel::butunluk::onbellek_yukle(fuzz::gecici_klasor());
+  OZELLIK(esit(*okunan, yuklenen), metin, "kaydedilen: " + yazilan + "\nyüklenen: " + norel::ortak::json::yaz(yuklenen));
 }
 
 }  // namespace
@@ -135,16 +135,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyu
 
   // Read from disk or handed over by the page as they are.
   onbellek_denetle(ham);
-  denetle<butunluk::Rapor>(ham);
+  denetle<norel::butunluk::Rapor>(ham);
 
   // Bodies from the network are repaired to UTF-8 before reading. The
   // repaired text goes into a buffer of its exact size: a std::string keeps
   // a terminator after its end, which would hide a read one byte too far.
-  const std::string onarim = ortak::utf8_onar(ham);
+  const std::string onarim = norel::ortak::utf8_onar(ham);
   const auto tampon = std::make_unique<char[]>(onarim.size());
   std::ranges::copy(onarim, tampon.get());
   const std::string_view onarilmis(tampon.get(), onarim.size());
-  denetle<std::vector<butunluk::Kayit>>(onarilmis, &butunluk::yama_listesi_oku);
+  denetle<std::vector<norel::butunluk::Kayit>>(onarilmis, &norel::butunluk::yama_listesi_oku);
   denetle<norel::ApiYanit>(onarilmis);
   denetle<norel::DurumYanit>(onarilmis);
   denetle<norel::HaberYanit>(onarilmis);

@@ -27,12 +27,12 @@ bool ascii_mi(std::string_view s) {
 
 void yol_denetle(std::string_view ad) {
   namespace fs = std::filesystem;
-  const bool kabul = butunluk::guvenli_yol(ad) && !butunluk::baslatici_dosyasi(butunluk::onbellek_anahtari(ad));
+  const bool kabul = norel::butunluk::guvenli_yol(ad) && !norel::butunluk::baslatici_dosyasi(norel::butunluk::onbellek_anahtari(ad));
 
-  butunluk::Kayit kayit;
+  norel::butunluk::Kayit kayit;
   kayit.name = std::string(ad);
-  OZELLIK(butunluk::yollari_denetle({kayit}).has_value() == kabul, ad, "liste kaydı olarak farklı karar");
-  OZELLIK(butunluk::yollari_denetle({}, {std::string(ad)}).has_value() == kabul, ad, "silinecek olarak farklı karar");
+  OZELLIK(norel::butunluk::yollari_denetle({kayit}).has_value() == kabul, ad, "liste kaydı olarak farklı karar");
+  OZELLIK(norel::butunluk::yollari_denetle({}, {std::string(ad)}).has_value() == kabul, ad, "silinecek olarak farklı karar");
 
   if (kabul) {
     OZELLIK(ad.find('\0') == std::string_view::npos, ad, "NUL içeren yol kabul edildi");
@@ -41,18 +41,18 @@ void yol_denetle(std::string_view ad) {
     OZELLIK(!surucu, ad, "sürücü harfli yol kabul edildi");
 
     const fs::path oyun = "/oyun/klasoru";
-    const fs::path hedef = butunluk::hedef_yol(oyun, butunluk::goreli_yol(ad)).lexically_normal();
+    const fs::path hedef = norel::butunluk::hedef_yol(oyun, norel::butunluk::goreli_yol(ad)).lexically_normal();
     const fs::path goreli = hedef.lexically_relative(oyun);
     const bool icinde = !goreli.empty() && *goreli.begin() != ".." && goreli != "." && !goreli.is_absolute();
     OZELLIK(icinde, ad, "hedef: " + hedef.string() + "\ngöreli: " + goreli.string());
   }
 
-  const std::string goreli = butunluk::goreli_yol(ad);
-  const std::string anahtar = butunluk::onbellek_anahtari(ad);
+  const std::string goreli = norel::butunluk::goreli_yol(ad);
+  const std::string anahtar = norel::butunluk::onbellek_anahtari(ad);
   OZELLIK(anahtar.find('\\') == std::string::npos, ad, "anahtar: " + anahtar);
   OZELLIK(std::ranges::count(anahtar, '/') == std::ranges::count(goreli, '/'), ad, "anahtar: " + anahtar);
-  if (ortak::gecerli_utf8(ad)) OZELLIK(ortak::gecerli_utf8(anahtar), ad, "anahtar: " + anahtar);
-  if (ascii_mi(ad)) OZELLIK(anahtar == ortak::ascii_kucuk_harf(goreli), ad, "anahtar: " + anahtar);
+  if (norel::ortak::gecerli_utf8(ad)) OZELLIK(norel::ortak::gecerli_utf8(anahtar), ad, "anahtar: " + anahtar);
+  if (ascii_mi(ad)) OZELLIK(anahtar == norel::ortak::ascii_kucuk_harf(goreli), ad, "anahtar: " + anahtar);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 namespace {
 
 template <class T>
-int bildir(const ortak::Sonuc<T>& sonuc) {
+int bildir(const norel::ortak::Sonuc<T>& sonuc) {
   if (sonuc) return 1;
   std::fputs(sonuc.error().c_str(), stdout);
   return 0;
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   if (komut == "haberler") return bildir(norel::haberler());
   if (komut == "yama_listesi") {
     // No pauses between the attempts: the test is about memory, not timing.
-    return bildir(butunluk::yama_listesini_al(butunluk::yama_listesi_adresi(butunluk::yama_tabani()), "",
+    return bildir(norel::butunluk::yama_listesini_al(norel::butunluk::yama_listesi_adresi(norel::butunluk::yama_tabani()), "",
                                               [](std::chrono::milliseconds) {}));
   }
   return 2;

@@ -27,7 +27,7 @@ constexpr const char* kCihazAdi = "Ziver Evorovez — Linux x86_64";
 
 // The answer the simulator sent to one recorded request.
 ApiYanit gonderilen_yanit(const destek::KayitliIstek& istek) {
-  auto y = ortak::json::oku<ApiYanit>(istek.yanit_govdesi);
+  auto y = norel::ortak::json::oku<ApiYanit>(istek.yanit_govdesi);
   EXPECT_TRUE(y.has_value()) << istek.yanit_govdesi;
   return y.value_or(ApiYanit{});
 }
@@ -45,7 +45,7 @@ class Giris : public hesap_test::HesapOrtami {
     jeton_.yaz("onceki-jeton");
   }
 
-  ortak::Sonuc<GirisSonucu> giris(const std::string& kullanici, const std::string& sifre, const std::string& kod,
+  norel::ortak::Sonuc<GirisSonucu> giris(const std::string& kullanici, const std::string& sifre, const std::string& kod,
                                   bool hatirla) {
     return norel::giris_yap(jeton_, kimlik_, GirisIstegi{kullanici, sifre, kod, kCihazAdi}, hatirla);
   }

@@ -12,10 +12,10 @@
 namespace {
 
 using hesap_test::HamSunucu;
-using ortak::http::Hata;
-using ortak::http::Istek;
-using ortak::http::Istemci;
-using ortak::http::Yontem;
+using norel::ortak::http::Hata;
+using norel::ortak::http::Istek;
+using norel::ortak::http::Istemci;
+using norel::ortak::http::Yontem;
 
 // Blocks until the client closes its end, so the server says nothing more.
 void sessiz_bekle(int soket) {
@@ -24,7 +24,7 @@ void sessiz_bekle(int soket) {
   }
 }
 
-Istemci istemci(ortak::http::Ayarlar ayarlar = ortak::http::hesap_ayarlari()) {
+Istemci istemci(norel::ortak::http::Ayarlar ayarlar = norel::ortak::http::hesap_ayarlari()) {
   auto i = Istemci::kur(ayarlar);
   EXPECT_TRUE(i.has_value());
   return std::move(*i);
@@ -168,7 +168,7 @@ TEST(Http, UpdateClientFollowsRedirectsToOtherServers) {
     HamSunucu::yaz(s, "HTTP/1.1 302 Found\r\nLocation: " + baska.adres() +
                           "/patch/\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
   });
-  auto y = istemci(ortak::http::guncelleme_ayarlari()).gonder({sunucu.adres() + "/patch/"});
+  auto y = istemci(norel::ortak::http::guncelleme_ayarlari()).gonder({sunucu.adres() + "/patch/"});
   ASSERT_TRUE(y.has_value()) << y.error().aciklama;
   EXPECT_EQ(y->govde, "liste");
   ASSERT_EQ(baska.istekler().size(), 1u);
@@ -176,7 +176,7 @@ TEST(Http, UpdateClientFollowsRedirectsToOtherServers) {
 }
 
 TEST(Http, RedirectRules) {
-  using ortak::http::Yonlendirme;
+  using norel::ortak::http::Yonlendirme;
   struct Durum {
     const char* nereden;
     const char* nereye;
@@ -203,19 +203,19 @@ TEST(Http, RedirectRules) {
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(std::string(d.nereden) + " -> " + d.nereye);
-    const auto ayni = ortak::http::yonlendirme_engeli(d.nereden, d.nereye, Yonlendirme::ayni_koken);
-    const auto guvenli = ortak::http::yonlendirme_engeli(d.nereden, d.nereye, Yonlendirme::guvenli);
+    const auto ayni = norel::ortak::http::yonlendirme_engeli(d.nereden, d.nereye, Yonlendirme::ayni_koken);
+    const auto guvenli = norel::ortak::http::yonlendirme_engeli(d.nereden, d.nereye, Yonlendirme::guvenli);
     EXPECT_EQ(!ayni.has_value(), d.ayni_koken_izler) << ayni.value_or("");
     EXPECT_EQ(!guvenli.has_value(), d.guvenli_izler) << guvenli.value_or("");
   }
-  EXPECT_EQ(ortak::http::yonlendirme_engeli("https://a.test/", "http://a.test/", Yonlendirme::guvenli),
+  EXPECT_EQ(norel::ortak::http::yonlendirme_engeli("https://a.test/", "http://a.test/", Yonlendirme::guvenli),
             "güvenli bağlantıdan (https) şifresiz bağlantıya (http) yönlendirme izlenmedi");
 }
 
 // A body cap at the head (announced length), during the body (no length, or
 // a false one) and exactly at the cap.
 TEST(Http, BodyCap) {
-  ortak::http::Ayarlar ayarlar = ortak::http::hesap_ayarlari();
+  norel::ortak::http::Ayarlar ayarlar = norel::ortak::http::hesap_ayarlari();
   ayarlar.govde_siniri = 1000;
   struct Durum {
     const char* ad;
@@ -253,8 +253,8 @@ TEST(Http, BodyCap) {
     EXPECT_EQ(y.error().curl_kodu, CURLE_FILESIZE_EXCEEDED);
     EXPECT_EQ(y.error().aciklama, "yanıt çok büyük (1000 bayt sınırı aşıldı)");
   }
-  EXPECT_EQ(ortak::http::sinir_aciklamasi(ortak::http::hesap_govde_siniri), "yanıt çok büyük (1 MiB sınırı aşıldı)");
-  EXPECT_EQ(ortak::http::sinir_aciklamasi(ortak::http::yama_listesi_siniri), "yanıt çok büyük (256 MiB sınırı aşıldı)");
+  EXPECT_EQ(norel::ortak::http::sinir_aciklamasi(norel::ortak::http::hesap_govde_siniri), "yanıt çok büyük (1 MiB sınırı aşıldı)");
+  EXPECT_EQ(norel::ortak::http::sinir_aciklamasi(norel::ortak::http::yama_listesi_siniri), "yanıt çok büyük (256 MiB sınırı aşıldı)");
 }
 
 // A refused status goes first: the receiver sees the head of an answer
@@ -264,8 +264,8 @@ TEST(Http, ReceiverSeesTheHeadBeforeTheCapApplies) {
     HamSunucu::yaz(s, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 5000000\r\n\r\n");
   });
   long gorulen = 0;
-  ortak::http::Alici alici;
-  alici.bas = [&](const ortak::http::Bas& b) {
+  norel::ortak::http::Alici alici;
+  alici.bas = [&](const norel::ortak::http::Bas& b) {
     gorulen = b.durum;
     return false;
   };
@@ -283,7 +283,7 @@ TEST(Http, ErrorStatusIsAnAnswerNotATransportFailure) {
   ASSERT_TRUE(y.has_value()) << y.error().aciklama;
   EXPECT_EQ(y->bas.durum, 503);
   EXPECT_EQ(y->govde, "yok!");
-  EXPECT_EQ(ortak::http::durum_aciklamasi(y->bas), "HTTP 503 Service Unavailable");
+  EXPECT_EQ(norel::ortak::http::durum_aciklamasi(y->bas), "HTTP 503 Service Unavailable");
 }
 
 struct AsamaDurumu {
@@ -328,7 +328,7 @@ TEST(Http, FailuresSayWhetherTheHeadHadArrived) {
 }
 
 TEST(Http, TotalTimeLimitBeforeAndAfterTheHead) {
-  ortak::http::Ayarlar kisa;
+  norel::ortak::http::Ayarlar kisa;
   kisa.toplam_sure = std::chrono::milliseconds(1500);
   {
     HamSunucu sunucu([](int s, const std::string&) { sessiz_bekle(s); });
@@ -357,8 +357,8 @@ TEST(Http, ReceiverGetsPiecesInOrderAndCanStop) {
   {
     std::string toplanan;
     long gorulen_durum = 0;
-    ortak::http::Alici alici;
-    alici.bas = [&](const ortak::http::Bas& b) {
+    norel::ortak::http::Alici alici;
+    alici.bas = [&](const norel::ortak::http::Bas& b) {
       gorulen_durum = b.durum;
       return toplanan.empty();
     };
@@ -373,7 +373,7 @@ TEST(Http, ReceiverGetsPiecesInOrderAndCanStop) {
   }
   {
     std::size_t alinan = 0;
-    ortak::http::Alici alici;
+    norel::ortak::http::Alici alici;
     alici.parca = [&](std::string_view p) {
       alinan += p.size();
       return alinan < 1000;
@@ -385,8 +385,8 @@ TEST(Http, ReceiverGetsPiecesInOrderAndCanStop) {
   }
   {
     bool parca_geldi = false;
-    ortak::http::Alici alici;
-    alici.bas = [](const ortak::http::Bas&) { return false; };
+    norel::ortak::http::Alici alici;
+    alici.bas = [](const norel::ortak::http::Bas&) { return false; };
     alici.parca = [&](std::string_view) { return parca_geldi = true; };
     auto b = istemci().akit({sunucu.adres() + "/"}, alici);
     ASSERT_FALSE(b.has_value());
@@ -396,8 +396,8 @@ TEST(Http, ReceiverGetsPiecesInOrderAndCanStop) {
 }
 
 TEST(Http, ChainJoinsCausesAndSkipsEmptyOnes) {
-  EXPECT_EQ(ortak::http::zincir({"dış", "", "iç"}), "dış <- iç");
-  EXPECT_EQ(ortak::http::zincir({}), "");
+  EXPECT_EQ(norel::ortak::http::zincir({"dış", "", "iç"}), "dış <- iç");
+  EXPECT_EQ(norel::ortak::http::zincir({}), "");
 }
 
 TEST(Http, ServiceBaseAddressFromTheEnvironment) {
@@ -405,7 +405,7 @@ TEST(Http, ServiceBaseAddressFromTheEnvironment) {
     const char* deger;  // nullptr: unset
     std::string beklenen;
   };
-  const std::string varsayilan(ortak::http::varsayilan_servis_adresi);
+  const std::string varsayilan(norel::ortak::http::varsayilan_servis_adresi);
   const std::vector<Durum> durumlar = {
       {nullptr, varsayilan},
       {"", varsayilan},
@@ -423,7 +423,7 @@ TEST(Http, ServiceBaseAddressFromTheEnvironment) {
     } else {
       ::unsetenv("RAZER_IVA");
     }
-    EXPECT_EQ(ortak::http::servis_tabani(), d.beklenen);
+    EXPECT_EQ(norel::ortak::http::servis_tabani(), d.beklenen);
   }
   ::unsetenv("RAZER_IVA");
   EXPECT_EQ(varsayilan, "https://norelvivoze.com");

@@ -87,7 +87,7 @@ TEST_F(ServisIstemcisi, EveryBodyIsReadStrictlyWhateverTheStatus) {
       continue;
     }
     ASSERT_TRUE(y.has_value()) << y.error();
-    EXPECT_EQ(ortak::json::yaz(*y), ortak::json::yaz(*d.beklenen));
+    EXPECT_EQ(norel::ortak::json::yaz(*y), norel::ortak::json::yaz(*d.beklenen));
   }
 }
 

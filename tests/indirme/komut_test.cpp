@@ -45,7 +45,7 @@ class GuncellemeKomutlari : public ::testing::Test {
         return k.calistir(baglam_, argumanlar);
       }
     }
-    return ortak::hata("komut yok");
+    return norel::ortak::hata("komut yok");
   }
 
   std::optional<destek::Benzetici> hizmet_;

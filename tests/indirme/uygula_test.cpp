@@ -27,9 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using butunluk::Kayit;
-using butunluk::Rapor;
-using indirme::Ilerleme;
+using norel::butunluk::Kayit;
+using norel::butunluk::Rapor;
+using norel::indirme::Ilerleme;
 
 constexpr std::string_view kalici = "4 denemede indirilemedi. Launcher'ı yeniden açınca tamamlanan dosyalar korunur. ";
 
@@ -71,12 +71,12 @@ class Indirme : public ::testing::Test {
     return Kayit{0, std::move(name), baytlar.size(), destek::md5_onaltilik(baytlar), std::move(uid)};
   }
 
-  ortak::Sonuc<std::uint64_t> uygula(const Rapor& rapor) {
-    return indirme::guncellemeyi_uygula(
+  norel::ortak::Sonuc<std::uint64_t> uygula(const Rapor& rapor) {
+    return norel::indirme::guncellemeyi_uygula(
         oyun_, rapor,
-        [this](const Ilerleme& i) -> ortak::Sonuc<void> {
+        [this](const Ilerleme& i) -> norel::ortak::Sonuc<void> {
           olaylar_.push_back(i);
-          if (bildirim_hatasi_ && olaylar_.size() >= *bildirim_hatasi_) return ortak::hata("sayfa kapandı");
+          if (bildirim_hatasi_ && olaylar_.size() >= *bildirim_hatasi_) return norel::ortak::hata("sayfa kapandı");
           if (olay_kancasi_) olay_kancasi_(i);
           return {};
         },
@@ -120,7 +120,7 @@ TEST(GeciciYol, UzantiKurali) {
       {"/o/.gizli.cfg", "/o/.gizli.norel_indiriliyor"},
       {"/o/a.", "/o/a.norel_indiriliyor"},
   };
-  for (const auto& [hedef, beklenen] : durumlar) EXPECT_EQ(indirme::gecici_yol(hedef), fs::path(beklenen)) << hedef;
+  for (const auto& [hedef, beklenen] : durumlar) EXPECT_EQ(norel::indirme::gecici_yol(hedef), fs::path(beklenen)) << hedef;
 }
 
 TEST_F(Indirme, BaytlarOlaylarVeOnbellek) {
@@ -155,13 +155,13 @@ TEST_F(Indirme, BaytlarOlaylarVeOnbellek) {
   // The empty file: one event, nothing more.
   ASSERT_EQ(olaylar_.size(), i + 1);
   EXPECT_EQ(olaylar_[i], (Ilerleme{"bos.txt", 0, 0, 2, 2}));
-  EXPECT_EQ(ortak::json::yaz(olaylar_[i]),
+  EXPECT_EQ(norel::ortak::json::yaz(olaylar_[i]),
             R"({"dosya":"bos.txt","inen":0,"toplam":0,"dosya_sirasi":2,"dosya_adedi":2})");
 
-  const auto o = butunluk::onbellek_yukle(oyun_);
+  const auto o = norel::butunluk::onbellek_yukle(oyun_);
   ASSERT_EQ(o.dosyalar.size(), 2u);
-  const auto bilgi = butunluk::dosya_bilgisi(oyun_ / "data/ui/font.dat");
-  EXPECT_EQ(o.dosyalar.at("data/ui/font.dat"), (butunluk::Giris{buyuk.size(), bilgi->zaman_ms, a.md5}));
+  const auto bilgi = norel::butunluk::dosya_bilgisi(oyun_ / "data/ui/font.dat");
+  EXPECT_EQ(o.dosyalar.at("data/ui/font.dat"), (norel::butunluk::Giris{buyuk.size(), bilgi->zaman_ms, a.md5}));
   EXPECT_EQ(o.dosyalar.at("bos.txt").m, destek::md5_onaltilik(""));
   EXPECT_NE(o.zaman, 0u);
 }
@@ -266,7 +266,7 @@ TEST_F(Indirme, UcuncuDosyaKaliciHataVerince) {
   EXPECT_EQ(destek::dosya_oku(oyun_ / "d1.dat"), icerik(100));
   EXPECT_EQ(destek::dosya_oku(oyun_ / "d2.dat"), icerik(200));
   for (const char* yok : {"d3.dat", "d4.dat", "d5.dat", "d3.norel_indiriliyor"}) EXPECT_FALSE(fs::exists(oyun_ / yok)) << yok;
-  const auto o = butunluk::onbellek_yukle(oyun_);
+  const auto o = norel::butunluk::onbellek_yukle(oyun_);
   std::vector<std::string> anahtarlar;
   for (const auto& [k, g] : o.dosyalar) anahtarlar.push_back(k);
   EXPECT_EQ(anahtarlar, (std::vector<std::string>{"d1.dat", "d2.dat"}));
@@ -282,7 +282,7 @@ TEST_F(Indirme, SilmelerVeBosListe) {
   EXPECT_EQ(*r, 0u);
   EXPECT_FALSE(fs::exists(oyun_ / "Eski/Sil.dat"));
   EXPECT_TRUE(fs::exists(oyun_ / "klasor"));
-  const auto o = butunluk::onbellek_yukle(oyun_);
+  const auto o = norel::butunluk::onbellek_yukle(oyun_);
   EXPECT_EQ(o.dosyalar.size(), 1u);
   EXPECT_EQ(o.dosyalar.count("kalan"), 1u);
   EXPECT_NE(o.zaman, 0u);
@@ -333,25 +333,25 @@ TEST_F(Indirme, IlerlemeGosterilemezse) {
 TEST_F(Indirme, AyniKlasordeIkinciIndirmeReddedilir) {
   const Kayit a = dosya("a.dat", icerik(3000), "uid-a");
   // A second run started while the first is under way, in this process.
-  std::optional<ortak::Sonuc<std::uint64_t>> ikinci;
+  std::optional<norel::ortak::Sonuc<std::uint64_t>> ikinci;
   olay_kancasi_ = [&](const Ilerleme&) {
-    if (!ikinci) ikinci = indirme::guncellemeyi_uygula(oyun_, rapor_yap({a}), [](const Ilerleme&) -> ortak::Sonuc<void> { return {}; });
+    if (!ikinci) ikinci = norel::indirme::guncellemeyi_uygula(oyun_, rapor_yap({a}), [](const Ilerleme&) -> norel::ortak::Sonuc<void> { return {}; });
   };
   auto r = uygula(rapor_yap({a}));
   ASSERT_TRUE(r) << r.error();
   ASSERT_TRUE(ikinci);
   ASSERT_FALSE(*ikinci);
-  EXPECT_EQ(ikinci->error(), indirme::mesgul_metni());
+  EXPECT_EQ(ikinci->error(), norel::indirme::mesgul_metni());
   EXPECT_EQ(dosya_istekleri().size(), 1u);
   olay_kancasi_ = nullptr;
 
   // Another launcher holding the lock file of the folder.
-  const int fd = ::open((oyun_ / indirme::kilit_dosya_adi).c_str(), O_RDWR | O_CREAT, 0644);
+  const int fd = ::open((oyun_ / norel::indirme::kilit_dosya_adi).c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   auto baska = uygula(rapor_yap({a}));
   ASSERT_FALSE(baska);
-  EXPECT_EQ(baska.error(), indirme::mesgul_metni());
+  EXPECT_EQ(baska.error(), norel::indirme::mesgul_metni());
   ::close(fd);
 
   // Once both are gone the folder is free again.
@@ -377,7 +377,7 @@ TEST_F(Indirme, BaglantilarKlasorDisinaYazdirmazSildirmez) {
   for (const auto& [rapor, ad] : reddedilenler) {
     auto r = uygula(rapor);
     ASSERT_FALSE(r) << ad;
-    EXPECT_EQ(r.error(), butunluk::guvensiz_yol_metni(ad));
+    EXPECT_EQ(r.error(), norel::butunluk::guvensiz_yol_metni(ad));
   }
   EXPECT_FALSE(fs::exists(disari / "pwned"));
   EXPECT_FALSE(fs::exists(kok_ / "pwned2"));
@@ -413,7 +413,7 @@ TEST_F(Indirme, BaslaticininKendiAdlariReddedilir) {
   for (const auto& [rapor, ad] : durumlar) {
     auto r = uygula(rapor);
     ASSERT_FALSE(r) << ad;
-    EXPECT_EQ(r.error(), butunluk::guvensiz_yol_metni(ad));
+    EXPECT_EQ(r.error(), norel::butunluk::guvensiz_yol_metni(ad));
   }
   EXPECT_EQ(destek::dosya_oku(oyun_ / "norel_dogrulama.json"), "{}");
   EXPECT_FALSE(fs::exists(oyun_ / "norel_indirme.kilit"));
@@ -427,7 +427,7 @@ TEST_F(Indirme, OnbellekYerindeKlasorVeHedefteBoruVarken) {
   const fs::path boru = oyun_ / "boru.dat";
   ASSERT_TRUE(destek::boru_yap(boru));
   const Kayit a = dosya("boru.dat", icerik(1000), "uid-b");
-  std::optional<ortak::Sonuc<std::uint64_t>> r;
+  std::optional<norel::ortak::Sonuc<std::uint64_t>> r;
   testing::internal::CaptureStderr();
   const bool zamaninda = destek::zamaninda_biter([&] { r = uygula(rapor_yap({a})); }, {boru});
   const std::string tani = testing::internal::GetCapturedStderr();
@@ -445,7 +445,7 @@ TEST_F(Indirme, OnbellekYerindeKlasorVeHedefteBoruVarken) {
   const bool ikinci = destek::zamaninda_biter([&] { r = uygula(rapor_yap({a})); }, {onbellek_borusu});
   EXPECT_TRUE(ikinci) << "the cache load waited on a pipe";
   ASSERT_TRUE(*r) << r->error();
-  EXPECT_EQ(butunluk::onbellek_yukle(oyun_).dosyalar.count("boru.dat"), 1u);
+  EXPECT_EQ(norel::butunluk::onbellek_yukle(oyun_).dosyalar.count("boru.dat"), 1u);
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ bool dagit(std::string_view ad, std::string arg, Yanitci yanit) {
                                 " click 1";
       const int durum = std::system(komut.c_str());
       if (durum == 0) yanit(std::string("null"));
-      else yanit(ortak::hata("xdotool başarısız: " + std::to_string(durum)));
+      else yanit(norel::ortak::hata("xdotool başarısız: " + std::to_string(durum)));
     }).detach();
     return true;
   }

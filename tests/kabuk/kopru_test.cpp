@@ -42,7 +42,7 @@ using norel::kabuk::Yanitci;
 // click with the real pointer, and report.
 bool dagit(norel::kabuk::Yayici yay, std::string_view ad, std::string arg, Yanitci yanit) {
   if (ad == "yanki") return yanit(arg), true;
-  if (ad == "hatali") return yanit(ortak::hata("Sunucuya ulaşılamadı: \"bağlantı\" koptu\nikinci satır")), true;
+  if (ad == "hatali") return yanit(norel::ortak::hata("Sunucuya ulaşılamadı: \"bağlantı\" koptu\nikinci satır")), true;
   if (ad == "asenkron") {
     std::thread([arg, yanit] {
       const auto n = json::parse(arg).at("n").get<int>();
@@ -83,7 +83,7 @@ bool dagit(norel::kabuk::Yayici yay, std::string_view ad, std::string arg, Yanit
       else komut += " click 1";
       const int durum = std::system(komut.c_str());
       if (durum == 0) yanit(std::string("null"));
-      else yanit(ortak::hata("xdotool başarısız: " + std::to_string(durum)));
+      else yanit(norel::ortak::hata("xdotool başarısız: " + std::to_string(durum)));
     }).detach();
     return true;
   }

@@ -38,31 +38,31 @@ struct Arg {
 }  // namespace
 
 template <>
-struct ortak::json::Tanim<Ic> {
+struct norel::ortak::json::Tanim<Ic> {
   static constexpr auto alanlar = std::tuple{zorunlu("b", &Ic::b), zorunlu("m", &Ic::m)};
 };
 template <>
-struct ortak::json::Tanim<Ornek> {
+struct norel::ortak::json::Tanim<Ornek> {
   static constexpr auto alanlar =
       std::tuple{alan("ok", &Ornek::ok),         alan("ad", &Ornek::ad),       alan("kucuk", &Ornek::kucuk),
                  alan("buyuk", &Ornek::buyuk),   alan("boyut", &Ornek::boyut), alan("liste", &Ornek::liste),
                  alan("harita", &Ornek::harita)};
 };
 template <>
-struct ortak::json::Tanim<Zorunlu> {
+struct norel::ortak::json::Tanim<Zorunlu> {
   static constexpr auto alanlar =
       std::tuple{alan("sil", &Zorunlu::sil), zorunlu("ad", &Zorunlu::ad), alan("boyut", &Zorunlu::boyut)};
 };
 template <>
-struct ortak::json::Tanim<Arg> {
+struct norel::ortak::json::Tanim<Arg> {
   static constexpr bool yalniz_nesne = true;
   static constexpr auto alanlar = std::tuple{zorunlu("kullanici", &Arg::kullanici), zorunlu("hatirla", &Arg::hatirla)};
 };
 
 namespace {
 
-using ortak::json::oku;
-using ortak::json::yaz;
+using norel::ortak::json::oku;
+using norel::ortak::json::yaz;
 
 TEST(JsonOku, KabulEdilenBelgeler) {
   auto o = oku<Ornek>(R"( {"ok":true,"ad":"Çınar \u00e7 \ud83d\ude00","kucuk":-2147483648,"buyuk":-9223372036854775808,
@@ -196,8 +196,8 @@ struct Tek {
 }  // namespace
 
 template <>
-struct ortak::json::Tanim<Tek> {
-  static constexpr auto alanlar = std::tuple{ortak::json::zorunlu("ad", &Tek::ad)};
+struct norel::ortak::json::Tanim<Tek> {
+  static constexpr auto alanlar = std::tuple{norel::ortak::json::zorunlu("ad", &Tek::ad)};
 };
 
 namespace {
@@ -207,17 +207,17 @@ namespace {
 TEST(JsonOku, UzunMetinlerdeHerKonumdakiOzelKarakter) {
   for (std::size_t i = 0; i < 40; ++i) {
     const std::string once(i, 'a'), sonra(40 - i, 'b');
-    auto kacis = ortak::json::oku<Tek>("{\"ad\":\"" + once + "\\n\\\\" + sonra + "\"}");
+    auto kacis = norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "\\n\\\\" + sonra + "\"}");
     ASSERT_TRUE(kacis) << i << ": " << kacis.error();
     EXPECT_EQ(kacis->ad, once + "\n\\" + sonra);
 
-    auto cok_baytli = ortak::json::oku<Tek>("{\"ad\":\"" + once + "çğ😀" + sonra + "\"}");
+    auto cok_baytli = norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "çğ😀" + sonra + "\"}");
     ASSERT_TRUE(cok_baytli) << i;
     EXPECT_EQ(cok_baytli->ad, once + "çğ😀" + sonra);
 
-    EXPECT_FALSE(ortak::json::oku<Tek>("{\"ad\":\"" + once + "\x01" + sonra + "\"}")) << i;
-    EXPECT_FALSE(ortak::json::oku<Tek>("{\"ad\":\"" + once + "\xFF" + sonra + "\"}")) << i;
-    EXPECT_FALSE(ortak::json::oku<Tek>("{\"ad\":\"" + once + sonra)) << i;  // never closed
+    EXPECT_FALSE(norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "\x01" + sonra + "\"}")) << i;
+    EXPECT_FALSE(norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "\xFF" + sonra + "\"}")) << i;
+    EXPECT_FALSE(norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + sonra)) << i;  // never closed
   }
 }
 

@@ -16,7 +16,7 @@ TEST(Metin, KirpUnicodeBosluklari) {
       {"", ""},
       {"\xE2\x80\x8B" "ad", "\xE2\x80\x8B" "ad"},          // zero-width space is not white space
   };
-  for (const auto& d : durumlar) EXPECT_EQ(ortak::kirp(d.girdi), d.beklenen) << d.girdi;
+  for (const auto& d : durumlar) EXPECT_EQ(norel::ortak::kirp(d.girdi), d.beklenen) << d.girdi;
 }
 
 TEST(Metin, KucukHarfUnicodeVarsayilanEslemesi) {
@@ -29,22 +29,22 @@ TEST(Metin, KucukHarfUnicodeVarsayilanEslemesi) {
       {"ÇĞÖŞÜI", "çğöşüi"},              // root locale: I → i, not ı
       {"ÄÖÜ/ẞ", "äöü/ß"},
   };
-  for (const auto& d : durumlar) EXPECT_EQ(ortak::kucuk_harf(d.girdi), d.beklenen) << d.girdi;
+  for (const auto& d : durumlar) EXPECT_EQ(norel::ortak::kucuk_harf(d.girdi), d.beklenen) << d.girdi;
   // Ill-formed bytes are left as they are.
-  EXPECT_EQ(ortak::kucuk_harf("A\xFF"), "A\xFF");
+  EXPECT_EQ(norel::ortak::kucuk_harf("A\xFF"), "A\xFF");
 }
 
 TEST(Metin, AsciiKucukHarfYalnizAdanZye) {
-  EXPECT_EQ(ortak::ascii_kucuk_harf("  ÇaĞrI Ab "), "  ÇaĞri ab ");
+  EXPECT_EQ(norel::ortak::ascii_kucuk_harf("  ÇaĞrI Ab "), "  ÇaĞri ab ");
 }
 
 TEST(Metin, Utf8Onarimi) {
-  EXPECT_TRUE(ortak::gecerli_utf8("çğ😀"));
-  EXPECT_FALSE(ortak::gecerli_utf8("\xC3"));
-  EXPECT_FALSE(ortak::gecerli_utf8("\xED\xA0\x80"));  // encoded surrogate
-  EXPECT_EQ(ortak::utf8_onar("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(ortak::utf8_onar("\xE2\x82"), "\xEF\xBF\xBD");  // truncated sequence → one U+FFFD
-  EXPECT_EQ(ortak::utf8_onar("ç"), "ç");
+  EXPECT_TRUE(norel::ortak::gecerli_utf8("çğ😀"));
+  EXPECT_FALSE(norel::ortak::gecerli_utf8("\xC3"));
+  EXPECT_FALSE(norel::ortak::gecerli_utf8("\xED\xA0\x80"));  // encoded surrogate
+  EXPECT_EQ(norel::ortak::utf8_onar("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(norel::ortak::utf8_onar("\xE2\x82"), "\xEF\xBF\xBD");  // truncated sequence → one U+FFFD
+  EXPECT_EQ(norel::ortak::utf8_onar("ç"), "ç");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class CihazYenilemeTest : public hesap_test::HesapOrtami {
   // The token the client received, or the error text.
   std::string baslat(const std::string& kullanici) {
     auto ortam = norel::gercek_baslatma_ortami();
-    ortam.oyun_klasoru = [this]() -> ortak::Sonuc<fs::path> { return oyun_; };
+    ortam.oyun_klasoru = [this]() -> norel::ortak::Sonuc<fs::path> { return oyun_; };
     ortam.liste = &liste_;
     const auto sonuc = norel::oyunu_baslat(jeton_, ortam, kullanici);
     if (!sonuc) return "hata: " + sonuc.error();

@@ -36,7 +36,7 @@ class OyunKomutlariTest : public ::testing::Test {
     for (auto& k : norel::oyun_komutlari())
       if (k.ad == ad) return k.calistir(baglam_, argumanlar);
     ADD_FAILURE() << "komut yok: " << ad;
-    return ortak::hata("komut yok");
+    return norel::ortak::hata("komut yok");
   }
 
   oyun_test::GeciciKlasor gecici_;

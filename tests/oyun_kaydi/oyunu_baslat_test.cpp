@@ -34,8 +34,8 @@ class OyunuBaslatTest : public ::testing::Test {
   }
 
   norel::BaslatmaOrtami ortam() {
-    return {[this]() -> ortak::Sonuc<fs::path> { return oyun_; }, [this] { return cihaz_var_; },
-            [this]() -> ortak::Sonuc<CihazGirisCevabi> {
+    return {[this]() -> norel::ortak::Sonuc<fs::path> { return oyun_; }, [this] { return cihaz_var_; },
+            [this]() -> norel::ortak::Sonuc<CihazGirisCevabi> {
               ++cihaz_girisi_sayisi_;
               return cihaz_cevabi_;
             },
@@ -66,7 +66,7 @@ class OyunuBaslatTest : public ::testing::Test {
   fs::path istemci_;
   JetonYuvasi jeton_;
   bool cihaz_var_ = false;
-  ortak::Sonuc<CihazGirisCevabi> cihaz_cevabi_ = ortak::hata("Kayıtlı cihaz yok.");
+  norel::ortak::Sonuc<CihazGirisCevabi> cihaz_cevabi_ = norel::ortak::hata("Kayıtlı cihaz yok.");
   int cihaz_girisi_sayisi_ = 0;
   int rapor_sayisi_ = 0;
   std::vector<pid_t> baslatilan_;
@@ -130,8 +130,8 @@ TEST_F(OyunuBaslatTest, AyniHesapIkinciKezBaslamazBaskaHesapBaslar) {
 TEST_F(OyunuBaslatTest, AyniHesabinEsZamanliIkiBaslatmasindanBiriBaslar) {
   cihaz_var_ = true;
   std::atomic<int> girisler = 0;
-  const norel::BaslatmaOrtami yavas{[this]() -> ortak::Sonuc<fs::path> { return oyun_; }, [] { return true; },
-                                    [&girisler]() -> ortak::Sonuc<CihazGirisCevabi> {
+  const norel::BaslatmaOrtami yavas{[this]() -> norel::ortak::Sonuc<fs::path> { return oyun_; }, [] { return true; },
+                                    [&girisler]() -> norel::ortak::Sonuc<CihazGirisCevabi> {
                                       ++girisler;
                                       std::this_thread::sleep_for(std::chrono::milliseconds(200));
                                       return CihazGirisCevabi{true, "taze-jeton"};
@@ -186,7 +186,7 @@ TEST_F(OyunuBaslatTest, IstemciYoksaTamYolVerilirVeKlasorAcilmaz) {
 
 TEST_F(OyunuBaslatTest, OyunKlasoruHatasiAynenDoner) {
   auto o = ortam();
-  o.oyun_klasoru = []() -> ortak::Sonuc<fs::path> { return ortak::hata("Klasör bulunamadı."); };
+  o.oyun_klasoru = []() -> norel::ortak::Sonuc<fs::path> { return norel::ortak::hata("Klasör bulunamadı."); };
   const auto sonuc = norel::oyunu_baslat(jeton_, o, "ali");
   ASSERT_FALSE(sonuc.has_value());
   EXPECT_EQ(sonuc.error(), "Klasör bulunamadı.");
@@ -229,7 +229,7 @@ TEST_F(OyunuBaslatTest, CihazGirisiJetonuYalnizBasariliVeDoluysaYeniler) {
   struct Durum {
     const char* ad;
     bool cihaz_var;
-    ortak::Sonuc<CihazGirisCevabi> cevap;
+    norel::ortak::Sonuc<CihazGirisCevabi> cevap;
     std::string slottaki;
     std::string beklenen;  // token the client gets; empty: refused
   };
@@ -237,7 +237,7 @@ TEST_F(OyunuBaslatTest, CihazGirisiJetonuYalnizBasariliVeDoluysaYeniler) {
       {"yeni jeton", true, CihazGirisCevabi{true, "taze"}, "eski", "taze"},
       {"cihaz reddedildi", true, CihazGirisCevabi{false, "taze"}, "eski", "eski"},
       {"bos jeton", true, CihazGirisCevabi{true, ""}, "eski", "eski"},
-      {"sunucuya ulasilamadi", true, ortak::hata("Sunucuya ulaşılamadı: x"), "eski", "eski"},
+      {"sunucuya ulasilamadi", true, norel::ortak::hata("Sunucuya ulaşılamadı: x"), "eski", "eski"},
       {"cihaz dosyasi yok", false, CihazGirisCevabi{true, "taze"}, "eski", "eski"},
       {"slot bos, yeni jeton", true, CihazGirisCevabi{true, "taze"}, "", "taze"},
       {"slot bos, reddedildi", true, CihazGirisCevabi{false, ""}, "", ""},

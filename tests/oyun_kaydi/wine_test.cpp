@@ -87,8 +87,8 @@ class WineTest : public ::testing::Test {
   }
 
   norel::BaslatmaOrtami ortam(OyunListesi& liste) {
-    return {[this]() -> ortak::Sonuc<fs::path> { return oyun_; }, [] { return false; },
-            []() -> ortak::Sonuc<CihazGirisCevabi> { return ortak::hata("yok"); }, &liste};
+    return {[this]() -> norel::ortak::Sonuc<fs::path> { return oyun_; }, [] { return false; },
+            []() -> norel::ortak::Sonuc<CihazGirisCevabi> { return norel::ortak::hata("yok"); }, &liste};
   }
 
   // Points the next client at its own report and stop files.

@@ -12,11 +12,11 @@
 
 namespace {
 
-ortak::Sonuc<void> kabugu_calistir(const norel::Yapilandirma& yapilandirma) {
+norel::ortak::Sonuc<void> kabugu_calistir(const norel::Yapilandirma& yapilandirma) {
   using namespace norel;
   auto uygulama = kabuk::uygulama_olustur(yapilandirma, sayfa::dosyalar(),
                                           kabuk::Simge{sayfa::simge_png(), sayfa::simge_32_mi()});
-  if (!uygulama) return ortak::hata(uygulama.error());
+  if (!uygulama) return norel::ortak::hata(uygulama.error());
   kabuk::Uygulama& uyg = **uygulama;
   kabuk::url_acici_kaydet(uyg);
 
