@@ -11,11 +11,13 @@ paketler=(
   clang-16 libclang-rt-16-dev
   # launcher
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libssl-dev ca-certificates
-  libicu-dev libbrotli-dev brotli libsecret-1-dev libsimdjson-dev nlohmann-json3-dev
+  libicu-dev libbrotli-dev libsecret-1-dev
   # service simulator and tests
-  libcpp-httplib-dev libgtest-dev libgmock-dev
-  xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11 at-spi2-core gnome-keyring libglib2.0-bin jq
+  nlohmann-json3-dev libgtest-dev
+  xvfb xauth xdotool x11-utils imagemagick dbus at-spi2-core gnome-keyring libglib2.0-bin jq
   chromium python3 python3-gi gir1.2-gtk-3.0 gir1.2-atspi-2.0 curl
+  # benchmarks: the JSON parser the patch-list reader is measured against
+  libsimdjson-dev
   # packages and their checks
   dpkg-dev desktop-file-utils appstream lintian
   # the Windows game client on Linux (Wine with its 64-bit loader) and the
