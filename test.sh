@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test suite of the launcher:
+# Checks the layering of the sources, installs what is missing, builds, and
+# runs every test suite of the launcher:
+#   scripts/katman_denetimi.sh  which layer may include what (counted as one
+#                test in the closing line)
 #   build/       the launcher and all tests (window tests under Xvfb included)
 #   build-asan/  the core and its tests again under AddressSanitizer + UBSan
 #   build-fuzz/  the readers' libFuzzer targets (clang), each run for
@@ -9,12 +12,16 @@
 set -uo pipefail
 cd "$(dirname "$0")"
 
+echo "== katman denetimi"
+katman_hatasi=0
+./scripts/katman_denetimi.sh || katman_hatasi=1
+
 ./scripts/kur.sh || exit 1
 
 paralel=$(nproc)
 gunluk=$(mktemp -d)
 trap 'rm -rf "$gunluk"' EXIT
-basarisiz=0
+basarisiz=$katman_hatasi
 
 yapilandir_ve_derle() {  # klasor, cmake seçenekleri…
   local klasor=$1
@@ -67,9 +74,9 @@ if [ -f tests/page/package.json ]; then
   [ "${PIPESTATUS[0]}" -eq 0 ] || basarisiz=1
 fi
 
-# One closing line over all suites.
-gecen=0
-kalan=0
+# One closing line over all suites; the layer check counts as one test.
+gecen=$((1 - katman_hatasi))
+kalan=$katman_hatasi
 for f in "$gunluk"/ctest-*.log; do
   [ -f "$f" ] || continue
   satir=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$f" | tail -1)
