@@ -12,8 +12,8 @@ namespace norel::ortak::http {
 namespace {
 
 // curl's global set-up is not thread-safe and must run before the first
-// handle; it runs once for the life of the process and is never undone,
-// because threads of abandoned commands may still hold handles at exit.
+// handle; it runs once for the life of the process and is never undone:
+// nothing is gained by tearing it down just before the process ends.
 bool kuresel_kurulum() {
   static std::once_flag bayrak;
   static CURLcode sonuc = CURLE_OK;

@@ -194,6 +194,10 @@ TEST_F(DagiticiTest, BaglamKapanirkenCalisanKomutlarDurdurulupBeklenir) {
   Yanitlar basarili;
   c->dagitici().dagit("yanki", R"({"metin":"x","bekle":false})", basarili.yanitlayici());
   basarili.ilk.get_future().wait();
+  // The finished call leaves the list; the three that wait stay in it.
+  for (int i = 0; i < 200 && c->dagitici().is_parcacigi_sayisi() > 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   EXPECT_EQ(c->dagitici().is_parcacigi_sayisi(), 3u);
   c.reset();
   for (auto& y : yanitlar) {
