@@ -1,7 +1,9 @@
 // The two update commands: the check and the download, in the context's
 // game folder; the work itself lives in the butunluk and indirme modules.
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 #include <tuple>
 
 #include "butunluk/kontrol.hpp"
