@@ -3,68 +3,53 @@
 #include <sys/file.h>
 
 #include <cerrno>
-#include <mutex>
-#include <set>
 #include <utility>
 
 namespace norel::indirme {
-
-namespace {
-
-std::mutex kayit_kilidi;
-std::set<std::string>& mesgul_klasorler() {
-  static std::set<std::string> klasorler;
-  return klasorler;
-}
-
-}  // namespace
 
 std::string mesgul_metni() {
   return "Bu oyun klasöründe zaten bir güncelleme indiriliyor. Önce onun bitmesini bekle.";
 }
 
-ortak::Sonuc<IndirmeKilidi> IndirmeKilidi::al(const std::filesystem::path& oyun_klasoru,
-                                              const norel::platform::SinirliKlasor& klasor) {
+IndirmeKayitlari::Kayit::Kayit(IndirmeKayitlari* kayitlar, std::string anahtar)
+    : kayitlar_(kayitlar), anahtar_(std::move(anahtar)) {}
+
+IndirmeKayitlari::Kayit::Kayit(Kayit&& o) noexcept
+    : kayitlar_(std::exchange(o.kayitlar_, nullptr)), anahtar_(std::move(o.anahtar_)) {}
+
+IndirmeKayitlari::Kayit::~Kayit() {
+  if (!kayitlar_) return;
+  std::lock_guard kilit(kayitlar_->kilit_);
+  kayitlar_->klasorler_.erase(anahtar_);
+}
+
+ortak::Sonuc<IndirmeKayitlari::Kayit> IndirmeKayitlari::al(const std::filesystem::path& oyun_klasoru) {
   std::error_code h;
   auto gercek = std::filesystem::weakly_canonical(oyun_klasoru, h);
   std::string anahtar = (h ? oyun_klasoru : gercek).string();
-  {
-    std::lock_guard kilit(kayit_kilidi);
-    if (!mesgul_klasorler().insert(anahtar).second) return ortak::hata(mesgul_metni());
-  }
+  std::lock_guard kilit(kilit_);
+  if (!klasorler_.insert(anahtar).second) return ortak::hata(mesgul_metni());
+  return Kayit(this, std::move(anahtar));
+}
+
+ortak::Sonuc<IndirmeKilidi> IndirmeKilidi::al(const std::filesystem::path&,
+                                              const norel::platform::SinirliKlasor& klasor) {
   // The lock file stays in the folder: removing it would let a third
   // launcher lock a fresh file while the second still holds the old one.
   // Only a regular file of that name serves: a link there is not followed
-  // and a pipe does not hold the download.
+  // and a pipe does not hold the download. The lock belongs to this open of
+  // the file, so a second download in this process is kept out as well.
   auto acilan = klasor.ac_veya_olustur(kilit_dosya_adi, 0644);
   butunluk::Tanitici dosya = acilan ? std::move(*acilan) : butunluk::Tanitici();
   if (dosya && ::flock(dosya.fd(), LOCK_EX | LOCK_NB) != 0) {
-    const int hata_no = errno;
-    if (hata_no == EWOULDBLOCK) {
-      std::lock_guard kilit(kayit_kilidi);
-      mesgul_klasorler().erase(anahtar);
-      return ortak::hata(mesgul_metni());
-    }
-    // A file system without advisory locks: the registry still guards this
-    // process.
+    if (errno == EWOULDBLOCK) return ortak::hata(mesgul_metni());
+    // A file system without advisory locks: the launcher's registry still
+    // guards its own downloads.
     dosya = butunluk::Tanitici();
   }
   // A folder where no lock file can be made cannot take game files either;
   // the download then fails with the system's own text at its first file.
-  return IndirmeKilidi(std::move(anahtar), std::move(dosya));
-}
-
-IndirmeKilidi::IndirmeKilidi(std::string anahtar, butunluk::Tanitici dosya)
-    : anahtar_(std::move(anahtar)), dosya_(std::move(dosya)) {}
-
-IndirmeKilidi::IndirmeKilidi(IndirmeKilidi&& o) noexcept
-    : anahtar_(std::exchange(o.anahtar_, std::string())), dosya_(std::move(o.dosya_)) {}
-
-IndirmeKilidi::~IndirmeKilidi() {
-  if (anahtar_.empty()) return;
-  dosya_.kapat();
-  std::lock_guard kilit(kayit_kilidi);
-  mesgul_klasorler().erase(anahtar_);
+  return IndirmeKilidi(std::move(dosya));
 }
 
 }  // namespace norel::indirme

@@ -27,7 +27,14 @@ CihazKimligi::CihazKimligi() : koruma_(platform::koruma_varsayilan()) {}
 
 CihazKimligi::CihazKimligi(std::shared_ptr<const platform::Koruma> koruma) : koruma_(std::move(koruma)) {}
 
-std::optional<std::filesystem::path> CihazKimligi::dosya_yolu() const { return uygulama_dosyasi(kCihazDosyasiAdi); }
+CihazKimligi::CihazKimligi(std::shared_ptr<const platform::Koruma> koruma, std::filesystem::path klasor)
+    : koruma_(std::move(koruma)), klasor_(std::move(klasor)) {}
+
+std::optional<std::filesystem::path> CihazKimligi::dosya(std::string_view ad) const {
+  return klasor_ ? uygulama_dosyasi(*klasor_, ad) : uygulama_dosyasi(ad);
+}
+
+std::optional<std::filesystem::path> CihazKimligi::dosya_yolu() const { return dosya(kCihazDosyasiAdi); }
 
 bool CihazKimligi::var() const {
   auto yol = dosya_yolu();
@@ -76,7 +83,7 @@ void CihazKimligi::sil() const {
 }
 
 std::optional<platform::DosyaKilidi> CihazKimligi::kilitle() const {
-  auto yol = uygulama_dosyasi(kCihazKilidiAdi);
+  auto yol = dosya(kCihazKilidiAdi);
   if (!yol) return std::nullopt;
   return platform::DosyaKilidi::al(*yol);
 }

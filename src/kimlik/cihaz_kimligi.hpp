@@ -28,6 +28,9 @@ class CihazKimligi {
   // With the system's protection for the current user.
   CihazKimligi();
   explicit CihazKimligi(std::shared_ptr<const platform::Koruma> koruma);
+  // Keeping its files in the given application data folder instead of the
+  // one the system names at each use.
+  CihazKimligi(std::shared_ptr<const platform::Koruma> koruma, std::filesystem::path klasor);
 
   // The path of `cihaz.bin` (the application data folder is created on the
   // way), or none.
@@ -53,7 +56,10 @@ class CihazKimligi {
   std::optional<platform::DosyaKilidi> kilitle() const;
 
  private:
+  std::optional<std::filesystem::path> dosya(std::string_view ad) const;
+
   std::shared_ptr<const platform::Koruma> koruma_;
+  std::optional<std::filesystem::path> klasor_;  // none: the system's, asked at each use
 };
 
 }  // namespace norel::kimlik

@@ -21,4 +21,13 @@ std::optional<std::filesystem::path> uygulama_klasoru();
 // itself is neither created nor opened.
 std::optional<std::filesystem::path> uygulama_dosyasi(std::string_view dosya_adi);
 
+// Where that folder is, asked of the system once and not created; none when
+// the user's application data folder is not known.
+std::optional<std::filesystem::path> uygulama_klasoru_yolu();
+
+// The path of `dosya_adi` inside the given application data folder, which is
+// created (and kept the owner's alone) on the way; none when it cannot be.
+std::optional<std::filesystem::path> uygulama_dosyasi(const std::filesystem::path& klasor,
+                                                      std::string_view dosya_adi);
+
 }  // namespace norel::kimlik

@@ -1,8 +1,9 @@
 #include "lib/dagitici.hpp"
 
 #include <exception>
-#include <memory>
-#include <thread>
+#include <system_error>
+
+#include "ortak/http.hpp"
 
 namespace norel {
 
@@ -22,35 +23,75 @@ Cevap guvenli_calistir(const Komut& komut, Baglam& baglam, std::string_view argu
 
 }  // namespace
 
-GorevBaslatici kendi_is_parcacigi() {
-  return [](std::function<void()> is) { std::thread(std::move(is)).detach(); };
-}
-
 std::string bilinmeyen_komut(std::string_view ad) { return "Bilinmeyen komut: " + std::string(ad); }
 
-Dagitici::Dagitici(std::vector<Komut> komutlar, Baglam baglam, GorevBaslatici baslat)
-    : komutlar_(std::move(komutlar)), baglam_(std::move(baglam)), baslat_(std::move(baslat)) {}
+Dagitici::Dagitici(std::vector<Komut> komutlar, Baglam& baglam) : komutlar_(std::move(komutlar)), baglam_(baglam) {}
 
-bool Dagitici::dagit(std::string_view ad, std::string argumanlar, Yanitlayici yanit) {
-  const Komut* bulunan = nullptr;
+Dagitici::~Dagitici() {
+  std::lock_guard kilit(isler_kilidi_);
+  for (auto& is : isler_) is.is_parcacigi.join();
+}
+
+void Dagitici::bitenleri_topla() {
+  for (auto it = isler_.begin(); it != isler_.end();) {
+    if (it->bitti.load(std::memory_order_acquire)) {
+      it->is_parcacigi.join();
+      it = isler_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+std::size_t Dagitici::is_parcacigi_sayisi() {
+  std::lock_guard kilit(isler_kilidi_);
+  bitenleri_topla();
+  return isler_.size();
+}
+
+void Dagitici::dagit(std::string_view ad, std::string argumanlar, Yanitlayici yanit) {
+  const Komut* komut = nullptr;
   for (const auto& k : komutlar_) {
     if (k.ad == ad) {
-      bulunan = &k;
+      komut = &k;
       break;
     }
   }
-  if (!bulunan) return false;
-
-  if (bulunan->calisma == Calisma::senkron) {
-    yanit(guvenli_calistir(*bulunan, baglam_, argumanlar));
-    return true;
+  if (!komut) {
+    yanit(ortak::hata(bilinmeyen_komut(ad)));
+    return;
   }
-  // The command table and the context outlive every task: the dispatcher
-  // lives until the process ends.
-  baslat_([komut = bulunan, baglam = &baglam_, argumanlar = std::move(argumanlar), yanit = std::move(yanit)] {
-    yanit(guvenli_calistir(*komut, *baglam, argumanlar));
-  });
-  return true;
+  if (komut->calisma == Calisma::senkron) {
+    yanit(guvenli_calistir(*komut, baglam_, argumanlar));
+    return;
+  }
+
+  std::lock_guard kilit(isler_kilidi_);
+  bitenleri_topla();
+  try {
+    Is& is = isler_.emplace_back();
+    // The answer goes out before the thread marks itself done, so joining a
+    // finished thread never waits for an answer being delivered.
+    auto govde = [this, komut, &is, argumanlar = std::move(argumanlar), yanit]() {
+      {
+        const ortak::http::DurdurmaKapsami kapsam(baglam_.durdurma);
+        Cevap cevap = guvenli_calistir(*komut, baglam_, argumanlar);
+        if (!cevap && baglam_.durdurma.stop_requested()) cevap = ortak::hata(std::string(kDurduruldu));
+        yanit(std::move(cevap));
+      }
+      is.bitti.store(true, std::memory_order_release);
+    };
+    try {
+      is.is_parcacigi = std::thread(std::move(govde));
+    } catch (...) {
+      isler_.pop_back();
+      throw;
+    }
+  } catch (const std::system_error& e) {
+    yanit(ortak::hata("İşlem başlatılamadı: " + std::string(e.what())));
+  } catch (const std::bad_alloc&) {
+    yanit(ortak::hata(std::string("İşlem başlatılamadı: bellek yetmedi")));
+  }
 }
 
 }  // namespace norel

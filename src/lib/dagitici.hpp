@@ -1,9 +1,13 @@
 #pragma once
 // Matches every page invocation to one of the native commands, reads its
 // arguments, runs it where it belongs and sends exactly one answer.
+#include <atomic>
 #include <functional>
+#include <list>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "lib/komut.hpp"
@@ -13,30 +17,41 @@ namespace norel {
 // Receives the one answer of a call; may be called from any thread.
 using Yanitlayici = std::function<void(Cevap)>;
 
-// Starts a piece of work on a thread of its own. Asynchronous commands each
-// get their own thread so that a long download or a slow status call never
-// holds up a sign-in or a client start.
-using GorevBaslatici = std::function<void(std::function<void()>)>;
-
-GorevBaslatici kendi_is_parcacigi();
-
 class Dagitici {
  public:
-  Dagitici(std::vector<Komut> komutlar, Baglam baglam, GorevBaslatici baslat = kendi_is_parcacigi());
+  // The context must outlive the dispatcher.
+  Dagitici(std::vector<Komut> komutlar, Baglam& baglam);
+  // Waits for every command thread. The owner asks them to stop first
+  // (`Baglam::durdurma`), so this ends within about a second.
+  ~Dagitici();
+  Dagitici(const Dagitici&) = delete;
+  Dagitici& operator=(const Dagitici&) = delete;
 
-  // False for a name that matches no command (compared exactly, letter case
-  // significant); the caller then rejects the call itself. Otherwise the
-  // answer goes to `yanit`: before this returns for a synchronous command,
-  // later from the command's own thread for an asynchronous one.
-  bool dagit(std::string_view ad, std::string argumanlar, Yanitlayici yanit);
+  // Sends the one answer to `yanit`: before this returns for a synchronous
+  // command or a name that matches no command (compared exactly, letter case
+  // significant; the answer is `bilinmeyen_komut(ad)`), later from the
+  // command's own thread for an asynchronous one. Every asynchronous call
+  // gets a thread of its own, so a long download or a slow status call never
+  // holds up a sign-in or a client start.
+  void dagit(std::string_view ad, std::string argumanlar, Yanitlayici yanit);
+
+  // Command threads not yet joined; finished ones are joined at the next call.
+  std::size_t is_parcacigi_sayisi();
 
  private:
+  struct Is {
+    std::thread is_parcacigi;
+    std::atomic<bool> bitti{false};
+  };
+  void bitenleri_topla();
+
   std::vector<Komut> komutlar_;
-  Baglam baglam_;
-  GorevBaslatici baslat_;
+  Baglam& baglam_;
+  std::mutex isler_kilidi_;
+  std::list<Is> isler_;
 };
 
-// The shell's text for a name that matches no command.
+// The text for a name that matches no command.
 std::string bilinmeyen_komut(std::string_view ad);
 
 }  // namespace norel

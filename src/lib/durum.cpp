@@ -8,19 +8,19 @@ namespace norel {
 
 namespace {
 
-ortak::http::Istek get_istegi(std::string_view yol) {
+ortak::http::Istek alma_istegi(std::string_view servis, std::string_view yol) {
   ortak::http::Istek istek;
-  istek.adres = api_adresi(yol);
+  istek.adres = yol_adresi(servis, yol);
   istek.yontem = ortak::http::Yontem::get;
   return istek;
 }
 
 }  // namespace
 
-ortak::Sonuc<DurumYanit> sunucu_durumu() {
+ortak::Sonuc<DurumYanit> sunucu_durumu(std::string_view servis) {
   auto istemci = hesap_istemcisi_kur();
   if (!istemci) return ortak::hata(istemci.error());
-  auto yanit = istemci->gonder(get_istegi(kDurumYolu));
+  auto yanit = istemci->gonder(alma_istegi(servis, kDurumYolu));
   if (!yanit) {
     if (yanit.error().asama == ortak::http::Hata::Asama::istek) {
       return ortak::hata(std::string(kSunucuyaUlasilamadi) + yanit.error().aciklama);
@@ -34,7 +34,7 @@ ortak::Sonuc<DurumYanit> sunucu_durumu() {
   return durum;
 }
 
-ortak::Sonuc<std::vector<Haber>> haberler() {
+ortak::Sonuc<std::vector<Haber>> haberler(std::string_view servis) {
   auto istemci = hesap_istemcisi_kur();
   if (!istemci) return ortak::hata(istemci.error());
 
@@ -53,7 +53,7 @@ ortak::Sonuc<std::vector<Haber>> haberler() {
     durum_reddedildi = b.durum >= 400 && b.durum <= 599;
     return !durum_reddedildi;
   };
-  auto sonuc = istemci->akit(get_istegi(kHaberlerYolu), alici);
+  auto sonuc = istemci->akit(alma_istegi(servis, kHaberlerYolu), alici);
   if (durum_reddedildi) return ortak::hata(std::string(kDuyurularAlinamadi) + ortak::http::durum_aciklamasi(bas));
   if (!sonuc) {
     // Not reached, or sent elsewhere by a redirect the client does not

@@ -1,8 +1,9 @@
 #pragma once
-// Server status and announcements: one anonymous GET each, nothing kept
-// between calls.
+// Server status and announcements: one anonymous GET each to the service at
+// the base address `servis`, nothing kept between calls.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ortak/json.hpp"
@@ -37,11 +38,11 @@ struct HaberYanit {
 // Whatever the status code, the body alone decides. Errors: "HTTP istemcisi
 // kurulamadi: " / "Sunucuya ulaşılamadı: " + description, or "Durum bilgisi
 // okunamadı.".
-ortak::Sonuc<DurumYanit> sunucu_durumu();
+ortak::Sonuc<DurumYanit> sunucu_durumu(std::string_view servis);
 
 // The announcements in the service's order. A status from 400 to 599 or a
 // body whose `ok` is not true is a failure.
-ortak::Sonuc<std::vector<Haber>> haberler();
+ortak::Sonuc<std::vector<Haber>> haberler(std::string_view servis);
 
 }  // namespace norel
 

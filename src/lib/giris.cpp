@@ -24,19 +24,19 @@ bool anahtari_reddetti(const DurumluYanit& cevap) {
 
 }  // namespace
 
-GirisSonucu giris_sonucu(const ApiYanit& yanit) {
+GirisSonucu giris_sonucu(const ServisYaniti& yanit) {
   return GirisSonucu{yanit.ok, yanit.kullanici, yanit.iki_adim, yanit.hata};
 }
 
-ortak::Sonuc<GirisSonucu> giris_yap(JetonYuvasi& jeton, const kimlik::CihazKimligi& kimlik, const GirisIstegi& istek,
-                                    bool hatirla) {
-  ApiYanit sonuc;
+ortak::Sonuc<GirisSonucu> giris_yap(std::string_view servis, JetonYuvasi& jeton, const kimlik::CihazKimligi& kimlik,
+                                    const GirisIstegi& istek, bool hatirla) {
+  ServisYaniti sonuc;
   if (!hatirla) {
-    auto yanit = servis_istegi(kJetonYolu, istek);
+    auto yanit = servis_istegi(servis, kJetonYolu, istek);
     if (!yanit) return ortak::hata(yanit.error());
     sonuc = std::move(*yanit);
   } else {
-    auto kayit = servis_istegi(kCihazYolu, istek);
+    auto kayit = servis_istegi(servis, kCihazYolu, istek);
     if (!kayit) return ortak::hata(kayit.error());
     sonuc = std::move(*kayit);
     if (sonuc.ok && !sonuc.cihaz_anahtari.empty()) {
@@ -45,7 +45,7 @@ ortak::Sonuc<GirisSonucu> giris_yap(JetonYuvasi& jeton, const kimlik::CihazKimli
       // The registration answers for the device; the token of this sign-in
       // comes from the token path, asked with the very same request (code
       // included). The key stays stored if this second request fails.
-      auto ikinci = servis_istegi(kJetonYolu, istek);
+      auto ikinci = servis_istegi(servis, kJetonYolu, istek);
       if (!ikinci) return ortak::hata(ikinci.error());
       sonuc.ok = ikinci->ok;
       sonuc.jeton = std::move(ikinci->jeton);
@@ -56,7 +56,7 @@ ortak::Sonuc<GirisSonucu> giris_yap(JetonYuvasi& jeton, const kimlik::CihazKimli
   return giris_sonucu(sonuc);
 }
 
-ortak::Sonuc<ApiYanit> cihazla_oturum_ac(const kimlik::CihazKimligi& kimlik) {
+ortak::Sonuc<ServisYaniti> cihazla_oturum_ac(std::string_view servis, const kimlik::CihazKimligi& kimlik) {
   std::lock_guard kilit(cihaz_girisi_kilidi);
   const auto dosya_kilidi = kimlik.kilitle();
   // Read only now: a sign-in that held the lock before may have stored the
@@ -64,9 +64,9 @@ ortak::Sonuc<ApiYanit> cihazla_oturum_ac(const kimlik::CihazKimligi& kimlik) {
   auto anahtar = kimlik.oku();
   if (!anahtar) return ortak::hata(std::string(kKayitliCihazYok));
 
-  auto cevap = durumlu_servis_istegi(kCihazGirisYolu, ortak::json::yaz(CihazGirisIstegi{std::move(*anahtar)}));
+  auto cevap = durumlu_servis_istegi(servis, kCihazGirisYolu, ortak::json::yaz(CihazGirisIstegi{std::move(*anahtar)}));
   if (!cevap) return ortak::hata(cevap.error());
-  ApiYanit& yanit = cevap->yanit;
+  ServisYaniti& yanit = cevap->yanit;
   if (yanit.ok && !yanit.yeni_anahtar.empty()) {
     auto kaydedildi = kimlik.kaydet(yanit.yeni_anahtar);
     if (!kaydedildi) return ortak::hata(kaydedildi.error());
@@ -84,8 +84,9 @@ ortak::Sonuc<ApiYanit> cihazla_oturum_ac(const kimlik::CihazKimligi& kimlik) {
   return std::move(yanit);
 }
 
-ortak::Sonuc<GirisSonucu> cihazla_giris(JetonYuvasi& jeton, const kimlik::CihazKimligi& kimlik) {
-  auto yanit = cihazla_oturum_ac(kimlik);
+ortak::Sonuc<GirisSonucu> cihazla_giris(std::string_view servis, JetonYuvasi& jeton,
+                                        const kimlik::CihazKimligi& kimlik) {
+  auto yanit = cihazla_oturum_ac(servis, kimlik);
   if (!yanit) return ortak::hata(yanit.error());
   // The main screen and Play need the account: an accepted device without a
   // name is treated as a failed sign-in. The device stays (with its new key,

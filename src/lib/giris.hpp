@@ -1,7 +1,7 @@
 #pragma once
 // Sign-in by password (with an optional two-step or recovery code and an
 // optional device registration), sign-in with the remembered device key, and
-// sign-out. The game token goes only into the token slot and the device key
+// sign-out, each with the service at the base address `servis`. The game token goes only into the token slot and the device key
 // only into the device identity file; the page receives `GirisSonucu`.
 #include <string>
 
@@ -23,15 +23,15 @@ struct GirisSonucu {
   std::string hata;
 };
 
-GirisSonucu giris_sonucu(const ApiYanit& yanit);
+GirisSonucu giris_sonucu(const ServisYaniti& yanit);
 
 // Password sign-in. With `hatirla` the device is registered first and, when
 // the service issues a key, the key is stored and the same request (code
 // included) is sent to the token path; the answer settled on then takes
 // `ok`, `jeton` and `hata` from that second request. The token slot gets the
 // settled answer's `jeton` (also an empty one) unless the call fails.
-ortak::Sonuc<GirisSonucu> giris_yap(JetonYuvasi& jeton, const kimlik::CihazKimligi& kimlik, const GirisIstegi& istek,
-                                    bool hatirla);
+ortak::Sonuc<GirisSonucu> giris_yap(std::string_view servis, JetonYuvasi& jeton, const kimlik::CihazKimligi& kimlik,
+                                    const GirisIstegi& istek, bool hatirla);
 
 // Device sign-in: presents the stored key. A rotated key replaces the stored
 // one; a key that the service itself refused (a 2xx or 4xx answer with `ok`
@@ -42,12 +42,13 @@ ortak::Sonuc<GirisSonucu> giris_yap(JetonYuvasi& jeton, const kimlik::CihazKimli
 // request's texts, the service's own `hata` (or "Sunucuya ulaşılamadı: " and
 // the status) for a refusal with any other status, or the store's texts when
 // a rotated key cannot be stored.
-ortak::Sonuc<ApiYanit> cihazla_oturum_ac(const kimlik::CihazKimligi& kimlik = kimlik::CihazKimligi());
+ortak::Sonuc<ServisYaniti> cihazla_oturum_ac(std::string_view servis, const kimlik::CihazKimligi& kimlik);
 
 // The device sign-in, then the token slot set to its `jeton`. An accepted
 // answer without an account name fails with "Hesap bilgisi bulunamadı,
 // tekrar giriş yap." and leaves the slot alone.
-ortak::Sonuc<GirisSonucu> cihazla_giris(JetonYuvasi& jeton, const kimlik::CihazKimligi& kimlik);
+ortak::Sonuc<GirisSonucu> cihazla_giris(std::string_view servis, JetonYuvasi& jeton,
+                                        const kimlik::CihazKimligi& kimlik);
 
 bool kayitli_cihaz_var(const kimlik::CihazKimligi& kimlik);
 

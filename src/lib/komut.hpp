@@ -3,13 +3,18 @@
 // body that reads its own arguments and answers with JSON text or the
 // player's error text.
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "indirme/kilit.hpp"
+#include "kimlik/cihaz_kimligi.hpp"
+#include "lib/ayarlar.hpp"
 #include "lib/jeton_yuvasi.hpp"
 #include "ortak/json.hpp"
 #include "ortak/sonuc.hpp"
+#include "oyun_kaydi/oyun_listesi.hpp"
 
 namespace norel {
 
@@ -19,11 +24,22 @@ using Cevap = ortak::Sonuc<std::string>;
 // Sends a named event with a JSON payload to the page; callable from any thread.
 using OlayYayici = std::function<void(std::string_view olay, std::string json)>;
 
-// What the commands share: the token slot and the way to reach the page.
+// Everything the commands share, owned by `Cekirdek` for the launcher's
+// life: commands reach nothing else.
 struct Baglam {
+  const CekirdekAyarlari& ayarlar;
   JetonYuvasi& jeton;
+  const kimlik::CihazKimligi& kimlik;
+  oyun_kaydi::OyunListesi& oyunlar;
+  indirme::IndirmeKayitlari& indirmeler;
   OlayYayici olay_yay;
+  // Requested when the launcher closes: long work ends early and answers
+  // with `kDurduruldu`.
+  std::stop_token durdurma;
 };
+
+// The answer of a command that failed because the launcher was closing.
+inline constexpr std::string_view kDurduruldu = "İşlem durduruldu: launcher kapanıyor.";
 
 enum class Calisma { senkron, asenkron };
 

@@ -5,8 +5,10 @@ namespace norel {
 
 std::vector<Komut> durum_komutlari() {
   return {
-      komut("sunucu_durumu", Calisma::asenkron, [](Baglam&) -> Cevap { return json_cevap(sunucu_durumu()); }),
-      komut("haberler", Calisma::asenkron, [](Baglam&) -> Cevap { return json_cevap(haberler()); }),
+      komut("sunucu_durumu", Calisma::asenkron,
+            [](Baglam& b) -> Cevap { return json_cevap(sunucu_durumu(b.ayarlar.servis_adresi)); }),
+      komut("haberler", Calisma::asenkron,
+            [](Baglam& b) -> Cevap { return json_cevap(haberler(b.ayarlar.servis_adresi)); }),
   };
 }
 

@@ -5,25 +5,27 @@ namespace norel {
 
 namespace {
 
-struct GirisArg {
+struct GirisArgumanlari {
   std::string kullanici;
   std::string sifre;
   std::string kod;
   bool hatirla = false;
-  std::string cihazAdi;
+  std::string cihaz_adi;
 };
 
 }  // namespace
 
 }  // namespace norel
 
+// The page names the device field in its own spelling.
 template <>
-struct norel::ortak::json::Tanim<norel::GirisArg> {
+struct norel::ortak::json::Tanim<norel::GirisArgumanlari> {
   static constexpr bool yalniz_nesne = true;
-  static constexpr auto alanlar = std::tuple{
-      zorunlu("kullanici", &norel::GirisArg::kullanici), zorunlu("sifre", &norel::GirisArg::sifre),
-      zorunlu("kod", &norel::GirisArg::kod),             zorunlu("hatirla", &norel::GirisArg::hatirla),
-      zorunlu("cihazAdi", &norel::GirisArg::cihazAdi)};
+  static constexpr auto alanlar = std::tuple{zorunlu("kullanici", &norel::GirisArgumanlari::kullanici),
+                                             zorunlu("sifre", &norel::GirisArgumanlari::sifre),
+                                             zorunlu("kod", &norel::GirisArgumanlari::kod),
+                                             zorunlu("hatirla", &norel::GirisArgumanlari::hatirla),
+                                             zorunlu("cihazAdi", &norel::GirisArgumanlari::cihaz_adi)};
 };
 
 namespace norel {
@@ -31,17 +33,18 @@ namespace norel {
 std::vector<Komut> giris_komutlari() {
   return {
       komut("kayitli_cihaz_var", Calisma::senkron,
-            [](Baglam&) -> Cevap { return ortak::json::yaz(kayitli_cihaz_var(kimlik::CihazKimligi())); }),
+            [](Baglam& b) -> Cevap { return ortak::json::yaz(kayitli_cihaz_var(b.kimlik)); }),
       komut("cihazla_giris", Calisma::asenkron,
-            [](Baglam& b) -> Cevap { return json_cevap(cihazla_giris(b.jeton, kimlik::CihazKimligi())); }),
-      komut<GirisArg>("giris_yap", Calisma::asenkron,
-                      [](Baglam& b, const GirisArg& a) -> Cevap {
-                        const GirisIstegi istek{a.kullanici, a.sifre, a.kod, a.cihazAdi};
-                        return json_cevap(giris_yap(b.jeton, kimlik::CihazKimligi(), istek, a.hatirla));
-                      }),
+            [](Baglam& b) -> Cevap { return json_cevap(cihazla_giris(b.ayarlar.servis_adresi, b.jeton, b.kimlik)); }),
+      komut<GirisArgumanlari>("giris_yap", Calisma::asenkron,
+                              [](Baglam& b, const GirisArgumanlari& a) -> Cevap {
+                                const GirisIstegi istek{a.kullanici, a.sifre, a.kod, a.cihaz_adi};
+                                return json_cevap(
+                                    giris_yap(b.ayarlar.servis_adresi, b.jeton, b.kimlik, istek, a.hatirla));
+                              }),
       komut("cikis_yap", Calisma::senkron,
             [](Baglam& b) -> Cevap {
-              cikis_yap(b.jeton, kimlik::CihazKimligi());
+              cikis_yap(b.jeton, b.kimlik);
               return ortak::json::yaz(nullptr);
             }),
   };

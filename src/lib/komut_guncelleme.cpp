@@ -1,15 +1,28 @@
-// The two update commands: the check and the download. Both find the game
-// folder first; the work itself lives in the butunluk and indirme modules.
+// The two update commands: the check and the download, in the context's
+// game folder; the work itself lives in the butunluk and indirme modules.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <tuple>
 
 #include "butunluk/kontrol.hpp"
-#include "butunluk/oyun_klasoru.hpp"
 #include "indirme/uygula.hpp"
 #include "lib/komut.hpp"
 
 namespace norel {
 
 namespace {
+
+// The pause between attempts, cut short when the launcher closes.
+butunluk::Bekleyici durdurulabilir_bekleyici(std::stop_token durdurma) {
+  return [durdurma](std::chrono::milliseconds sure) {
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock kilit(m);
+    cv.wait_for(kilit, durdurma, sure, [] { return false; });
+  };
+}
 
 struct KontrolArgumanlari {
   bool tam = false;
@@ -39,22 +52,28 @@ namespace norel {
 std::vector<Komut> guncelleme_komutlari() {
   return {
       komut<KontrolArgumanlari>("guncelleme_kontrol", Calisma::asenkron,
-                                [](Baglam&, const KontrolArgumanlari& a) -> Cevap {
-                                  auto klasor = butunluk::oyun_klasoru();
+                                [](Baglam& b, const KontrolArgumanlari& a) -> Cevap {
+                                  const auto& klasor = b.ayarlar.oyun_klasoru;
                                   if (!klasor) return ortak::hata(klasor.error());
-                                  return json_cevap(butunluk::guncelleme_kontrol(*klasor, a.tam));
+                                  return json_cevap(butunluk::guncelleme_kontrol(
+                                      *klasor, a.tam, durdurulabilir_bekleyici(b.durdurma)));
                                 }),
       komut<UygulaArgumanlari>("guncellemeyi_uygula", Calisma::asenkron,
                                [](Baglam& b, const UygulaArgumanlari& a) -> Cevap {
-                                 auto klasor = butunluk::oyun_klasoru();
+                                 const auto& klasor = b.ayarlar.oyun_klasoru;
                                  if (!klasor) return ortak::hata(klasor.error());
+                                 auto kayit = b.indirmeler.al(*klasor);
+                                 if (!kayit) return ortak::hata(kayit.error());
                                  // The shell queues events until the page can take them,
-                                 // so delivery itself does not fail here.
+                                 // so delivery itself does not fail; a close of the
+                                 // launcher ends the download at its next event.
                                  auto bildir = [&b](const indirme::Ilerleme& i) -> ortak::Sonuc<void> {
-                                   b.olay_yay("ilerleme", ortak::json::yaz(i));
+                                   if (b.durdurma.stop_requested()) return ortak::hata(std::string(kDurduruldu));
+                                   if (b.olay_yay) b.olay_yay("ilerleme", ortak::json::yaz(i));
                                    return {};
                                  };
-                                 return json_cevap(indirme::guncellemeyi_uygula(*klasor, a.rapor, bildir));
+                                 return json_cevap(indirme::guncellemeyi_uygula(*klasor, a.rapor, bildir,
+                                                                                durdurulabilir_bekleyici(b.durdurma)));
                                }),
   };
 }

@@ -19,9 +19,9 @@ struct CihazGirisCevabi {
   std::string jeton;
 };
 
-// What the client start takes from the rest of the launcher. The launcher
-// uses `gercek_baslatma_ortami()`; tests put a game folder and a record file
-// of their own in.
+// What the client start takes from the rest of the launcher. The command
+// uses `baslatma_ortami(baglam)`; tests may put a game folder and a record
+// file of their own in.
 struct BaslatmaOrtami {
   // The game folder, or the player's error text.
   std::function<ortak::Sonuc<std::filesystem::path>()> oyun_klasoru;
@@ -32,7 +32,9 @@ struct BaslatmaOrtami {
   oyun_kaydi::OyunListesi* liste = nullptr;
 };
 
-BaslatmaOrtami gercek_baslatma_ortami();
+struct Baglam;
+// Everything from the commands' context, which must outlive the result.
+BaslatmaOrtami baslatma_ortami(Baglam& baglam);
 
 inline constexpr std::string_view kHesapYok = "Hesap bilgisi bulunamadı, tekrar giriş yap.";
 inline constexpr std::string_view kZatenAcik = "Bu hesabın oyun clienti zaten açık.";

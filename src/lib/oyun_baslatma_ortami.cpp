@@ -1,28 +1,23 @@
-// The launcher's own sources for the client start: the game folder beside
-// the executable, the device identity file and the device sign-in.
-#include "butunluk/oyun_klasoru.hpp"
-#include "kimlik/cihaz_kimligi.hpp"
+// The launcher's own sources for the client start, all from the context: the
+// game folder, the device identity store, the device sign-in and the
+// running-client list.
 #include "lib/giris.hpp"
+#include "lib/komut.hpp"
 #include "lib/oyun_baslatma.hpp"
 
 namespace norel {
 
-namespace {
-
-ortak::Sonuc<std::filesystem::path> oyun_klasoru() { return butunluk::oyun_klasoru(); }
-
-bool cihaz_var() { return kimlik::CihazKimligi().var(); }
-
-ortak::Sonuc<CihazGirisCevabi> cihaz_girisi() {
-  const auto yanit = cihazla_oturum_ac();
-  if (!yanit) return ortak::hata(yanit.error());
-  return CihazGirisCevabi{yanit->ok, yanit->jeton};
-}
-
-}  // namespace
-
-BaslatmaOrtami gercek_baslatma_ortami() {
-  return BaslatmaOrtami{oyun_klasoru, cihaz_var, cihaz_girisi, &oyun_kaydi::surec_listesi()};
+BaslatmaOrtami baslatma_ortami(Baglam& b) {
+  return BaslatmaOrtami{
+      [&b] { return b.ayarlar.oyun_klasoru; },
+      [&b] { return b.kimlik.var(); },
+      [&b]() -> ortak::Sonuc<CihazGirisCevabi> {
+        const auto yanit = cihazla_oturum_ac(b.ayarlar.servis_adresi, b.kimlik);
+        if (!yanit) return ortak::hata(yanit.error());
+        return CihazGirisCevabi{yanit->ok, yanit->jeton};
+      },
+      &b.oyunlar,
+  };
 }
 
 }  // namespace norel

@@ -6,18 +6,19 @@ namespace norel {
 
 ortak::Sonuc<ortak::http::Istemci> hesap_istemcisi_kur() {
   auto istemci = ortak::http::Istemci::kur(ortak::http::hesap_ayarlari());
-  if (!istemci) return ortak::hata(std::string(kIstemciKurulamadi) + istemci.error());
+  if (!istemci) return ortak::hata(std::string(ortak::http::istemci_kurulamadi) + istemci.error());
   return istemci;
 }
 
-std::string api_adresi(std::string_view yol) { return ortak::http::servis_tabani() + std::string(yol); }
+std::string yol_adresi(std::string_view servis, std::string_view yol) { return std::string(servis) + std::string(yol); }
 
-ortak::Sonuc<DurumluYanit> durumlu_servis_istegi(std::string_view yol, std::string govde_json) {
+ortak::Sonuc<DurumluYanit> durumlu_servis_istegi(std::string_view servis, std::string_view yol,
+                                                 std::string govde_json) {
   auto istemci = hesap_istemcisi_kur();
   if (!istemci) return ortak::hata(istemci.error());
 
   ortak::http::Istek istek;
-  istek.adres = api_adresi(yol);
+  istek.adres = yol_adresi(servis, yol);
   istek.yontem = ortak::http::Yontem::post;
   istek.basliklar = {"content-type: application/json"};
   istek.govde = std::move(govde_json);
@@ -36,13 +37,13 @@ ortak::Sonuc<DurumluYanit> durumlu_servis_istegi(std::string_view yol, std::stri
   }
   // The status code says nothing here: the service answers refusals with
   // error statuses and a readable record, and only the body decides.
-  auto api = ortak::json::oku<ApiYanit>(ortak::utf8_onar(yanit->govde));
+  auto api = ortak::json::oku<ServisYaniti>(ortak::utf8_onar(yanit->govde));
   if (!api) return ortak::hata(std::string(kBeklenmeyenYanit));
   return DurumluYanit{std::move(*api), std::move(yanit->bas)};
 }
 
-ortak::Sonuc<ApiYanit> servis_istegi(std::string_view yol, std::string govde_json) {
-  auto cevap = durumlu_servis_istegi(yol, std::move(govde_json));
+ortak::Sonuc<ServisYaniti> servis_istegi(std::string_view servis, std::string_view yol, std::string govde_json) {
+  auto cevap = durumlu_servis_istegi(servis, yol, std::move(govde_json));
   if (!cevap) return ortak::hata(cevap.error());
   return std::move(cevap->yanit);
 }

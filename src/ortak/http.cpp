@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <mutex>
 
 #include "ortak/metin.hpp"
@@ -13,8 +12,8 @@ namespace norel::ortak::http {
 namespace {
 
 // curl's global set-up is not thread-safe and must run before the first
-// handle; it runs once for the life of the process and is never undone,
-// because threads of abandoned commands may still hold handles at exit.
+// handle; it runs once for the life of the process and is never undone:
+// nothing is gained by tearing it down just before the process ends.
 bool kuresel_kurulum() {
   static std::once_flag bayrak;
   static CURLcode sonuc = CURLE_OK;
@@ -46,7 +45,24 @@ struct Aktarim {
   bool sinir_asildi = false;  // the body is (or says it will be) over the cap
   bool yonlendirme = false;   // the head is a redirect: the transfer ends with it
   std::uint64_t alinan = 0;   // body bytes so far
+  std::stop_token durdurma;
+  bool durdurma_istendi = false;
 };
+
+thread_local std::stop_token is_parcacigi_durdurmasi;
+
+// curl's progress callback: called often during a transfer and about once a
+// second while nothing moves, so a stop request is seen within a second.
+int ilerleme_al(void* kullanici, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& a = *static_cast<Aktarim*>(kullanici);
+  if (!a.durdurma.stop_requested()) return 0;
+  a.durdurma_istendi = true;
+  return 1;
+}
+
+constexpr std::string_view kDurdurulduAciklamasi = "aktarım durduruldu";
+
+Hata durdurma_hatasi() { return Hata{Hata::Asama::durduruldu, CURLE_ABORTED_BY_CALLBACK, std::string(kDurdurulduAciklamasi)}; }
 
 // Redirects the client follows itself; any other status is an answer.
 bool izlenen_durum(long kod) { return kod == 301 || kod == 302 || kod == 303 || kod == 307 || kod == 308; }
@@ -201,8 +217,16 @@ struct Istemci::Tutamac {
   char hata_tamponu[CURL_ERROR_SIZE] = {};
 };
 
+DurdurmaKapsami::DurdurmaKapsami(std::stop_token durdurma)
+    : onceki_(std::exchange(is_parcacigi_durdurmasi, std::move(durdurma))) {}
+
+DurdurmaKapsami::~DurdurmaKapsami() { is_parcacigi_durdurmasi = std::move(onceki_); }
+
+std::stop_token gecerli_durdurma() { return is_parcacigi_durdurmasi; }
+
 Ayarlar hesap_ayarlari() {
   Ayarlar a;
+  a.durdurma = gecerli_durdurma();
   a.toplam_sure = std::chrono::seconds(20);
   a.yonlendirme = Yonlendirme::ayni_koken;
   a.govde_siniri = hesap_govde_siniri;
@@ -211,6 +235,7 @@ Ayarlar hesap_ayarlari() {
 
 Ayarlar guncelleme_ayarlari() {
   Ayarlar a;
+  a.durdurma = gecerli_durdurma();
   a.toplam_sure = std::chrono::seconds(30);
   a.govde_siniri = yama_listesi_siniri;
   return a;
@@ -218,6 +243,7 @@ Ayarlar guncelleme_ayarlari() {
 
 Ayarlar indirme_ayarlari() {
   Ayarlar a;
+  a.durdurma = gecerli_durdurma();
   a.baglanti_suresi = std::chrono::seconds(30);
   a.sessizlik_suresi = std::chrono::seconds(60);
   // Larger pieces on a fast link: fewer calls, writes and progress events
@@ -317,6 +343,11 @@ CURLcode tek_aktarim(CURL* c, char* hata_tamponu, const std::string& adres, cons
   ayarla(CURLOPT_HEADERDATA, static_cast<void*>(&a));
   ayarla(CURLOPT_WRITEFUNCTION, &parca_al);
   ayarla(CURLOPT_WRITEDATA, static_cast<void*>(&a));
+  if (a.durdurma.stop_possible()) {
+    ayarla(CURLOPT_XFERINFOFUNCTION, &ilerleme_al);
+    ayarla(CURLOPT_XFERINFODATA, static_cast<void*>(&a));
+    ayarla(CURLOPT_NOPROGRESS, 0L);
+  }
   if (kod == CURLE_OK) kod = curl_easy_perform(c);
 
   // The handle keeps pointers to the list and the body only until here.
@@ -334,6 +365,7 @@ HttpSonuc<Bas> Istemci::akit(const Istek& istek, const Alici& alici) {
   // The total limit covers every hop together, as it would within one transfer.
   const auto baslangic = std::chrono::steady_clock::now();
   for (long izlenen = 0;; ++izlenen) {
+    if (ayarlar.durdurma.stop_requested()) return std::unexpected(durdurma_hatasi());
     if (ayarlar.toplam_sure) {
       const auto kalan = std::chrono::duration_cast<std::chrono::milliseconds>(
           *ayarlar.toplam_sure - (std::chrono::steady_clock::now() - baslangic));
@@ -346,6 +378,7 @@ HttpSonuc<Bas> Istemci::akit(const Istek& istek, const Alici& alici) {
     Aktarim a;
     a.alici = &alici;
     a.sinir = ayarlar.govde_siniri;
+    a.durdurma = ayarlar.durdurma;
     const CURLcode kod = tek_aktarim(c, t_->hata_tamponu, adres, istek, post, a);
 
     if (a.yonlendirme) {
@@ -372,6 +405,7 @@ HttpSonuc<Bas> Istemci::akit(const Istek& istek, const Alici& alici) {
       continue;
     }
 
+    if (kod != CURLE_OK && a.durdurma_istendi) return std::unexpected(durdurma_hatasi());
     if (kod != CURLE_OK) {
       Hata h;
       h.curl_kodu = kod;
@@ -477,15 +511,6 @@ std::string yolu_kodla(std::string_view adres) {
     sonuc += onaltilik[bayt & 0xF];
   }
   return sonuc;
-}
-
-std::string servis_tabani() {
-  const char* deger = std::getenv("RAZER_IVA");
-  if (deger && gecerli_utf8(deger)) {
-    std::string kirpilmis = kirp(deger);
-    if (!kirpilmis.empty()) return kirpilmis;
-  }
-  return std::string(varsayilan_servis_adresi);
 }
 
 }  // namespace norel::ortak::http

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,7 +51,32 @@ struct Ayarlar {
   std::optional<std::uint64_t> govde_siniri;
   // How much curl may hand over in one piece; curl's own default when absent.
   std::optional<long> parca_boyutu;
+  // A request to stop ends the transfer within about a second, also while
+  // no byte moves (curl asks at least once a second), with `Hata::Asama::durduruldu`.
+  std::stop_token durdurma{};
 };
+
+// The stop request of the work running on this thread, for the clients it
+// builds with the settings below. A command thread sets it for its whole run,
+// so transfers deep inside the check or the download end when the launcher
+// closes, without every layer passing the token on.
+class DurdurmaKapsami {
+ public:
+  explicit DurdurmaKapsami(std::stop_token durdurma);
+  ~DurdurmaKapsami();
+  DurdurmaKapsami(const DurdurmaKapsami&) = delete;
+  DurdurmaKapsami& operator=(const DurdurmaKapsami&) = delete;
+
+ private:
+  std::stop_token onceki_;
+};
+
+// The token of the innermost `DurdurmaKapsami` of this thread; one that never
+// stops outside any.
+std::stop_token gecerli_durdurma();
+
+// The player's text when a client cannot be built; the reason follows.
+inline constexpr std::string_view istemci_kurulamadi = "HTTP istemcisi kurulamadi: ";
 
 // Answers of the account API, the status and the announcements are small
 // records: 1 MiB is far beyond any real one.
@@ -68,6 +94,7 @@ Ayarlar hesap_ayarlari();
 Ayarlar guncelleme_ayarlari();
 // Game file downloads: 30 s to connect, 60 s without a byte, no total limit.
 Ayarlar indirme_ayarlari();
+// All three stop with this thread's `gecerli_durdurma()`.
 
 enum class Yontem { get, post };
 
@@ -105,6 +132,7 @@ struct Hata {
     govde,  // the head had arrived; reading the body failed (connection lost, time limit, over the cap)
     alici,  // the caller's receiver asked to stop
     yonlendirme,  // the answer was a redirect the client's rule does not follow
+    durduruldu,   // the client's stop token asked to stop
   };
   Asama asama = Asama::istek;
   int curl_kodu = 0;
@@ -170,11 +198,5 @@ std::string yolu_kodla(std::string_view adres);
 
 // The service's web origin, the default base address of the API.
 inline constexpr std::string_view varsayilan_servis_adresi = "https://norelvivoze.com";
-
-// The base address of the service API, read anew at every call: the
-// environment variable RAZER_IVA with Unicode white space removed at both
-// ends, when it is valid UTF-8 and not blank; otherwise the web origin. It is
-// used exactly as obtained (no slash added or removed).
-std::string servis_tabani();
 
 }  // namespace norel::ortak::http

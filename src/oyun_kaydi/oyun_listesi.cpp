@@ -101,15 +101,8 @@ bool OyunListesi::kullanilamaz() const {
   return bozuk_;
 }
 
-std::optional<std::filesystem::path> kayit_dosyasi_yolu() {
-  return kimlik::uygulama_dosyasi("oyunlar.txt");
-}
-
-OyunListesi& surec_listesi() {
-  // Never destroyed: at the launcher's exit the clients keep running and
-  // nothing about them is to be released or waited for.
-  static OyunListesi* const liste = new OyunListesi(kayit_dosyasi_yolu);
-  return *liste;
+std::optional<std::filesystem::path> kayit_dosyasi_yolu(const std::filesystem::path& uygulama_klasoru) {
+  return kimlik::uygulama_dosyasi(uygulama_klasoru, "oyunlar.txt");
 }
 
 }  // namespace norel::oyun_kaydi

@@ -85,10 +85,6 @@ bool kayit_canli(const IstemciKaydi& kayit);
 
 // The record file in the launcher's application data folder; the folder is
 // created on the way. None when it cannot be made.
-std::optional<std::filesystem::path> kayit_dosyasi_yolu();
-
-// The one list of this launcher process, over the file in the application data
-// folder.
-OyunListesi& surec_listesi();
+std::optional<std::filesystem::path> kayit_dosyasi_yolu(const std::filesystem::path& uygulama_klasoru);
 
 }  // namespace norel::oyun_kaydi

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "destek/gecici_klasor.hpp"
+#include "lib/cekirdek.hpp"
+
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -12,8 +15,12 @@ namespace {
 using norel::Baglam;
 using norel::Calisma;
 using norel::Cevap;
-using norel::Dagitici;
-using norel::JetonYuvasi;
+using norel::Cekirdek;
+
+// A context over a folder of its own; no command here reaches the service.
+norel::CekirdekAyarlari ayarlar(const destek::GeciciKlasor& klasor) {
+  return norel::CekirdekAyarlari{klasor / "oyun", "http://127.0.0.1:9", klasor / "uygulama"};
+}
 
 struct YankiArg {
   std::string metin;
@@ -62,11 +69,11 @@ struct Yanitlar {
 
 class DagiticiTest : public ::testing::Test {
  protected:
-  JetonYuvasi jeton;
+  destek::GeciciKlasor klasor_{"norel_dagitici"};
   Kapi kapi;
   std::thread::id senkron_is_parcacigi;
 
-  Dagitici kur() {
+  std::unique_ptr<Cekirdek> kur() {
     std::vector<norel::Komut> komutlar;
     komutlar.push_back(norel::komut<YankiArg>("yanki", Calisma::asenkron, [this](Baglam&, const YankiArg& a) -> Cevap {
       if (a.bekle) kapi.bekle();
@@ -79,15 +86,24 @@ class DagiticiTest : public ::testing::Test {
     komutlar.push_back(norel::komut("firlatan", Calisma::asenkron, [](Baglam&) -> Cevap {
       throw std::runtime_error("bozuk");
     }));
-    return Dagitici(std::move(komutlar), Baglam{jeton, {}});
+    komutlar.push_back(norel::komut("durana_kadar", Calisma::asenkron, [](Baglam& b) -> Cevap {
+      // Stands for a transfer that ends only when asked to.
+      std::mutex m;
+      std::condition_variable_any cv;
+      std::unique_lock k(m);
+      cv.wait(k, b.durdurma, [] { return false; });
+      return norel::ortak::hata("aktarım kesildi");
+    }));
+    return std::make_unique<Cekirdek>(ayarlar(klasor_), nullptr, std::move(komutlar));
   }
 };
 
 TEST_F(DagiticiTest, IcIceAsenkronCagrilarKendiYanitlariniAlir) {
-  Dagitici d = kur();
+  auto c = kur();
+  auto& d = c->dagitici();
   Yanitlar a, b;
-  ASSERT_TRUE(d.dagit("yanki", R"({"metin":"bir","bekle":true})", a.yanitlayici()));
-  ASSERT_TRUE(d.dagit("yanki", R"({"metin":"iki","bekle":false})", b.yanitlayici()));
+  d.dagit("yanki", R"({"metin":"bir","bekle":true})", a.yanitlayici());
+  d.dagit("yanki", R"({"metin":"iki","bekle":false})", b.yanitlayici());
   // The second call finishes while the first is still held.
   b.ilk.get_future().wait();
   {
@@ -105,30 +121,34 @@ TEST_F(DagiticiTest, IcIceAsenkronCagrilarKendiYanitlariniAlir) {
 }
 
 TEST_F(DagiticiTest, SenkronKomutDonmedenOnceAyniIsParcacigindaYanitlar) {
-  Dagitici d = kur();
+  auto c = kur();
   Yanitlar y;
-  ASSERT_TRUE(d.dagit("senkron", "{}", y.yanitlayici()));
+  c->dagitici().dagit("senkron", "{}", y.yanitlayici());
   ASSERT_EQ(y.gelen.size(), 1u);
   EXPECT_EQ(y.gelen[0].value(), "true");
   EXPECT_EQ(senkron_is_parcacigi, std::this_thread::get_id());
 }
 
-TEST_F(DagiticiTest, BilinmeyenAdlarIslenmez) {
-  Dagitici d = kur();
+TEST_F(DagiticiTest, BilinmeyenAdHemenBilinmeyenKomutMetniyleYanitlanir) {
+  auto c = kur();
   for (const char* ad : {"YANKI", "Yanki", "yanki ", "", "bilinmeyen"}) {
     Yanitlar y;
-    EXPECT_FALSE(d.dagit(ad, "{}", y.yanitlayici())) << ad;
-    EXPECT_TRUE(y.gelen.empty());
+    c->dagitici().dagit(ad, "{}", y.yanitlayici());
+    ASSERT_EQ(y.gelen.size(), 1u) << ad;
+    ASSERT_FALSE(y.gelen[0].has_value());
+    EXPECT_EQ(y.gelen[0].error(), "Bilinmeyen komut: " + std::string(ad));
   }
+  EXPECT_EQ(c->dagitici().is_parcacigi_sayisi(), 0u);
 }
 
 TEST_F(DagiticiTest, ArgumanHatasiGovdeCalismadanYanitlanir) {
-  Dagitici d = kur();
+  auto c = kur();
+  auto& d = c->dagitici();
   const char* hatalilar[] = {R"({"metin":"a"})", R"({"metin":"a","bekle":"true"})", R"({"metin":null,"bekle":false})",
                              R"(["a",false])", "bozuk"};
   for (const char* arg : hatalilar) {
     Yanitlar y;
-    ASSERT_TRUE(d.dagit("yanki", arg, y.yanitlayici()));
+    d.dagit("yanki", arg, y.yanitlayici());
     y.ilk.get_future().wait();
     std::lock_guard k(y.m);
     ASSERT_FALSE(y.gelen[0].has_value()) << arg;
@@ -137,19 +157,64 @@ TEST_F(DagiticiTest, ArgumanHatasiGovdeCalismadanYanitlanir) {
 }
 
 TEST_F(DagiticiTest, FirlatanGovdeYineDeBirKezYanitlar) {
-  Dagitici d = kur();
+  auto c = kur();
   Yanitlar y;
-  ASSERT_TRUE(d.dagit("firlatan", "{}", y.yanitlayici()));
+  c->dagitici().dagit("firlatan", "{}", y.yanitlayici());
   y.ilk.get_future().wait();
   std::lock_guard k(y.m);
   ASSERT_EQ(y.gelen.size(), 1u);
   EXPECT_FALSE(y.gelen[0].has_value());
 }
 
+// Finished command threads are joined at the next call: a long session
+// does not pile them up.
+TEST_F(DagiticiTest, BitenIsParcaciklariToplanir) {
+  auto c = kur();
+  for (int i = 0; i < 50; ++i) {
+    Yanitlar y;
+    c->dagitici().dagit("yanki", R"({"metin":"a","bekle":false})", y.yanitlayici());
+    y.ilk.get_future().wait();
+  }
+  // Each thread marks itself done just after its answer.
+  for (int i = 0; i < 200 && c->dagitici().is_parcacigi_sayisi() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(c->dagitici().is_parcacigi_sayisi(), 0u);
+}
+
+// Closing the context stops what still runs and waits for it: each stopped
+// call answers once, with the closing text, before the destructor returns.
+TEST_F(DagiticiTest, BaglamKapanirkenCalisanKomutlarDurdurulupBeklenir) {
+  auto c = kur();
+  std::vector<std::unique_ptr<Yanitlar>> yanitlar;
+  for (int i = 0; i < 3; ++i) {
+    yanitlar.push_back(std::make_unique<Yanitlar>());
+    c->dagitici().dagit("durana_kadar", "{}", yanitlar.back()->yanitlayici());
+  }
+  Yanitlar basarili;
+  c->dagitici().dagit("yanki", R"({"metin":"x","bekle":false})", basarili.yanitlayici());
+  basarili.ilk.get_future().wait();
+  // The finished call leaves the list; the three that wait stay in it.
+  for (int i = 0; i < 200 && c->dagitici().is_parcacigi_sayisi() > 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(c->dagitici().is_parcacigi_sayisi(), 3u);
+  c.reset();
+  for (auto& y : yanitlar) {
+    ASSERT_EQ(y->gelen.size(), 1u);
+    ASSERT_FALSE(y->gelen[0].has_value());
+    EXPECT_EQ(y->gelen[0].error(), norel::kDurduruldu);
+  }
+  // A call that had succeeded keeps its own answer.
+  ASSERT_EQ(basarili.gelen.size(), 1u);
+  EXPECT_EQ(basarili.gelen[0].value(), "\"x\"");
+}
+
 // The real command table: exact names, and the sign-in's argument rules.
 TEST(KomutTablosu, OnKomutVeGirisArgumanlari) {
-  JetonYuvasi jeton;
-  Dagitici d(norel::tum_komutlar(), Baglam{jeton, {}});
+  destek::GeciciKlasor klasor("norel_komut_tablosu");
+  Cekirdek c(ayarlar(klasor), nullptr);
+  auto& d = c.dagitici();
   const std::vector<std::string> adlar = {"kayitli_cihaz_var", "cihazla_giris", "giris_yap", "cikis_yap",
                                           "sunucu_durumu", "haberler", "guncelleme_kontrol", "guncellemeyi_uygula",
                                           "oyunu_baslat", "oyun_calisiyor"};
@@ -160,18 +225,20 @@ TEST(KomutTablosu, OnKomutVeGirisArgumanlari) {
     EXPECT_TRUE(var) << ad;
   }
   Yanitlar buyuk;
-  EXPECT_FALSE(d.dagit("GIRIS_YAP", "{}", buyuk.yanitlayici()));
+  d.dagit("GIRIS_YAP", "{}", buyuk.yanitlayici());
+  ASSERT_EQ(buyuk.gelen.size(), 1u);
+  EXPECT_EQ(buyuk.gelen[0].error(), norel::bilinmeyen_komut("GIRIS_YAP"));
 
   for (const char* arg : {R"({"kullanici":"a","sifre":"b","kod":"","hatirla":true})",
                           R"({"kullanici":"a","sifre":"b","kod":"","hatirla":"true","cihazAdi":"c"})"}) {
     Yanitlar y;
-    ASSERT_TRUE(d.dagit("giris_yap", arg, y.yanitlayici()));
+    d.dagit("giris_yap", arg, y.yanitlayici());
     y.ilk.get_future().wait();
     std::lock_guard k(y.m);
     ASSERT_FALSE(y.gelen[0].has_value());
     EXPECT_EQ(y.gelen[0].error().rfind("Komut argümanları okunamadı: ", 0), 0u) << y.gelen[0].error();
   }
-  EXPECT_EQ(jeton.oku(), "");
+  EXPECT_EQ(c.baglam().jeton.oku(), "");
 }
 
 }  // namespace

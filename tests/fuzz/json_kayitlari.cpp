@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyu
   std::ranges::copy(onarim, tampon.get());
   const std::string_view onarilmis(tampon.get(), onarim.size());
   denetle<std::vector<norel::butunluk::Kayit>>(onarilmis, &norel::butunluk::yama_listesi_oku);
-  denetle<norel::ApiYanit>(onarilmis);
+  denetle<norel::ServisYaniti>(onarilmis);
   denetle<norel::DurumYanit>(onarilmis);
   denetle<norel::HaberYanit>(onarilmis);
   return 0;

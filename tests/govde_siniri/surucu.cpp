@@ -8,10 +8,9 @@
 
 #include "butunluk/kontrol.hpp"
 #include "butunluk/yama_kaynagi.hpp"
-#include "kimlik/cihaz_kimligi.hpp"
+#include "lib/cekirdek.hpp"
 #include "lib/durum.hpp"
 #include "lib/giris.hpp"
-#include "lib/jeton_yuvasi.hpp"
 
 namespace {
 
@@ -28,12 +27,14 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const std::string_view komut = argv[1];
   const norel::GirisIstegi istek{"ali", "gizli", "", "Ziver Evorovez — Linux"};
-  norel::JetonYuvasi jeton;
+  norel::Cekirdek cekirdek(norel::ortamdan_ayarlar(), nullptr);
+  auto& b = cekirdek.baglam();
+  const std::string& servis = b.ayarlar.servis_adresi;
   if (komut == "giris_yap" || komut == "giris_yap_hatirla") {
-    return bildir(norel::giris_yap(jeton, norel::kimlik::CihazKimligi(), istek, komut == "giris_yap_hatirla"));
+    return bildir(norel::giris_yap(servis, b.jeton, b.kimlik, istek, komut == "giris_yap_hatirla"));
   }
-  if (komut == "sunucu_durumu") return bildir(norel::sunucu_durumu());
-  if (komut == "haberler") return bildir(norel::haberler());
+  if (komut == "sunucu_durumu") return bildir(norel::sunucu_durumu(servis));
+  if (komut == "haberler") return bildir(norel::haberler(servis));
   if (komut == "yama_listesi") {
     // No pauses between the attempts: the test is about memory, not timing.
     return bildir(norel::butunluk::yama_listesini_al(norel::butunluk::yama_listesi_adresi(norel::butunluk::yama_tabani()), "",

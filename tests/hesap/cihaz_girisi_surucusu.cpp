@@ -5,10 +5,12 @@
 //   2  the sign-in failed (the text goes to the standard error stream)
 #include <cstdio>
 
+#include "lib/cekirdek.hpp"
 #include "lib/giris.hpp"
 
 int main() {
-  const auto yanit = norel::cihazla_oturum_ac();
+  norel::Cekirdek cekirdek(norel::ortamdan_ayarlar(), nullptr);
+  const auto yanit = norel::cihazla_oturum_ac(cekirdek.ayarlar().servis_adresi, cekirdek.baglam().kimlik);
   if (!yanit) {
     std::fprintf(stderr, "%s\n", yanit.error().c_str());
     return 2;

@@ -8,15 +8,20 @@
 #include <future>
 
 #include "hesap_ortami.hpp"
-#include "lib/dagitici.hpp"
+#include "lib/cekirdek.hpp"
 
 namespace {
 
 class Durum : public hesap_test::HesapOrtami {
  protected:
+  void SetUp() override {
+    HesapOrtami::SetUp();
+    cekirdek_ = std::make_unique<norel::Cekirdek>(norel::ortamdan_ayarlar(), nullptr, norel::durum_komutlari());
+  }
+
   norel::Cevap cagir(std::string_view ad) {
     std::promise<norel::Cevap> soz;
-    EXPECT_TRUE(dagitici_.dagit(ad, "{}", [&](norel::Cevap c) { soz.set_value(std::move(c)); }));
+    cekirdek_->dagitici().dagit(ad, "{}", [&](norel::Cevap c) { soz.set_value(std::move(c)); });
     return soz.get_future().get();
   }
 
@@ -26,8 +31,7 @@ class Durum : public hesap_test::HesapOrtami {
     ariza({.yol = std::string(yol), .tur = "durum", .kod = kod, .govde = govde, .icerik_turu = tur});
   }
 
-  norel::JetonYuvasi jeton_;
-  norel::Dagitici dagitici_{norel::durum_komutlari(), norel::Baglam{jeton_, nullptr}};
+  std::unique_ptr<norel::Cekirdek> cekirdek_;
 };
 
 struct Vaka {
@@ -167,8 +171,8 @@ TEST_F(Durum, TwoStatusCallsBackToBackEachGetTheirOwnAnswer) {
   // Whichever request arrives first meets the one-time fault.
   ariza({.yol = "/api/launcher/durum", .tur = "durum", .kez = 1, .kod = 502, .govde = "<html></html>"});
   std::promise<norel::Cevap> a, b;
-  ASSERT_TRUE(dagitici_.dagit("sunucu_durumu", "{}", [&](norel::Cevap c) { a.set_value(std::move(c)); }));
-  ASSERT_TRUE(dagitici_.dagit("sunucu_durumu", "{}", [&](norel::Cevap c) { b.set_value(std::move(c)); }));
+  cekirdek_->dagitici().dagit("sunucu_durumu", "{}", [&](norel::Cevap c) { a.set_value(std::move(c)); });
+  cekirdek_->dagitici().dagit("sunucu_durumu", "{}", [&](norel::Cevap c) { b.set_value(std::move(c)); });
   std::vector<norel::Cevap> cevaplar = {a.get_future().get(), b.get_future().get()};
   const norel::Cevap kayit(R"({"ok":true,"acik":true,"oyuncu":5})");
   const norel::Cevap okunamadi = hata("Durum bilgisi okunamadı.");

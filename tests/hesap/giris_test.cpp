@@ -11,13 +11,13 @@
 #include <future>
 
 #include "hesap_ortami.hpp"
-#include "lib/dagitici.hpp"
+#include "lib/cekirdek.hpp"
 
 extern char** environ;
 
 namespace {
 
-using norel::ApiYanit;
+using norel::ServisYaniti;
 using norel::GirisIstegi;
 using norel::GirisSonucu;
 using norel::JetonYuvasi;
@@ -26,10 +26,10 @@ using norel::kimlik::CihazKimligi;
 constexpr const char* kCihazAdi = "Ziver Evorovez — Linux x86_64";
 
 // The answer the simulator sent to one recorded request.
-ApiYanit gonderilen_yanit(const destek::KayitliIstek& istek) {
-  auto y = norel::ortak::json::oku<ApiYanit>(istek.yanit_govdesi);
+ServisYaniti gonderilen_yanit(const destek::KayitliIstek& istek) {
+  auto y = norel::ortak::json::oku<ServisYaniti>(istek.yanit_govdesi);
   EXPECT_TRUE(y.has_value()) << istek.yanit_govdesi;
-  return y.value_or(ApiYanit{});
+  return y.value_or(ServisYaniti{});
 }
 
 std::vector<std::string> yollar(const std::vector<destek::KayitliIstek>& istekler) {
@@ -47,7 +47,7 @@ class Giris : public hesap_test::HesapOrtami {
 
   norel::ortak::Sonuc<GirisSonucu> giris(const std::string& kullanici, const std::string& sifre, const std::string& kod,
                                   bool hatirla) {
-    return norel::giris_yap(jeton_, kimlik_, GirisIstegi{kullanici, sifre, kod, kCihazAdi}, hatirla);
+    return norel::giris_yap(servis_, jeton_, kimlik_, GirisIstegi{kullanici, sifre, kod, kCihazAdi}, hatirla);
   }
 
   JetonYuvasi jeton_;
@@ -205,13 +205,13 @@ class CihazGirisi : public Giris {
 };
 
 TEST_F(CihazGirisi, NoReadableKeySendsNothing) {
-  auto s = norel::cihazla_giris(jeton_, kimlik_);
+  auto s = norel::cihazla_giris(servis_, jeton_, kimlik_);
   ASSERT_FALSE(s.has_value());
   EXPECT_EQ(s.error(), "Kayıtlı cihaz yok.");
 
   std::filesystem::create_directories(cihaz_dosyasi().parent_path());
   std::ofstream(cihaz_dosyasi(), std::ios::binary) << "bozuk baytlar, korunmus bir blob degil";
-  s = norel::cihazla_giris(jeton_, kimlik_);
+  s = norel::cihazla_giris(servis_, jeton_, kimlik_);
   ASSERT_FALSE(s.has_value());
   EXPECT_EQ(s.error(), "Kayıtlı cihaz yok.");
   EXPECT_TRUE(istekler().empty());
@@ -220,7 +220,7 @@ TEST_F(CihazGirisi, NoReadableKeySendsNothing) {
 
 TEST_F(CihazGirisi, AcceptedKeySetsTheTokenAndKeepsTheFile) {
   const std::string anahtar = kayitli_anahtar();
-  auto s = norel::cihazla_giris(jeton_, kimlik_);
+  auto s = norel::cihazla_giris(servis_, jeton_, kimlik_);
   ASSERT_TRUE(s.has_value()) << s.error();
   EXPECT_TRUE(s->ok);
   EXPECT_EQ(s->kullanici, "Ayşe");
@@ -233,7 +233,7 @@ TEST_F(CihazGirisi, AcceptedKeySetsTheTokenAndKeepsTheFile) {
 
 TEST_F(CihazGirisi, RotatedKeyReplacesTheFileAndIsPresentedNextTime) {
   const std::string ilk = kayitli_anahtar(/*dondur=*/true);
-  auto s = norel::cihazla_giris(jeton_, kimlik_);
+  auto s = norel::cihazla_giris(servis_, jeton_, kimlik_);
   ASSERT_TRUE(s.has_value()) << s.error();
   ASSERT_TRUE(s->ok);
   auto kayit = istekler();
@@ -243,7 +243,7 @@ TEST_F(CihazGirisi, RotatedKeyReplacesTheFileAndIsPresentedNextTime) {
   EXPECT_NE(yeni, ilk);
   EXPECT_EQ(kimlik_.oku(), yeni);
 
-  s = norel::cihazla_giris(jeton_, kimlik_);
+  s = norel::cihazla_giris(servis_, jeton_, kimlik_);
   ASSERT_TRUE(s.has_value()) << s.error();
   EXPECT_TRUE(s->ok);
   kayit = istekler();
@@ -254,7 +254,7 @@ TEST_F(CihazGirisi, RotatedKeyReplacesTheFileAndIsPresentedNextTime) {
 TEST_F(CihazGirisi, RefusedKeyRemovesTheFile) {
   kayitli_anahtar();
   ASSERT_TRUE(hizmet().cihazlari_sil().has_value());
-  auto s = norel::cihazla_giris(jeton_, kimlik_);
+  auto s = norel::cihazla_giris(servis_, jeton_, kimlik_);
   ASSERT_TRUE(s.has_value()) << s.error();
   EXPECT_FALSE(s->ok);
   EXPECT_FALSE(s->hata.empty());
@@ -266,7 +266,7 @@ TEST_F(CihazGirisi, RefusedKeyRemovesTheFile) {
 TEST_F(CihazGirisi, UnreachableServiceKeepsFileAndSlot) {
   const std::string anahtar = kayitli_anahtar();
   ariza({.yol = "/api/launcher/cihaz/giris", .tur = "kes"});
-  auto s = norel::cihazla_giris(jeton_, kimlik_);
+  auto s = norel::cihazla_giris(servis_, jeton_, kimlik_);
   ASSERT_FALSE(s.has_value());
   EXPECT_TRUE(s.error().starts_with("Sunucuya ulaşılamadı: ")) << s.error();
   EXPECT_EQ(kimlik_.oku(), anahtar);
@@ -295,7 +295,7 @@ TEST_F(CihazGirisi, OnlyTheServicesRefusalRemovesTheFile) {
     const std::string anahtar = kayitli_anahtar();
     ariza({.yol = "/api/launcher/cihaz/giris", .tur = "durum", .kod = d.kod, .govde = d.govde,
            .icerik_turu = d.icerik_turu});
-    auto s = norel::cihazla_giris(jeton_, kimlik_);
+    auto s = norel::cihazla_giris(servis_, jeton_, kimlik_);
     if (d.hata) {
       ASSERT_FALSE(s.has_value());
       EXPECT_TRUE(s.error().starts_with(*d.hata)) << s.error();
@@ -316,7 +316,7 @@ TEST_F(CihazGirisi, AcceptedWithoutAccountNameFailsAndKeepsTheDevice) {
   kayitli_anahtar();
   ariza({.yol = "/api/launcher/cihaz/giris", .tur = "durum", .kod = 200,
          .govde = R"({"ok":true,"kullanici":"  ","jeton":"yeni-jeton","yeni_anahtar":"donmus-anahtar"})"});
-  auto s = norel::cihazla_giris(jeton_, kimlik_);
+  auto s = norel::cihazla_giris(servis_, jeton_, kimlik_);
   ASSERT_FALSE(s.has_value());
   EXPECT_EQ(s.error(), "Hesap bilgisi bulunamadı, tekrar giriş yap.");
   EXPECT_EQ(kimlik_.oku(), "donmus-anahtar");
@@ -328,8 +328,8 @@ TEST_F(CihazGirisi, AcceptedWithoutAccountNameFailsAndKeepsTheDevice) {
 TEST_F(CihazGirisi, SignInsAtOnceEachPresentTheLatestKey) {
   kayitli_anahtar(/*dondur=*/true);
   ariza({.yol = "/api/launcher/cihaz/giris", .tur = "yavas", .gecikme_ms = 300});
-  auto biri = std::async(std::launch::async, [&] { return norel::cihazla_oturum_ac(kimlik_); });
-  auto digeri = std::async(std::launch::async, [&] { return norel::cihazla_oturum_ac(kimlik_); });
+  auto biri = std::async(std::launch::async, [&] { return norel::cihazla_oturum_ac(servis_, kimlik_); });
+  auto digeri = std::async(std::launch::async, [&] { return norel::cihazla_oturum_ac(servis_, kimlik_); });
   for (auto* f : {&biri, &digeri}) {
     const auto y = f->get();
     ASSERT_TRUE(y.has_value()) << y.error();
@@ -371,7 +371,7 @@ TEST_F(CihazGirisi, TwoLaunchersSigningInAtOnceKeepTheDevice) {
 
 TEST_F(CihazGirisi, DeviceSignInAloneLeavesTheSlot) {
   kayitli_anahtar();
-  auto y = norel::cihazla_oturum_ac(kimlik_);
+  auto y = norel::cihazla_oturum_ac(servis_, kimlik_);
   ASSERT_TRUE(y.has_value()) << y.error();
   EXPECT_TRUE(y->ok);
   EXPECT_FALSE(y->jeton.empty());
@@ -395,18 +395,24 @@ TEST_F(CihazGirisi, SignOutRemovesTheFileAndEmptiesTheSlot) {
 
 class GirisKomutlari : public Giris {
  protected:
-  // Runs one invocation and waits for its single answer; none when the
-  // dispatcher does not know the name.
+  // The launcher's own context, built from this test's user folders.
+  void SetUp() override {
+    Giris::SetUp();
+    cekirdek_ = std::make_unique<norel::Cekirdek>(norel::ortamdan_ayarlar(), nullptr, norel::giris_komutlari());
+    jeton().yaz("onceki-jeton");
+  }
+
+  JetonYuvasi& jeton() { return cekirdek_->baglam().jeton; }
+
+  // Runs one invocation and waits for its single answer.
   std::optional<norel::Cevap> cagir(std::string_view ad, std::string argumanlar) {
     auto soz = std::make_shared<std::promise<norel::Cevap>>();
     auto gelecek = soz->get_future();
-    if (!dagitici_.dagit(ad, std::move(argumanlar), [soz](norel::Cevap c) { soz->set_value(std::move(c)); })) {
-      return std::nullopt;
-    }
+    cekirdek_->dagitici().dagit(ad, std::move(argumanlar), [soz](norel::Cevap c) { soz->set_value(std::move(c)); });
     return gelecek.get();
   }
 
-  norel::Dagitici dagitici_{norel::giris_komutlari(), norel::Baglam{jeton_, nullptr}};
+  std::unique_ptr<norel::Cekirdek> cekirdek_;
 };
 
 TEST_F(GirisKomutlari, AnswersCarryNoSecretsAndFollowTheFieldOrder) {
@@ -424,10 +430,10 @@ TEST_F(GirisKomutlari, AnswersCarryNoSecretsAndFollowTheFieldOrder) {
   const auto kayit = istekler();
   ASSERT_EQ(kayit.size(), 3u);
   EXPECT_FALSE(gonderilen_yanit(kayit[2]).yeni_anahtar.empty());
-  EXPECT_EQ(jeton_.oku(), gonderilen_yanit(kayit[2]).jeton);
+  EXPECT_EQ(jeton().oku(), gonderilen_yanit(kayit[2]).jeton);
 
   EXPECT_EQ(cagir("cikis_yap", "{}"), norel::Cevap("null"));
-  EXPECT_EQ(jeton_.oku(), "");
+  EXPECT_EQ(jeton().oku(), "");
   EXPECT_EQ(cagir("kayitli_cihaz_var", "{}"), norel::Cevap("false"));
   c = cagir("cihazla_giris", "{}");
   ASSERT_TRUE(c.has_value());
@@ -436,7 +442,8 @@ TEST_F(GirisKomutlari, AnswersCarryNoSecretsAndFollowTheFieldOrder) {
 
 TEST_F(GirisKomutlari, BadInvocationsReachNoService) {
   hesap({.kullanici = "Ayşe", .sifre = "dogru"});
-  EXPECT_FALSE(cagir("GIRIS_YAP", R"({"kullanici":"Ayşe","sifre":"dogru","kod":"","hatirla":false,"cihazAdi":"PC"})"));
+  EXPECT_EQ(cagir("GIRIS_YAP", R"({"kullanici":"Ayşe","sifre":"dogru","kod":"","hatirla":false,"cihazAdi":"PC"})"),
+            norel::Cevap(std::unexpect, norel::bilinmeyen_komut("GIRIS_YAP")));
   for (const char* arg : {R"({"kullanici":"Ayşe","sifre":"dogru","kod":"","hatirla":false})",
                           R"({"kullanici":"Ayşe","sifre":"dogru","kod":"","hatirla":"true","cihazAdi":"PC"})",
                           R"({"kullanici":"Ayşe","sifre":null,"kod":"","hatirla":false,"cihazAdi":"PC"})"}) {
@@ -447,19 +454,19 @@ TEST_F(GirisKomutlari, BadInvocationsReachNoService) {
     EXPECT_TRUE(c->error().starts_with(norel::arguman_hatasi(""))) << c->error();
   }
   EXPECT_TRUE(istekler().empty());
-  EXPECT_EQ(jeton_.oku(), "onceki-jeton");
+  EXPECT_EQ(jeton().oku(), "onceki-jeton");
 }
 
 TEST_F(GirisKomutlari, SignInsBackToBackEachGetTheirOwnAnswer) {
   hesap({.kullanici = "Ayşe", .sifre = "bir"});
   hesap({.kullanici = "Mehmet", .sifre = "iki"});
   std::promise<norel::Cevap> a, b;
-  ASSERT_TRUE(dagitici_.dagit("giris_yap",
+  cekirdek_->dagitici().dagit("giris_yap",
                               R"({"kullanici":"Ayşe","sifre":"bir","kod":"","hatirla":false,"cihazAdi":"PC"})",
-                              [&](norel::Cevap c) { a.set_value(std::move(c)); }));
-  ASSERT_TRUE(dagitici_.dagit("giris_yap",
+                              [&](norel::Cevap c) { a.set_value(std::move(c)); });
+  cekirdek_->dagitici().dagit("giris_yap",
                               R"({"kullanici":"Mehmet","sifre":"iki","kod":"","hatirla":false,"cihazAdi":"PC"})",
-                              [&](norel::Cevap c) { b.set_value(std::move(c)); }));
+                              [&](norel::Cevap c) { b.set_value(std::move(c)); });
   EXPECT_EQ(a.get_future().get(), norel::Cevap(R"({"ok":true,"kullanici":"Ayşe","iki_adim":false,"hata":""})"));
   EXPECT_EQ(b.get_future().get(), norel::Cevap(R"({"ok":true,"kullanici":"Mehmet","iki_adim":false,"hata":""})"));
   EXPECT_EQ(istekler().size(), 2u);

@@ -1,6 +1,6 @@
 #pragma once
 // What every account test stands on: the service simulator on 127.0.0.1
-// with RAZER_IVA pointing at it, and the user's folders (HOME, XDG_*) in a
+// (its address in `servis_` and RAZER_IVA), and the user's folders (HOME, XDG_*) in a
 // temporary folder so that cihaz.bin and the protection key are the test's
 // own. The session bus address points nowhere, so key protection uses its
 // private key file and never a desktop keyring.
@@ -50,7 +50,9 @@ class HesapOrtami : public ::testing::Test {
     auto b = destek::Benzetici::baslat();
     ASSERT_TRUE(b.has_value()) << b.error();
     hizmet_.emplace(std::move(*b));
-    ortam_.ayarla("RAZER_IVA", hizmet_->taban());
+    servis_ = hizmet_->taban();
+    // For the launcher processes that some tests start.
+    ortam_.ayarla("RAZER_IVA", servis_);
     ortam_.ayarla("HOME", ev_.yol().string());
     ortam_.ayarla("XDG_CONFIG_HOME", (ev_ / "config").string());
     ortam_.ayarla("XDG_DATA_HOME", (ev_ / "data").string());
@@ -73,6 +75,7 @@ class HesapOrtami : public ::testing::Test {
   std::filesystem::path cihaz_dosyasi() const { return ev_ / "config" / "ZiverEvorovez" / "cihaz.bin"; }
 
   destek::GeciciKlasor ev_{"norel_hesap"};
+  std::string servis_;  // the service base address the calls are given
   OrtamDegiskenleri ortam_;
   std::optional<destek::Benzetici> hizmet_;
 };

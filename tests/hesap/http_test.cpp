@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <future>
+#include <thread>
 
 #include "ham_sunucu.hpp"
 
 namespace {
 
 using hesap_test::HamSunucu;
+using norel::ortak::http::Bas;
 using norel::ortak::http::Hata;
 using norel::ortak::http::Istek;
 using norel::ortak::http::Istemci;
@@ -400,33 +404,51 @@ TEST(Http, ChainJoinsCausesAndSkipsEmptyOnes) {
   EXPECT_EQ(norel::ortak::http::zincir({}), "");
 }
 
-TEST(Http, ServiceBaseAddressFromTheEnvironment) {
-  struct Durum {
-    const char* deger;  // nullptr: unset
-    std::string beklenen;
-  };
-  const std::string varsayilan(norel::ortak::http::varsayilan_servis_adresi);
-  const std::vector<Durum> durumlar = {
-      {nullptr, varsayilan},
-      {"", varsayilan},
-      {"  \t ", varsayilan},
-      {"\u3000\u00a0", varsayilan},
-      {"\xff\xfe", varsayilan},
-      {" http://127.0.0.1:9/ \n", "http://127.0.0.1:9/"},
-      {"\u2003http://ornek.test\u3000", "http://ornek.test"},
-      {"bu adres değil", "bu adres değil"},
-  };
-  for (const auto& d : durumlar) {
-    SCOPED_TRACE(d.deger ? d.deger : "(unset)");
-    if (d.deger) {
-      ::setenv("RAZER_IVA", d.deger, 1);
-    } else {
-      ::unsetenv("RAZER_IVA");
-    }
-    EXPECT_EQ(norel::ortak::http::servis_tabani(), d.beklenen);
-  }
-  ::unsetenv("RAZER_IVA");
-  EXPECT_EQ(varsayilan, "https://norelvivoze.com");
+// A stop request ends a transfer that has stalled half-way, through the
+// thread's scope that the presets pick up; a client already stopped sends
+// nothing.
+TEST(Http, StopRequestEndsAStalledTransfer) {
+  std::atomic<bool> bitir{false};
+  HamSunucu sunucu([&](int s, const std::string&) {
+    HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nbaslangic");
+    for (int i = 0; i < 300 && !bitir; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  std::stop_source durdur;
+  std::promise<void> ilk_parca;
+  std::optional<norel::ortak::http::HttpSonuc<Bas>> sonuc;
+  std::thread is([&] {
+    const norel::ortak::http::DurdurmaKapsami kapsam(durdur.get_token());
+    auto istemci = Istemci::kur(norel::ortak::http::indirme_ayarlari());
+    ASSERT_TRUE(istemci.has_value());
+    norel::ortak::http::Alici alici;
+    bool ilk = true;
+    alici.parca = [&](std::string_view) {
+      if (std::exchange(ilk, false)) ilk_parca.set_value();
+      return true;
+    };
+    sonuc = istemci->akit(Istek{.adres = sunucu.adres()}, alici);
+  });
+  ilk_parca.get_future().wait();
+  const auto once = std::chrono::steady_clock::now();
+  durdur.request_stop();
+  is.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - once, std::chrono::seconds(5));
+  bitir = true;
+  ASSERT_TRUE(sonuc.has_value());
+  ASSERT_FALSE(sonuc->has_value());
+  EXPECT_EQ(sonuc->error().asama, Hata::Asama::durduruldu);
+
+  // Outside any scope the presets never stop.
+  EXPECT_FALSE(norel::ortak::http::indirme_ayarlari().durdurma.stop_possible());
+  norel::ortak::http::Ayarlar ayarlar;
+  ayarlar.durdurma = durdur.get_token();
+  auto istemci = Istemci::kur(ayarlar);
+  ASSERT_TRUE(istemci.has_value());
+  const auto istek_sayisi = sunucu.istekler().size();
+  auto y = istemci->gonder(Istek{.adres = sunucu.adres()});
+  ASSERT_FALSE(y.has_value());
+  EXPECT_EQ(y.error().asama, Hata::Asama::durduruldu);
+  EXPECT_EQ(sunucu.istekler().size(), istek_sayisi);
 }
 
 }  // namespace

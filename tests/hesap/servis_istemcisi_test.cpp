@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "ham_sunucu.hpp"
+#include "lib/ayarlar.hpp"
 #include "hesap_ortami.hpp"
 
 namespace {
 
-using norel::ApiYanit;
+using norel::ServisYaniti;
 using norel::GirisIstegi;
 using norel::servis_istegi;
 
@@ -19,7 +20,7 @@ const GirisIstegi kIstek{"ali", "p\"ş\\", "", "Ziver Evorovez — Linux x86_64"
 
 TEST_F(ServisIstemcisi, SendsTheBodyCompactInFieldOrderWithOnlyTheContentType) {
   hesap({.kullanici = "ali", .sifre = "p\"ş\\"});
-  auto y = servis_istegi(norel::kJetonYolu, kIstek);
+  auto y = servis_istegi(servis_, norel::kJetonYolu, kIstek);
   ASSERT_TRUE(y.has_value()) << y.error();
   EXPECT_TRUE(y->ok);
   EXPECT_EQ(y->kullanici, "ali");
@@ -41,7 +42,7 @@ TEST_F(ServisIstemcisi, SendsTheBodyCompactInFieldOrderWithOnlyTheContentType) {
 }
 
 TEST_F(ServisIstemcisi, DeviceSignInBodyHasTheKeyOnly) {
-  auto y = servis_istegi(norel::kCihazGirisYolu, norel::CihazGirisIstegi{"anahtar-ğ"});
+  auto y = servis_istegi(servis_, norel::kCihazGirisYolu, norel::CihazGirisIstegi{"anahtar-ğ"});
   ASSERT_TRUE(y.has_value()) << y.error();
   EXPECT_FALSE(y->ok);
   const auto kayit = istekler();
@@ -55,18 +56,18 @@ struct GovdeDurumu {
   int kod;
   std::string govde;
   std::string icerik_turu;
-  std::optional<ApiYanit> beklenen;  // none: "Sunucudan beklenmeyen yanıt geldi."
+  std::optional<ServisYaniti> beklenen;  // none: "Sunucudan beklenmeyen yanıt geldi."
 };
 
 TEST_F(ServisIstemcisi, EveryBodyIsReadStrictlyWhateverTheStatus) {
   const std::vector<GovdeDurumu> durumlar = {
-      {"empty object", 200, "{}", "", ApiYanit{}},
+      {"empty object", 200, "{}", "", ServisYaniti{}},
       {"error status with a record", 500, R"({"ok":false,"hata":"Bakımdayız."})", "application/json",
-       ApiYanit{.hata = "Bakımdayız."}},
+       ServisYaniti{.hata = "Bakımdayız."}},
       {"unknown nested member", 200, R"( {"ek":{"a":[1,{"b":null}]},"ok":true,"kullanici":"Ali"} )", "",
-       ApiYanit{.ok = true, .kullanici = "Ali"}},
+       ServisYaniti{.ok = true, .kullanici = "Ali"}},
       {"record as an array", 200, R"([true,"Ali","j1","","",false])", "",
-       ApiYanit{.ok = true, .kullanici = "Ali", .jeton = "j1"}},
+       ServisYaniti{.ok = true, .kullanici = "Ali", .jeton = "j1"}},
       {"HTML with 502", 502, "<html><body>Bad Gateway</body></html>", "text/html", std::nullopt},
       {"empty body", 200, "", "", std::nullopt},
       {"ok as a string", 200, R"({"ok":"true"})", "", std::nullopt},
@@ -80,7 +81,7 @@ TEST_F(ServisIstemcisi, EveryBodyIsReadStrictlyWhateverTheStatus) {
     ASSERT_TRUE(hizmet().arizalari_temizle().has_value());
     ariza({.yol = "/api/launcher/jeton", .tur = "durum", .kod = d.kod, .govde = d.govde,
            .icerik_turu = d.icerik_turu.empty() ? "application/json" : d.icerik_turu});
-    auto y = servis_istegi(norel::kJetonYolu, kIstek);
+    auto y = servis_istegi(servis_, norel::kJetonYolu, kIstek);
     if (!d.beklenen) {
       ASSERT_FALSE(y.has_value());
       EXPECT_EQ(y.error(), "Sunucudan beklenmeyen yanıt geldi.");
@@ -98,21 +99,21 @@ TEST_F(ServisIstemcisi, InvalidUtf8IsReplacedBeforeReading) {
     const std::string govde = "{\"ok\":false,\"hata\":\"a\xff\xc3(b\"}";
     hesap_test::HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(govde.size()) + "\r\n\r\n" + govde);
   });
-  ortam_.ayarla("RAZER_IVA", ham.adres());
-  auto y = servis_istegi(norel::kJetonYolu, kIstek);
+  servis_ = ham.adres();
+  auto y = servis_istegi(servis_, norel::kJetonYolu, kIstek);
   ASSERT_TRUE(y.has_value()) << y.error();
   EXPECT_EQ(y->hata, "a\uFFFD\uFFFD(b");
 }
 
 TEST_F(ServisIstemcisi, TransportFailuresNameWhereTheyHappened) {
   ariza({.yol = "/api/launcher/jeton", .tur = "kes", .kez = 1});
-  auto y = servis_istegi(norel::kJetonYolu, kIstek);
+  auto y = servis_istegi(servis_, norel::kJetonYolu, kIstek);
   ASSERT_FALSE(y.has_value());
   EXPECT_TRUE(y.error().starts_with("Sunucuya ulaşılamadı: ")) << y.error();
   EXPECT_GT(y.error().size(), std::string("Sunucuya ulaşılamadı: ").size());
 
   ariza({.yol = "/api/launcher/jeton", .tur = "eksik", .kez = 1, .bayt = 3});
-  y = servis_istegi(norel::kJetonYolu, kIstek);
+  y = servis_istegi(servis_, norel::kJetonYolu, kIstek);
   ASSERT_FALSE(y.has_value());
   EXPECT_TRUE(y.error().starts_with("Yanıt okunamadı: ")) << y.error();
   EXPECT_GT(y.error().size(), std::string("Yanıt okunamadı: ").size());
@@ -132,8 +133,8 @@ TEST_F(ServisIstemcisi, RedirectToAnotherPortSendsNothingThere) {
       SCOPED_TRACE(std::to_string(kod) + " " + std::string(yol));
       ariza({.yol = std::string(yol), .tur = "yonlendir", .kez = 1, .kod = kod,
              .konum = baska->taban() + std::string(yol)});
-      auto y = yol == norel::kCihazGirisYolu ? servis_istegi(yol, norel::CihazGirisIstegi{"anahtar"})
-                                             : servis_istegi(yol, kIstek);
+      auto y = yol == norel::kCihazGirisYolu ? servis_istegi(servis_, yol, norel::CihazGirisIstegi{"anahtar"})
+                                             : servis_istegi(servis_, yol, kIstek);
       ASSERT_FALSE(y.has_value());
       EXPECT_EQ(y.error(), "Sunucudan beklenmeyen yanıt geldi.");
     }
@@ -147,7 +148,7 @@ TEST_F(ServisIstemcisi, RedirectToAnotherPortSendsNothingThere) {
 TEST_F(ServisIstemcisi, RedirectWithinTheServiceIsFollowedWithTheSameBody) {
   hesap({.kullanici = "ali", .sifre = "p\"ş\\"});
   ariza({.yol = "/api/launcher/jeton", .tur = "yonlendir", .kez = 1, .kod = 308, .konum = "/api/launcher/jeton"});
-  auto y = servis_istegi(norel::kJetonYolu, kIstek);
+  auto y = servis_istegi(servis_, norel::kJetonYolu, kIstek);
   ASSERT_TRUE(y.has_value()) << y.error();
   EXPECT_TRUE(y->ok);
   const auto kayit = istekler();
@@ -166,8 +167,8 @@ TEST_F(ServisIstemcisi, UnreachableOrIllFormedBaseAddress) {
   }  // stopped: nothing listens on its port any more
   for (const std::string& taban : {kapali, std::string("bu bir adres değil"), std::string("file:///etc")}) {
     SCOPED_TRACE(taban);
-    ortam_.ayarla("RAZER_IVA", taban);
-    auto y = servis_istegi(norel::kJetonYolu, kIstek);
+    servis_ = taban;
+    auto y = servis_istegi(servis_, norel::kJetonYolu, kIstek);
     ASSERT_FALSE(y.has_value());
     EXPECT_TRUE(y.error().starts_with("Sunucuya ulaşılamadı: ")) << y.error();
     EXPECT_GT(y.error().size(), std::string("Sunucuya ulaşılamadı: ").size());
@@ -176,14 +177,42 @@ TEST_F(ServisIstemcisi, UnreachableOrIllFormedBaseAddress) {
 }
 
 TEST_F(ServisIstemcisi, BaseAddressIsTrimmedAndUsedAsItIs) {
-  ortam_.ayarla("RAZER_IVA", "\u3000 " + hizmet().taban() + "/ \t");
-  (void)servis_istegi(norel::kJetonYolu, kIstek);  // the simulator knows no such path
+  servis_ = norel::servis_adresi_sec("\u3000 " + hizmet().taban() + "/ \t");
+  (void)servis_istegi(servis_, norel::kJetonYolu, kIstek);  // the simulator knows no such path
   const auto kayit = istekler();
   ASSERT_EQ(kayit.size(), 1u);
   EXPECT_EQ(kayit[0].yol, "//api/launcher/jeton");
 
-  ortam_.ayarla("RAZER_IVA", " ");
-  EXPECT_EQ(norel::api_adresi(norel::kDurumYolu), "https://norelvivoze.com/api/launcher/durum");
+  EXPECT_EQ(norel::yol_adresi(norel::servis_adresi_sec(" "), norel::kDurumYolu),
+            "https://norelvivoze.com/api/launcher/durum");
+}
+
+// RAZER_IVA is read once, into the launcher's settings.
+TEST(ServisAdresi, ServiceBaseAddressFromTheEnvironment) {
+  struct Durum {
+    const char* deger;  // nullptr: unset
+    std::string beklenen;
+  };
+  const std::string varsayilan(norel::ortak::http::varsayilan_servis_adresi);
+  const std::vector<Durum> durumlar = {
+      {nullptr, varsayilan},
+      {"", varsayilan},
+      {"  \t ", varsayilan},
+      {"\u3000\u00a0", varsayilan},
+      {"\xff\xfe", varsayilan},
+      {" http://127.0.0.1:9/ \n", "http://127.0.0.1:9/"},
+      {"\u2003http://ornek.test\u3000", "http://ornek.test"},
+      {"bu adres değil", "bu adres değil"},
+  };
+  hesap_test::OrtamDegiskenleri ortam;
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.deger ? d.deger : "(unset)");
+    ortam.ayarla("RAZER_IVA", d.deger ? std::optional<std::string>(d.deger) : std::nullopt);
+    EXPECT_EQ(norel::ortamdan_ayarlar().servis_adresi, d.beklenen);
+    EXPECT_EQ(norel::servis_adresi_sec(d.deger ? std::optional<std::string_view>(d.deger) : std::nullopt),
+              d.beklenen);
+  }
+  EXPECT_EQ(varsayilan, "https://norelvivoze.com");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ class Sessizlik : public hesap_test::HesapOrtami {};
 TEST_F(Sessizlik, AnswerAfterTwentyFiveSecondsIsUnreachable) {
   ariza({.yol = "/api/launcher/jeton", .tur = "yavas", .gecikme_ms = 25000});
   const auto once = std::chrono::steady_clock::now();
-  auto y = norel::servis_istegi(norel::kJetonYolu, norel::GirisIstegi{"a", "b", "", "c"});
+  auto y = norel::servis_istegi(servis_, norel::kJetonYolu, norel::GirisIstegi{"a", "b", "", "c"});
   const auto gecen = std::chrono::steady_clock::now() - once;
   ASSERT_FALSE(y.has_value());
   EXPECT_TRUE(y.error().starts_with("Sunucuya ulaşılamadı: ")) << y.error();

@@ -1,18 +1,20 @@
 // The two update commands as the dispatcher runs them: arguments read by
-// key, the game folder found from the running executable (this test's own
-// folder), results and events as JSON.
+// key, the game folder from the context (a temporary folder of the test's
+// own), results and events as JSON.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "destek/benzetici.hpp"
 #include "destek/gecici_klasor.hpp"
-#include "lib/jeton_yuvasi.hpp"
-#include "lib/komut.hpp"
+#include "lib/cekirdek.hpp"
 
 namespace {
 
@@ -25,35 +27,53 @@ class GuncellemeKomutlari : public ::testing::Test {
     ASSERT_TRUE(b) << b.error();
     hizmet_.emplace(std::move(*b));
     ::setenv("VADEZ_IRAZ", hizmet_->yama_tabani().c_str(), 1);
-    for (auto& k : norel::guncelleme_komutlari()) komutlar_.push_back(std::move(k));
-    oyun_ = fs::read_symlink("/proc/self/exe").parent_path();
-    temizle();
+    fs::create_directories(oyun_);
+    cekirdek_kur();
+  }
+  void cekirdek_kur() {
+    cekirdek_ = std::make_unique<norel::Cekirdek>(
+        norel::CekirdekAyarlari{oyun_, hizmet_->taban(), klasor_ / "uygulama"},
+        [this](std::string_view olay, std::string json) {
+          std::lock_guard k(olay_kilidi_);
+          olaylar_.emplace_back(olay, json);
+          olay_geldi_.notify_all();
+        },
+        norel::guncelleme_komutlari());
   }
   void TearDown() override {
-    temizle();
+    cekirdek_.reset();
     ::unsetenv("VADEZ_IRAZ");
-  }
-  // What the commands leave in the game folder (this test's build folder).
-  void temizle() {
-    for (const char* ad : {"norel_dogrulama.json", "norel_indirme.kilit", "komut_testi"}) fs::remove_all(oyun_ / ad);
   }
 
   norel::Cevap calistir(std::string_view ad, std::string_view argumanlar) {
-    for (auto& k : komutlar_) {
+    for (auto& k : norel::guncelleme_komutlari()) {
       if (k.ad == ad) {
         EXPECT_EQ(k.calisma, norel::Calisma::asenkron);
-        return k.calistir(baglam_, argumanlar);
+        return k.calistir(cekirdek_->baglam(), argumanlar);
       }
     }
     return norel::ortak::hata("komut yok");
   }
 
+  // Waits until an event satisfies `kosul`; false after 20 s.
+  template <class K>
+  bool olay_bekle(K kosul) {
+    std::unique_lock k(olay_kilidi_);
+    return olay_geldi_.wait_for(k, std::chrono::seconds(20), [&] {
+      for (const auto& o : olaylar_) {
+        if (kosul(o.second)) return true;
+      }
+      return false;
+    });
+  }
+
   std::optional<destek::Benzetici> hizmet_;
-  std::vector<norel::Komut> komutlar_;
-  norel::JetonYuvasi jeton_;
+  destek::GeciciKlasor klasor_{"norel_komut"};
+  fs::path oyun_ = klasor_ / "oyun";
+  std::mutex olay_kilidi_;
+  std::condition_variable olay_geldi_;
   std::vector<std::pair<std::string, std::string>> olaylar_;
-  norel::Baglam baglam_{jeton_, [this](std::string_view olay, std::string json) { olaylar_.emplace_back(olay, json); }};
-  fs::path oyun_;
+  std::unique_ptr<norel::Cekirdek> cekirdek_;
 };
 
 TEST_F(GuncellemeKomutlari, KontrolVeUygulaUcUca) {
@@ -98,6 +118,55 @@ TEST_F(GuncellemeKomutlari, OkunamayanArgumanlarGovdeyiCalistirmaz) {
   ASSERT_TRUE(istekler);
   EXPECT_TRUE(istekler->empty());
   EXPECT_FALSE(fs::exists(oyun_ / "norel_dogrulama.json"));
+}
+
+// Closing the launcher during a download that hardly moves, or waits for a
+// server that does not answer: the context's end stops it within about a
+// second and the call answers once, with the closing text.
+TEST_F(GuncellemeKomutlari, KapanisYavasIndirmeyiDurdurur) {
+  struct Durum {
+    const char* ad;
+    destek::TestArizasi ariza;
+    std::string olay;  // the download is under way once this event came
+  };
+  const std::string icerik(200000, 'x');
+  const std::vector<Durum> durumlar = {
+      {"slow body", {.yol = "/patch/client/uy", .tur = "hiz", .bayt_saniye = 2000}, R"("inen":)"},
+      {"no answer", {.yol = "/patch/client/uy", .tur = "yavas", .gecikme_ms = 60000}, R"("inen":0)"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    if (!cekirdek_) cekirdek_kur();
+    ASSERT_TRUE(hizmet_->dosya("uy", icerik));
+    ASSERT_TRUE(hizmet_->ariza(d.ariza));
+    const std::string rapor = R"({"rapor":{"eksik":[{"name":"y.dat","size":200000,"md5":")" +
+                              destek::md5_onaltilik(icerik) + R"(","uid":"uy"}],"silinecek":[]}})";
+    std::mutex m;
+    std::vector<norel::Cevap> cevaplar;
+    cekirdek_->dagitici().dagit("guncellemeyi_uygula", rapor, [&](norel::Cevap c) {
+      std::lock_guard k(m);
+      cevaplar.push_back(std::move(c));
+    });
+    // For the slow body: some bytes have arrived, the rest would take 100 s.
+    const bool basladi = olay_bekle([&](const std::string& json) {
+      if (json.find(d.olay) == std::string::npos) return false;
+      return d.ariza.tur != "hiz" || json.find(R"("inen":0,)") == std::string::npos;
+    });
+    ASSERT_TRUE(basladi);
+
+    const auto once = std::chrono::steady_clock::now();
+    cekirdek_.reset();
+    const auto sure = std::chrono::steady_clock::now() - once;
+    EXPECT_LT(sure, std::chrono::seconds(5));
+    std::lock_guard k(m);
+    ASSERT_EQ(cevaplar.size(), 1u);
+    ASSERT_FALSE(cevaplar[0].has_value());
+    EXPECT_EQ(cevaplar[0].error(), norel::kDurduruldu);
+    // Nothing half-written under the target's name.
+    EXPECT_FALSE(fs::exists(oyun_ / "y.dat"));
+    olaylar_.clear();
+    ASSERT_TRUE(hizmet_->arizalari_temizle());
+  }
 }
 
 }  // namespace

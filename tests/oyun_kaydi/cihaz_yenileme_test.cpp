@@ -8,6 +8,7 @@
 #include "destek.hpp"
 #include "hesap/hesap_ortami.hpp"
 #include "kimlik/cihaz_kimligi.hpp"
+#include "lib/cekirdek.hpp"
 #include "lib/oyun_baslatma.hpp"
 
 namespace {
@@ -21,6 +22,9 @@ class CihazYenilemeTest : public hesap_test::HesapOrtami {
     fs::create_directories(oyun_);
     oyun_test::istemci_kur(oyun_);
     oyun_test::istemci_raporu(rapor_);
+    auto ayarlar = norel::ortamdan_ayarlar();
+    ayarlar.oyun_klasoru = oyun_;
+    cekirdek_ = std::make_unique<norel::Cekirdek>(std::move(ayarlar), nullptr);
   }
   void TearDown() override {
     for (pid_t p : baslatilan_) ::kill(p, SIGTERM);
@@ -29,8 +33,7 @@ class CihazYenilemeTest : public hesap_test::HesapOrtami {
 
   // The token the client received, or the error text.
   std::string baslat(const std::string& kullanici) {
-    auto ortam = norel::gercek_baslatma_ortami();
-    ortam.oyun_klasoru = [this]() -> norel::ortak::Sonuc<fs::path> { return oyun_; };
+    auto ortam = norel::baslatma_ortami(cekirdek_->baglam());
     ortam.liste = &liste_;
     const auto sonuc = norel::oyunu_baslat(jeton_, ortam, kullanici);
     if (!sonuc) return "hata: " + sonuc.error();
@@ -53,6 +56,7 @@ class CihazYenilemeTest : public hesap_test::HesapOrtami {
   // Made after the user's folders point into the test's own folder.
   norel::kimlik::CihazKimligi kimlik() { return norel::kimlik::CihazKimligi(); }
   std::vector<pid_t> baslatilan_;
+  std::unique_ptr<norel::Cekirdek> cekirdek_;
   norel::oyun_kaydi::OyunListesi liste_{[this]() -> std::optional<fs::path> { return gecici_.yol() / "oyunlar.txt"; }};
 };
 

@@ -1,13 +1,13 @@
-// The two commands as the dispatcher runs them, over the launcher's own game
-// folder (this test program's folder) and a data folder under a temporary
-// XDG_CONFIG_HOME.
+// The two commands as the dispatcher runs them, in a context with the
+// launcher's own settings: the game folder is this test program's folder and
+// the data folder lies under a temporary XDG_CONFIG_HOME.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <stdlib.h>
 
 #include "destek.hpp"
-#include "lib/komut.hpp"
+#include "lib/cekirdek.hpp"
 #include "platform/surec.hpp"
 
 namespace {
@@ -20,8 +20,10 @@ class OyunKomutlariTest : public ::testing::Test {
     const char* eski = std::getenv("XDG_CONFIG_HOME");
     if (eski) eski_xdg_ = eski;
     ::setenv("XDG_CONFIG_HOME", gecici_.yol().c_str(), 1);
+    cekirdek_ = std::make_unique<norel::Cekirdek>(norel::ortamdan_ayarlar(), nullptr, norel::oyun_komutlari());
   }
   void TearDown() override {
+    cekirdek_.reset();
     if (eski_xdg_) ::setenv("XDG_CONFIG_HOME", eski_xdg_->c_str(), 1);
     else ::unsetenv("XDG_CONFIG_HOME");
   }
@@ -34,15 +36,14 @@ class OyunKomutlariTest : public ::testing::Test {
 
   norel::Cevap calistir(std::string_view ad, std::string_view argumanlar) {
     for (auto& k : norel::oyun_komutlari())
-      if (k.ad == ad) return k.calistir(baglam_, argumanlar);
+      if (k.ad == ad) return k.calistir(cekirdek_->baglam(), argumanlar);
     ADD_FAILURE() << "komut yok: " << ad;
     return norel::ortak::hata("komut yok");
   }
 
   oyun_test::GeciciKlasor gecici_;
   std::optional<std::string> eski_xdg_;
-  norel::JetonYuvasi jeton_;
-  norel::Baglam baglam_{jeton_, [](std::string_view, std::string) {}};
+  std::unique_ptr<norel::Cekirdek> cekirdek_;
 };
 
 TEST_F(OyunKomutlariTest, KomutlarTablodakiGibi) {
@@ -87,7 +88,7 @@ TEST_F(OyunKomutlariTest, EksikYaDaYanlisTurdeArgumanReddedilir) {
 TEST_F(OyunKomutlariTest, OyunuBaslatKendiKlasorundeIstemciyiArar) {
   EXPECT_EQ(hata("oyunu_baslat", R"({"kullanici":"ali"})"), "Oturum bulunamadı, tekrar giriş yap.");
 
-  jeton_.yaz("jeton");
+  cekirdek_->baglam().jeton.yaz("jeton");
   const auto kendi = fs::read_symlink("/proc/self/exe").parent_path();
   ASSERT_FALSE(fs::exists(kendi / "RarerAduvuz.exe"));
   EXPECT_EQ(hata("oyunu_baslat", R"({"kullanici":"ali"})"),

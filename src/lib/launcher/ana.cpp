@@ -4,9 +4,7 @@
 #include <cstdlib>
 
 #include "lib/baslangic.hpp"
-#include "lib/dagitici.hpp"
-#include "lib/jeton_yuvasi.hpp"
-#include "lib/komut.hpp"
+#include "lib/cekirdek.hpp"
 #include "lib/sayfa.hpp"
 #include "platform/linux/gtk.kabuk.hpp"
 
@@ -20,14 +18,14 @@ norel::ortak::Sonuc<void> kabugu_calistir(const norel::Yapilandirma& yapilandirm
   kabuk::Uygulama& uyg = **uygulama;
   kabuk::url_acici_kaydet(uyg);
 
-  // The token slot and the dispatcher live until the process ends: command
-  // threads still in flight when the window closes keep using them.
-  auto* jeton = new JetonYuvasi;
-  auto* dagitici = new Dagitici(tum_komutlar(), Baglam{*jeton, kabuk::olay_yayici(uyg)});
+  // Built after the window's application and torn down before it: closing
+  // the window stops the commands still running and waits for their threads.
+  Cekirdek cekirdek(ortamdan_ayarlar(), kabuk::olay_yayici(uyg));
   kabuk::dagitici_kaydet(
       uyg,
-      [dagitici](std::string_view ad, std::string argumanlar, kabuk::Yanitci yanit) {
-        return dagitici->dagit(ad, std::move(argumanlar), std::move(yanit));
+      [&cekirdek](std::string_view ad, std::string argumanlar, kabuk::Yanitci yanit) {
+        cekirdek.dagitici().dagit(ad, std::move(argumanlar), std::move(yanit));
+        return true;
       },
       bilinmeyen_komut);
   return kabuk::calistir(uyg);

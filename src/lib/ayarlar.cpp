@@ -1,0 +1,29 @@
+#include "lib/ayarlar.hpp"
+
+#include <cstdlib>
+
+#include "butunluk/oyun_klasoru.hpp"
+#include "kimlik/uygulama_klasoru.hpp"
+#include "ortak/http.hpp"
+#include "ortak/metin.hpp"
+
+namespace norel {
+
+std::string servis_adresi_sec(std::optional<std::string_view> deger) {
+  if (deger && ortak::gecerli_utf8(*deger)) {
+    std::string kirpilmis = ortak::kirp(*deger);
+    if (!kirpilmis.empty()) return kirpilmis;
+  }
+  return std::string(ortak::http::varsayilan_servis_adresi);
+}
+
+CekirdekAyarlari ortamdan_ayarlar() {
+  const char* servis = std::getenv("RAZER_IVA");
+  return CekirdekAyarlari{
+      butunluk::oyun_klasoru(),
+      servis_adresi_sec(servis ? std::optional<std::string_view>(servis) : std::nullopt),
+      kimlik::uygulama_klasoru_yolu(),
+  };
+}
+
+}  // namespace norel
