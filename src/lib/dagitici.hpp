@@ -11,7 +11,7 @@
 namespace norel {
 
 // Receives the one answer of a call; may be called from any thread.
-using Yanitlayici = std::function<void(Cevap)>;
+using kabuk::Yanitlayici;
 
 // Starts a piece of work on a thread of its own. Asynchronous commands each
 // get their own thread so that a long download or a slow status call never

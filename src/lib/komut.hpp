@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kabuk/yanit.hpp"
 #include "lib/jeton_yuvasi.hpp"
 #include "ortak/json.hpp"
 #include "ortak/sonuc.hpp"
@@ -17,7 +18,7 @@ namespace norel {
 using Cevap = ortak::Sonuc<std::string>;
 
 // Sends a named event with a JSON payload to the page; callable from any thread.
-using OlayYayici = std::function<void(std::string_view olay, std::string json)>;
+using kabuk::OlayYayici;
 
 // What the commands share: the token slot and the way to reach the page.
 struct Baglam {

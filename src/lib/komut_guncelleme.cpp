@@ -51,7 +51,7 @@ std::vector<Komut> guncelleme_komutlari() {
                                  // The shell queues events until the page can take them,
                                  // so delivery itself does not fail here.
                                  auto bildir = [&b](const indirme::Ilerleme& i) -> ortak::Sonuc<void> {
-                                   b.olay_yay("ilerleme", ortak::json::yaz(i));
+                                   b.olay_yay("ilerleme", ortak::json::yaz(i), kabuk::Birlesme::birlesebilir);
                                    return {};
                                  };
                                  return json_cevap(indirme::guncellemeyi_uygula(*klasor, a.rapor, bildir));
