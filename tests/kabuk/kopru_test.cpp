@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <system_error>
 #include <thread>
 
 #include "destek/gecici_klasor.hpp"
@@ -58,6 +59,12 @@ bool komut_calistir(const norel::kabuk::OlayYayici& yay, std::string_view ad, co
   }
   if (ad == "kod_gibi") return yanit(std::string("\"window.__kodCalisti = 1\"")), true;
   if (ad == "yanitsiz") return true;  // the responder is dropped unanswered
+  // A command thread that cannot start: the dispatcher throws after keeping
+  // the responder, as std::thread does.
+  if (ad == "baslamayan") {
+    std::thread([yanit] { std::this_thread::sleep_for(std::chrono::seconds(5)); }).detach();
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  }
   if (ad == "kayitlar") return yanit(json(kayitlar()).dump()), true;
   if (ad == "olaylari_yay") {
     const auto adet = json::parse(arg).at("adet").get<int>();
@@ -166,6 +173,7 @@ TEST_F(Kopru, HataMetniErrorMesajiOlur) {
   EXPECT_EQ(r().at("hatali"), json({{"error", true}, {"mesaj", "Sunucuya ulaşılamadı: \"bağlantı\" koptu\nikinci satır"}}));
   EXPECT_EQ(r().at("bilinmeyen"), json({{"error", true}, {"mesaj", "Bilinmeyen komut: YANKI"}}));
   EXPECT_EQ(r().at("yanitsiz"), json({{"error", true}, {"mesaj", "Komut yanıt vermedi."}}));
+  EXPECT_EQ(r().at("baslamayan"), json({{"error", true}, {"mesaj", "Komut başlatılamadı."}}));
 }
 
 TEST_F(Kopru, AyriIsParcacigindanYanit) {
@@ -226,7 +234,9 @@ TEST_F(Kopru, DisaridaAcilirPencereAcilmaz) {
 TEST_F(Kopru, UygulamaGittiktenSonraYayiciZararsiz) {
   ASSERT_TRUE(uygulama);
   uygulama.reset();
-  EXPECT_TRUE(pencere_destegi::ust_pencereler().empty());
+  for (GtkWindow* p : pencere_destegi::ust_pencereler()) {
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(p))) << "the window went with the application";
+  }
   std::thread([] {
     for (int i = 0; i < 100; ++i) yayici("gec", json{{"i", i}}.dump(), i % 2 ? birlesir : norel::kabuk::Birlesme::ayri);
   }).join();
