@@ -15,7 +15,7 @@
 namespace norel {
 
 // Receives the one answer of a call; may be called from any thread.
-using Yanitlayici = std::function<void(Cevap)>;
+using kabuk::Yanitlayici;
 
 class Dagitici {
  public:

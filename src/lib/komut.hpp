@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "indirme/kilit.hpp"
+#include "kabuk/yanit.hpp"
 #include "kimlik/cihaz_kimligi.hpp"
 #include "lib/ayarlar.hpp"
 #include "lib/jeton_yuvasi.hpp"
@@ -22,7 +23,7 @@ namespace norel {
 using Cevap = ortak::Sonuc<std::string>;
 
 // Sends a named event with a JSON payload to the page; callable from any thread.
-using OlayYayici = std::function<void(std::string_view olay, std::string json)>;
+using kabuk::OlayYayici;
 
 // Everything the commands share, owned by `Cekirdek` for the launcher's
 // life: commands reach nothing else.

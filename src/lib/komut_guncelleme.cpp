@@ -69,7 +69,7 @@ std::vector<Komut> guncelleme_komutlari() {
                                  // launcher ends the download at its next event.
                                  auto bildir = [&b](const indirme::Ilerleme& i) -> ortak::Sonuc<void> {
                                    if (b.durdurma.stop_requested()) return ortak::hata(std::string(kDurduruldu));
-                                   if (b.olay_yay) b.olay_yay("ilerleme", ortak::json::yaz(i));
+                                   if (b.olay_yay) b.olay_yay("ilerleme", ortak::json::yaz(i), kabuk::Birlesme::birlesebilir);
                                    return {};
                                  };
                                  return json_cevap(indirme::guncellemeyi_uygula(*klasor, a.rapor, bildir,

@@ -9,7 +9,6 @@ oyun_klasoru_hazirla() {
   cp "$kaynak" "$oyun/launcher"
   [[ $(ls -A "$oyun") == launcher ]] || hata "oyun klasöründe yalnız launcher olmalı"
   export HOME=$kok/ev XDG_CONFIG_HOME=$kok/ev/.config XDG_DATA_HOME=$kok/ev/.local/share XDG_CACHE_HOME=$kok/ev/.cache
-  export NOREL_TEST_KONSOL=1
   if [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
     dbus-update-activation-environment HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
   fi

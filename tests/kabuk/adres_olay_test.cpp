@@ -1,12 +1,10 @@
-// The URL opener's address check, what the window may navigate to, and the
-// event queue of the shell.
+// The URL opener's address check and the event queue of the shell.
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "platform/linux/gtk.adres.hpp"
-#include "platform/linux/gtk.koken.hpp"
-#include "platform/linux/gtk.olay.hpp"
+#include "kabuk/adres.hpp"
+#include "kabuk/olay.hpp"
 
 namespace norel::kabuk {
 namespace {
@@ -36,54 +34,18 @@ TEST(Adres, YalnizIzinliSemalar) {
   for (const auto& [adres, beklenen] : durumlar) EXPECT_EQ(adres_acilabilir(adres), beklenen) << adres;
 }
 
-// Every navigation of a frame: the launcher's origin stays, a web link the
-// player clicked goes to the browser, everything else is refused. Look-alike
-// origins (other host, user part, port, scheme spelled inside the host) are
-// foreign.
-TEST(Gezinme, YalnizUygulamaKokeni) {
-  using enum Gezinme;
-  struct Durum {
-    const char* adres;
-    Gezinme tiklama;  // link clicked
-    Gezinme diger;    // script, drop, form, frame, reload
-  };
-  const Durum durumlar[] = {
-      {"norel://uygulama/index.html", izin, izin},
-      {"norel://uygulama/", izin, izin},
-      {"norel://uygulama/index.html?son#ekran", izin, izin},
-      {"norel://uygulama/gorsel/logo.png", izin, izin},
-      {"https://norelvivoze.com/", disarida_ac, reddet},
-      {"http://127.0.0.1:8080/yabanci.html", disarida_ac, reddet},
-      {"mailto:destek@norelvivoze.com", disarida_ac, reddet},
-      {"tel:+905550000000", disarida_ac, reddet},
-      {"file:///tmp/yerel.html", reddet, reddet},
-      {"about:blank", reddet, reddet},
-      {"data:text/html,<script>1</script>", reddet, reddet},
-      {"javascript:alert(1)", reddet, reddet},
-      {"blob:norel://uygulama/5d0c", reddet, reddet},
-      {"norel://baska/index.html", reddet, reddet},
-      {"norel://uygulama.kotu.test/index.html", reddet, reddet},
-      {"norel://kotu@uygulama/index.html", reddet, reddet},
-      {"norel://uygulama:80/index.html", reddet, reddet},
-      {"norelx://uygulama/index.html", reddet, reddet},
-      {"https://uygulama/index.html", disarida_ac, reddet},
-      {"", reddet, reddet},
-  };
-  for (const auto& d : durumlar) {
-    EXPECT_EQ(gezinme_karari(d.adres, true), d.tiklama) << d.adres;
-    EXPECT_EQ(gezinme_karari(d.adres, false), d.diger) << d.adres;
-  }
-}
+constexpr Birlesme birlesir = Birlesme::birlesebilir;
+constexpr Birlesme ayri = Birlesme::ayri;
 
-TEST(OlayKuyrugu, SiraKorunurIlerlemeBirlesir) {
+TEST(OlayKuyrugu, SiraKorunurBirlesebilenlerBirlesir) {
   OlayKuyrugu k;
-  EXPECT_TRUE(k.ekle("ilerleme", "{\"inen\":1}"));
-  EXPECT_FALSE(k.ekle("ilerleme", "{\"inen\":2}"));
-  EXPECT_FALSE(k.ekle("durum", "{\"a\":1}"));
-  EXPECT_FALSE(k.ekle("ilerleme", "{\"inen\":3}"));
-  EXPECT_FALSE(k.ekle("ilerleme", "{\"inen\":4}"));
-  EXPECT_FALSE(k.ekle("durum", "{\"a\":2}"));
-  EXPECT_FALSE(k.ekle("durum", "{\"a\":3}"));
+  EXPECT_TRUE(k.ekle("ilerleme", "{\"inen\":1}", birlesir));
+  EXPECT_FALSE(k.ekle("ilerleme", "{\"inen\":2}", birlesir));
+  EXPECT_FALSE(k.ekle("durum", "{\"a\":1}", ayri));
+  EXPECT_FALSE(k.ekle("ilerleme", "{\"inen\":3}", birlesir));
+  EXPECT_FALSE(k.ekle("ilerleme", "{\"inen\":4}", birlesir));
+  EXPECT_FALSE(k.ekle("durum", "{\"a\":2}", ayri));
+  EXPECT_FALSE(k.ekle("durum", "{\"a\":3}", ayri));
   const auto olaylar = k.al();
   ASSERT_EQ(olaylar.size(), 5u);
   EXPECT_EQ(olaylar[0].json, "{\"inen\":2}");
@@ -92,7 +54,43 @@ TEST(OlayKuyrugu, SiraKorunurIlerlemeBirlesir) {
   EXPECT_EQ(olaylar[3].json, "{\"a\":2}");
   EXPECT_EQ(olaylar[4].json, "{\"a\":3}");
   EXPECT_TRUE(k.al().empty());
-  EXPECT_TRUE(k.ekle("ilerleme", "{}")) << "an emptied queue asks for a new delivery";
+  EXPECT_TRUE(k.ekle("ilerleme", "{}", birlesir)) << "an emptied queue asks for a new delivery";
+}
+
+// The flag alone decides, not the name; and a mergeable event only replaces
+// the last entry when that one is an event of its own name, never an answer.
+TEST(OlayKuyrugu, BirlesmeBayragaVeSonGirdiyeBakar) {
+  struct Durum {
+    const char* ilk;  // queued mergeable first
+    const char* ikinci;
+    Birlesme birlesme;  // of the second
+    std::vector<std::string> beklenen;
+  };
+  const Durum durumlar[] = {
+      {"durum", "durum", birlesir, {"2"}},
+      {"ilerleme", "ilerleme", ayri, {"1", "2"}},
+      {"durum", "ilerleme", birlesir, {"1", "2"}},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(std::string(d.ilk) + " " + d.ikinci);
+    OlayKuyrugu k;
+    k.ekle(d.ilk, "1", birlesir);
+    k.ekle(d.ikinci, "2", d.birlesme);
+    std::vector<std::string> alinan;
+    for (const auto& o : k.al()) alinan.push_back(o.json);
+    EXPECT_EQ(alinan, d.beklenen);
+  }
+  OlayKuyrugu k;
+  int cevaplar = 0;
+  k.ekle("ilerleme", "1", birlesir);
+  k.cevap_ekle([&] { ++cevaplar; });
+  k.ekle("ilerleme", "2", birlesir);
+  auto olaylar = k.al();
+  ASSERT_EQ(olaylar.size(), 3u);
+  EXPECT_EQ(olaylar[0].json, "1");
+  olaylar[1].cevap();
+  EXPECT_EQ(cevaplar, 1);
+  EXPECT_EQ(olaylar[2].json, "2");
 }
 
 TEST(OlayKuyrugu, EsZamanliYayicilarSinirliKalir) {
@@ -100,7 +98,7 @@ TEST(OlayKuyrugu, EsZamanliYayicilarSinirliKalir) {
   std::vector<std::thread> isler;
   for (int t = 0; t < 4; ++t) {
     isler.emplace_back([&k, t] {
-      for (int i = 0; i < 5000; ++i) k.ekle("ilerleme", std::to_string(t * 10000 + i));
+      for (int i = 0; i < 5000; ++i) k.ekle("ilerleme", std::to_string(t * 10000 + i), birlesir);
     });
   }
   for (auto& i : isler) i.join();

@@ -15,9 +15,7 @@ TEST(Yapilandirma, PencereKaydi) {
   auto y = yapilandirma_kur();
   ASSERT_TRUE(y);
   EXPECT_EQ(y->urun_adi, "Norel Vivoze");
-  EXPECT_EQ(y->surum, "1.0.8");
-  EXPECT_EQ(y->paket_aciklamasi, "Norel Vivoze launcher");
-  EXPECT_EQ(y->paket_adi, "launcher");
+  EXPECT_EQ(y->uygulama_kimligi, "com.norelvivoze.launcher");
   ASSERT_TRUE(y->icerik_guvenlik_politikasi.has_value());
   // Nothing inline may run, and nothing may be fetched or framed from elsewhere.
   for (const char* parca : {"default-src 'self'", "script-src 'self';", "connect-src 'none'", "object-src 'none'",
@@ -26,8 +24,7 @@ TEST(Yapilandirma, PencereKaydi) {
   }
   EXPECT_EQ(y->icerik_guvenlik_politikasi->find("unsafe-eval"), std::string::npos);
   EXPECT_EQ(y->simge_boyutu, 32);
-  ASSERT_EQ(y->pencereler.size(), 1u);
-  const auto& p = y->pencereler.front();
+  const auto& p = *y;
   EXPECT_EQ(p.etiket, "main");
   EXPECT_EQ(p.sayfa, "index.html");
   EXPECT_EQ(p.baslik, "Norel Vivoze");
@@ -47,7 +44,7 @@ TEST(Baslat, YapilandirmaSekizMiBYigindaKurulurVeKabugaGider) {
   pthread_t kuran{};
   bool kabuk_calisti = false;
   BaslangicAdimlari adimlar;
-  adimlar.kur = [&]() -> ortak::Sonuc<Yapilandirma> {
+  adimlar.kur = [&]() -> ortak::Sonuc<kabuk::PencereAyari> {
     kuran = pthread_self();
     pthread_attr_t o;
     if (pthread_getattr_np(pthread_self(), &o) == 0) {
@@ -56,9 +53,9 @@ TEST(Baslat, YapilandirmaSekizMiBYigindaKurulurVeKabugaGider) {
     }
     return yapilandirma_kur();
   };
-  adimlar.kabuk = [&](const Yapilandirma& y) -> ortak::Sonuc<void> {
+  adimlar.kabuk = [&](const kabuk::PencereAyari& y) -> ortak::Sonuc<void> {
     kabuk_calisti = true;
-    EXPECT_EQ(y.pencereler.at(0).baslik, "Norel Vivoze");
+    EXPECT_EQ(y.baslik, "Norel Vivoze");
     return {};
   };
   EXPECT_EQ(baslat(adimlar), 0);
@@ -70,8 +67,8 @@ TEST(Baslat, YapilandirmaSekizMiBYigindaKurulurVeKabugaGider) {
 TEST(Baslat, KurulumHatasiTekSatirVe101) {
   bool kabuk_calisti = false;
   BaslangicAdimlari adimlar;
-  adimlar.kur = []() -> ortak::Sonuc<Yapilandirma> { return ortak::hata("pencere tanımı eksik"); };
-  adimlar.kabuk = [&](const Yapilandirma&) -> ortak::Sonuc<void> {
+  adimlar.kur = []() -> ortak::Sonuc<kabuk::PencereAyari> { return ortak::hata("pencere tanımı eksik"); };
+  adimlar.kabuk = [&](const kabuk::PencereAyari&) -> ortak::Sonuc<void> {
     kabuk_calisti = true;
     return {};
   };
@@ -87,18 +84,18 @@ TEST(Baslat, KurulumHatasiTekSatirVe101) {
 
 // A stack no system can reserve makes the real thread creation fail.
 TEST(Baslat, IsParcacigiAcilamazsaAnormalSonlanir) {
-  EXPECT_FALSE(ayri_yiginda_calistir(std::numeric_limits<std::size_t>::max() / 2, [] {}));
+  EXPECT_FALSE(platform::ayri_yiginda_calistir(std::numeric_limits<std::size_t>::max() / 2, [] {}));
   BaslangicAdimlari adimlar;
   adimlar.calistirici = [](std::size_t, std::function<void()> is) {
-    return ayri_yiginda_calistir(std::numeric_limits<std::size_t>::max() / 2, std::move(is));
+    return platform::ayri_yiginda_calistir(std::numeric_limits<std::size_t>::max() / 2, std::move(is));
   };
-  adimlar.kabuk = [](const Yapilandirma&) -> ortak::Sonuc<void> { return {}; };
+  adimlar.kabuk = [](const kabuk::PencereAyari&) -> ortak::Sonuc<void> { return {}; };
   EXPECT_DEATH(baslat(adimlar), "unable to create thread with 8MiB stack");
 }
 
 TEST(Baslat, KabukHatasiAnormalSonlanir) {
   BaslangicAdimlari adimlar;
-  adimlar.kabuk = [](const Yapilandirma&) -> ortak::Sonuc<void> { return ortak::hata("web görünümü yok"); };
+  adimlar.kabuk = [](const kabuk::PencereAyari&) -> ortak::Sonuc<void> { return ortak::hata("web görünümü yok"); };
   EXPECT_DEATH(baslat(adimlar), "web görünümü yok");
 }
 

@@ -24,13 +24,13 @@
 
 #include "destek/gecici_klasor.hpp"
 #include "http_sunucu.hpp"
+#include "kabuk/pencere.hpp"
 #include "lib/baslangic.hpp"
 #include "pencere_destegi.hpp"
-#include "platform/linux/gtk.kabuk.hpp"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using norel::kabuk::Yanitci;
+using norel::kabuk::Yanitlayici;
 
 namespace {
 
@@ -125,7 +125,7 @@ const bildir = (ne) => new Promise((coz) => {
 
 struct Oturum {
   Web* web = nullptr;
-  norel::kabuk::Uygulama* uygulama = nullptr;
+  norel::kabuk::UygulamaSahibi uygulama;
   json rapor;
   std::vector<std::string> komutlar;  // every name the dispatcher received
   std::map<std::string, bool> ayarlar;
@@ -183,7 +183,8 @@ gboolean yabanci_bitti_mi(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-bool dagit(std::string_view ad, std::string arg, Yanitci yanit) {
+// False for an unknown name.
+bool komut_calistir(std::string_view ad, const std::string& arg, const Yanitlayici& yanit) {
   oturum.komutlar.emplace_back(ad);
   if (ad == "tikla") {
     const auto a = json::parse(arg);
@@ -203,7 +204,7 @@ bool dagit(std::string_view ad, std::string arg, Yanitci yanit) {
     // application as its data.
     oturum.engellenen_isleyici = g_signal_handlers_block_matched(
         gorunum(), static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
-        g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW), 0, nullptr, nullptr, oturum.uygulama);
+        g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW), 0, nullptr, nullptr, oturum.uygulama.get());
     return yanit(std::string("null")), true;
   }
   if (ad == "asama") {
@@ -224,30 +225,30 @@ bool dagit(std::string_view ad, std::string arg, Yanitci yanit) {
   return false;
 }
 
-gboolean pencereyi_bul(gpointer) {
-  oturum.pencere_kimligi = pencere_destegi::pencere_kimligi();
-  return oturum.pencere_kimligi.empty() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+// Answers every name exactly once, as the launcher's dispatcher does.
+void dagit(std::string_view ad, std::string arg, Yanitlayici yanit) {
+  if (!komut_calistir(ad, arg, yanit)) yanit(norel::ortak::hata("Bilinmeyen komut: " + std::string(ad)));
 }
 
 // Runs the window with `dosyalar` until the page says it is done (or a
 // minute passes: a page that was navigated away never says so).
-void oturumu_calistir(std::span<const norel::sayfa::Dosya> dosyalar, bool politika) {
+void oturumu_calistir(std::span<const norel::kabuk::sayfa::Dosya> dosyalar, bool politika) {
   oturum.web = &web;
   auto y = norel::yapilandirma_kur();
   ASSERT_TRUE(y);
   if (!politika) y->icerik_guvenlik_politikasi.reset();
   auto uyg = norel::kabuk::uygulama_olustur(*y, dosyalar, {});
   ASSERT_TRUE(uyg) << uyg.error();
-  oturum.uygulama = *uyg;
-  norel::kabuk::url_acici_kaydet(**uyg);
-  norel::kabuk::dagitici_kaydet(**uyg, dagit, [](std::string_view ad) { return "Bilinmeyen komut: " + std::string(ad); });
-  g_timeout_add(20, pencereyi_bul, nullptr);
+  oturum.uygulama = std::move(*uyg);
+  norel::kabuk::url_acici_kaydet(*oturum.uygulama);
+  norel::kabuk::dagitici_kaydet(*oturum.uygulama, dagit);
+  pencere_destegi::pencere_kimligini_bekle(oturum.pencere_kimligi);
   g_timeout_add_seconds(60, [](gpointer) {
     oturum.zaman_asimi = true;
     gtk_main_quit();
     return G_SOURCE_REMOVE;
   }, nullptr);
-  auto s = norel::kabuk::calistir(**uyg);
+  auto s = norel::kabuk::calistir(*oturum.uygulama);
   ASSERT_TRUE(s) << s.error();
   ayarlari_oku();  // the window is still there: only the loop has ended
 }
@@ -257,8 +258,8 @@ struct Sayfa {
   std::vector<unsigned char> sikisik;
 };
 
-std::vector<norel::sayfa::Dosya> tablo(std::vector<Sayfa>& sayfalar) {
-  std::vector<norel::sayfa::Dosya> t;
+std::vector<norel::kabuk::sayfa::Dosya> tablo(std::vector<Sayfa>& sayfalar) {
+  std::vector<norel::kabuk::sayfa::Dosya> t;
   for (auto& s : sayfalar) {
     s.sikisik = pencere_destegi::sikistir(s.metin);
     t.push_back({s.yol, s.sikisik, s.metin.size(), s.tur});
@@ -421,5 +422,7 @@ int main(int argc, char** argv) {
   kayit_dosyasi = pencere_destegi::adres_kaydedici_kur(gecici_kok);
   web.baslat();
   if (testing::Test::HasFatalFailure()) return 1;
-  return RUN_ALL_TESTS();
+  const int sonuc = RUN_ALL_TESTS();
+  oturum.uygulama.reset();
+  return sonuc;
 }

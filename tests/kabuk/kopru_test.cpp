@@ -9,12 +9,13 @@
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <system_error>
 #include <thread>
 
 #include "destek/gecici_klasor.hpp"
+#include "kabuk/pencere.hpp"
 #include "lib/baslangic.hpp"
 #include "pencere_destegi.hpp"
-#include "platform/linux/gtk.kabuk.hpp"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -35,12 +36,18 @@ Oturum oturum;
 
 std::vector<std::string> kayitlar() { return pencere_destegi::kayitlar(kayit_dosyasi); }
 
-using norel::kabuk::Yanitci;
+using norel::kabuk::Yanitlayici;
+
+norel::kabuk::UygulamaSahibi uygulama;
+norel::kabuk::OlayYayici yayici;
+
+constexpr auto birlesir = norel::kabuk::Birlesme::birlesebilir;
 
 // The test's own commands: answer at once, fail, answer from another
 // thread, answer with text that looks like code, never answer, emit events,
-// click with the real pointer, and report.
-bool dagit(norel::kabuk::Yayici yay, std::string_view ad, std::string arg, Yanitci yanit) {
+// click with the real pointer, and report. False for an unknown name.
+bool komut_calistir(const norel::kabuk::OlayYayici& yay, std::string_view ad, const std::string& arg,
+                    const Yanitlayici& yanit) {
   if (ad == "yanki") return yanit(arg), true;
   if (ad == "hatali") return yanit(norel::ortak::hata("Sunucuya ulaşılamadı: \"bağlantı\" koptu\nikinci satır")), true;
   if (ad == "asenkron") {
@@ -52,12 +59,18 @@ bool dagit(norel::kabuk::Yayici yay, std::string_view ad, std::string arg, Yanit
   }
   if (ad == "kod_gibi") return yanit(std::string("\"window.__kodCalisti = 1\"")), true;
   if (ad == "yanitsiz") return true;  // the responder is dropped unanswered
+  // A command thread that cannot start: the dispatcher throws after keeping
+  // the responder, as std::thread does.
+  if (ad == "baslamayan") {
+    std::thread([yanit] { std::this_thread::sleep_for(std::chrono::seconds(5)); }).detach();
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  }
   if (ad == "kayitlar") return yanit(json(kayitlar()).dump()), true;
   if (ad == "olaylari_yay") {
     const auto adet = json::parse(arg).at("adet").get<int>();
     std::thread([yay, adet, yanit] {
       yanit(std::string("null"));
-      for (int i = 0; i < adet; ++i) yay("ilerleme", json{{"i", i}}.dump());
+      for (int i = 0; i < adet; ++i) yay("ilerleme", json{{"i", i}}.dump(), birlesir);
       yay("bildirim", json{{"son", true}, {"metin", "bitti \"tamam\" </script>"}}.dump());
     }).detach();
     return true;
@@ -69,7 +82,7 @@ bool dagit(norel::kabuk::Yayici yay, std::string_view ad, std::string arg, Yanit
     std::thread([yay, a, yanit] {
       const int ilk = a.at("ilk").get<int>();
       const int adet = a.at("adet").get<int>();
-      for (int i = ilk; i < ilk + adet; ++i) yay("ilerleme", json{{"i", i}}.dump());
+      for (int i = ilk; i < ilk + adet; ++i) yay("ilerleme", json{{"i", i}}.dump(), birlesir);
       yanit(json(ilk + adet - 1).dump());
     }).detach();
     return true;
@@ -102,9 +115,10 @@ bool dagit(norel::kabuk::Yayici yay, std::string_view ad, std::string arg, Yanit
   return false;
 }
 
-gboolean pencereyi_bul(gpointer) {
-  oturum.pencere_kimligi = pencere_destegi::pencere_kimligi();
-  return oturum.pencere_kimligi.empty() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+// Answers every name exactly once, an unknown one with an error, as the
+// launcher's dispatcher does.
+void dagit(const norel::kabuk::OlayYayici& yay, std::string_view ad, std::string arg, Yanitlayici yanit) {
+  if (!komut_calistir(yay, ad, arg, yanit)) yanit(norel::ortak::hata("Bilinmeyen komut: " + std::string(ad)));
 }
 
 class Kopru : public testing::Test {
@@ -114,7 +128,7 @@ class Kopru : public testing::Test {
     if (kuruldu) return;
     kuruldu = true;
     static const auto sikisik = pencere_destegi::sikistir(sayfa_metni);
-    static const norel::sayfa::Dosya tablo[] = {{"/index.html", sikisik, sayfa_metni.size(), "text/html"}};
+    static const norel::kabuk::sayfa::Dosya tablo[] = {{"/index.html", sikisik, sayfa_metni.size(), "text/html"}};
     auto y = norel::yapilandirma_kur();
     ASSERT_TRUE(y);
     // The fixture keeps its script and style inline, which the launcher's
@@ -122,16 +136,18 @@ class Kopru : public testing::Test {
     y->icerik_guvenlik_politikasi.reset();
     auto uyg = norel::kabuk::uygulama_olustur(*y, tablo, {});
     ASSERT_TRUE(uyg) << uyg.error();
-    norel::kabuk::url_acici_kaydet(**uyg);
-    auto yay = norel::kabuk::olay_yayici(**uyg);
-    norel::kabuk::dagitici_kaydet(
-        **uyg, [yay](std::string_view ad, std::string arg, Yanitci yanit) { return dagit(yay, ad, arg, yanit); },
-        [](std::string_view ad) { return "Bilinmeyen komut: " + std::string(ad); });
+    uygulama = std::move(*uyg);
+    norel::kabuk::url_acici_kaydet(*uygulama);
+    yayici = norel::kabuk::olay_yayici(*uygulama);
+    auto yay = yayici;
+    norel::kabuk::dagitici_kaydet(*uygulama, [yay](std::string_view ad, std::string arg, Yanitlayici yanit) {
+      dagit(yay, ad, std::move(arg), std::move(yanit));
+    });
     // Emitted before the window exists: must wait for the page.
     yay("erken", R"({"sira":1})");
     yay("erken", R"({"sira":2})");
-    g_timeout_add(20, pencereyi_bul, nullptr);
-    auto s = norel::kabuk::calistir(**uyg);
+    pencere_destegi::pencere_kimligini_bekle(oturum.pencere_kimligi);
+    auto s = norel::kabuk::calistir(*uygulama);
     ASSERT_TRUE(s) << s.error();
   }
 
@@ -157,6 +173,7 @@ TEST_F(Kopru, HataMetniErrorMesajiOlur) {
   EXPECT_EQ(r().at("hatali"), json({{"error", true}, {"mesaj", "Sunucuya ulaşılamadı: \"bağlantı\" koptu\nikinci satır"}}));
   EXPECT_EQ(r().at("bilinmeyen"), json({{"error", true}, {"mesaj", "Bilinmeyen komut: YANKI"}}));
   EXPECT_EQ(r().at("yanitsiz"), json({{"error", true}, {"mesaj", "Komut yanıt vermedi."}}));
+  EXPECT_EQ(r().at("baslamayan"), json({{"error", true}, {"mesaj", "Komut başlatılamadı."}}));
 }
 
 TEST_F(Kopru, AyriIsParcacigindanYanit) {
@@ -209,6 +226,24 @@ TEST_F(Kopru, DisaridaAcilirPencereAcilmaz) {
                                              "https://ornek.test/son"};
   EXPECT_EQ(k, beklenen);
   EXPECT_EQ(oturum.ust_pencere, 1);
+}
+
+// Runs last: the application goes while an emitter is still held, as a
+// command thread still running after the window closed holds one. Emitting
+// then, from another thread and from the main loop, reaches nothing freed.
+TEST_F(Kopru, UygulamaGittiktenSonraYayiciZararsiz) {
+  ASSERT_TRUE(uygulama);
+  uygulama.reset();
+  for (GtkWindow* p : pencere_destegi::ust_pencereler()) {
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(p))) << "the window went with the application";
+  }
+  std::thread([] {
+    for (int i = 0; i < 100; ++i) yayici("gec", json{{"i", i}}.dump(), i % 2 ? birlesir : norel::kabuk::Birlesme::ayri);
+  }).join();
+  yayici("gec", "{}");
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  SUCCEED();
 }
 
 }  // namespace

@@ -26,4 +26,8 @@ std::vector<GtkWindow*> ust_pencereler();
 // The X window id of the mapped top-level window, empty while there is none.
 std::string pencere_kimligi();
 
+// Looks for that id every 20 ms from the main loop until there is one, and
+// writes it to `kimlik` (which must outlive the search).
+void pencere_kimligini_bekle(std::string& kimlik);
+
 }  // namespace pencere_destegi

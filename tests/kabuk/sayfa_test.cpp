@@ -7,9 +7,9 @@
 #include <set>
 
 #include "lib/baslangic.hpp"
-#include "lib/sayfa.hpp"
+#include "kabuk/sayfa.hpp"
 
-namespace norel::sayfa {
+namespace norel::kabuk::sayfa {
 namespace {
 
 const std::filesystem::path kok = NOREL_SAYFA_KOKU;
@@ -89,7 +89,7 @@ TEST(IcerikTuru, DosyaAdindan) {
       {"/stil.css", "text/css"},
       {"/gorsel/logo.png", "image/png"},
       {"/gorsel/LOGO.PNG", "image/png"},
-      {"/assets/javascript.svg", "image/svg+xml"},
+      {"/gorsel/isaret.svg", "image/svg+xml"},
       {"/fonts/inter-latin-400-normal.woff2", "font/woff2"},
       {"/fonts/OFL-Inter.txt", "text/plain"},
       {"/veri.json", "application/json"},
@@ -102,4 +102,4 @@ TEST(IcerikTuru, DosyaAdindan) {
 }
 
 }  // namespace
-}  // namespace norel::sayfa
+}  // namespace norel::kabuk::sayfa

@@ -55,7 +55,6 @@ bekle "benzeticinin portu" test -s "$t/port"
 adres=http://127.0.0.1:$(cat "$t/port")
 export RAZER_IVA=$adres VADEZ_IRAZ=$adres/patch
 export HOME=$t/ev XDG_CONFIG_HOME=$t/ev/.config XDG_DATA_HOME=$t/ev/.local/share XDG_CACHE_HOME=$t/ev/.cache
-export NOREL_TEST_KONSOL=1
 if [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
   dbus-update-activation-environment HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
 fi

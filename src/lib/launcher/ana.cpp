@@ -1,33 +1,26 @@
 // The launcher process: builds its configuration, opens the window with the
 // page carried in the executable, and connects the page to the commands.
-#include <cstdio>
-#include <cstdlib>
-
+#include "kabuk/pencere.hpp"
 #include "lib/baslangic.hpp"
 #include "lib/cekirdek.hpp"
-#include "lib/sayfa.hpp"
-#include "platform/linux/gtk.kabuk.hpp"
 
 namespace {
 
-norel::ortak::Sonuc<void> kabugu_calistir(const norel::Yapilandirma& yapilandirma) {
+norel::ortak::Sonuc<void> kabugu_calistir(const norel::kabuk::PencereAyari& ayar) {
   using namespace norel;
-  auto uygulama = kabuk::uygulama_olustur(yapilandirma, sayfa::dosyalar(),
-                                          kabuk::Simge{sayfa::simge_png(), sayfa::simge_32_mi()});
-  if (!uygulama) return norel::ortak::hata(uygulama.error());
+  auto uygulama = kabuk::uygulama_olustur(ayar, kabuk::sayfa::dosyalar(),
+                                          kabuk::Simge{kabuk::sayfa::simge_png(), kabuk::sayfa::simge_32_mi()});
+  if (!uygulama) return ortak::hata(uygulama.error());
   kabuk::Uygulama& uyg = **uygulama;
   kabuk::url_acici_kaydet(uyg);
 
   // Built after the window's application and torn down before it: closing
-  // the window stops the commands still running and waits for their threads.
+  // the window stops the commands still running and waits for their threads,
+  // which answer and emit through the application until then.
   Cekirdek cekirdek(ortamdan_ayarlar(), kabuk::olay_yayici(uyg));
-  kabuk::dagitici_kaydet(
-      uyg,
-      [&cekirdek](std::string_view ad, std::string argumanlar, kabuk::Yanitci yanit) {
-        cekirdek.dagitici().dagit(ad, std::move(argumanlar), std::move(yanit));
-        return true;
-      },
-      bilinmeyen_komut);
+  kabuk::dagitici_kaydet(uyg, [&cekirdek](std::string_view ad, std::string argumanlar, kabuk::Yanitlayici yanit) {
+    cekirdek.dagitici().dagit(ad, std::move(argumanlar), std::move(yanit));
+  });
   return kabuk::calistir(uyg);
 }
 
@@ -36,9 +29,5 @@ norel::ortak::Sonuc<void> kabugu_calistir(const norel::Yapilandirma& yapilandirm
 int main() {
   norel::BaslangicAdimlari adimlar;
   adimlar.kabuk = kabugu_calistir;
-  const int durum = norel::baslat(adimlar);
-  // Closing the window ends the process at once: commands still running are
-  // abandoned rather than waited for, and nothing is torn down under them.
-  std::fflush(nullptr);
-  std::_Exit(durum);
+  return norel::baslat(adimlar);
 }

@@ -1,28 +1,43 @@
-#include "platform/linux/gtk.kabuk.hpp"
-
+// The window backend on Linux: GTK 3 and WebKitGTK carry what the neutral
+// shell (src/kabuk) decides. Only the transport is here: the window and its
+// view, the page-file scheme, the script messages and delivery on the main
+// thread.
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 
+#include "kabuk/kopru.hpp"
+#include "kabuk/olay.hpp"
+#include "kabuk/pencere.hpp"
 #include "platform/linux/gtk.adres.hpp"
+#include "platform/linux/gtk.koken.hpp"
 #include "platform/linux/gtk.kopru.hpp"
-#include "platform/linux/gtk.olay.hpp"
+#include "platform/linux/gtk.sinir.hpp"
 #include "platform/linux/gtk.tutamak.hpp"
 
 namespace norel::kabuk {
 
+// The queue and the way to its application, shared with every emitter and
+// responder handed out: they may outlive the application (a command still
+// answering after the window closed), and then only reach a queue nobody
+// delivers.
+struct Teslimat {
+  OlayKuyrugu olaylar;
+  Uygulama* uygulama = nullptr;  // main thread only; null once the application is gone
+};
+
 class Uygulama {
  public:
-  Yapilandirma yapilandirma;
+  PencereAyari ayar;
   std::span<const sayfa::Dosya> dosyalar;
   Simge simge;
-  bool test_konsolu = false;
 
-  // The web context lives as long as the process; the view belongs to the window.
+  // Owned here; the view and the window belong to the toolkit's tree.
   WebKitWebContext* baglam = nullptr;
   WebKitUserContentManager* icerik = nullptr;
   GtkWidget* pencere = nullptr;
@@ -31,18 +46,18 @@ class Uygulama {
   std::string kopru_anahtari;  // see kopru_betigi()
   bool url_acici = false;
   Dagitim dagitim;
-  BilinmeyenMetni bilinmeyen;
 
-  OlayKuyrugu olaylar;
+  std::shared_ptr<Teslimat> teslimat = std::make_shared<Teslimat>();
   bool sayfa_hazir = false;  // main thread only
+
+  ~Uygulama();
 };
 
 namespace {
 
 // ------------------------------------------------------------ page files
 
-void sayfa_istegi(WebKitURISchemeRequest* istek, gpointer veri) {
-  auto* uyg = static_cast<Uygulama*>(veri);
+void sayfa_ver(WebKitURISchemeRequest* istek, Uygulama* uyg) {
   const char* adres = webkit_uri_scheme_request_get_uri(istek);
   GError* ham = nullptr;
   GUri* ayrik = g_uri_parse(adres, G_URI_FLAGS_NONE, &ham);
@@ -52,7 +67,7 @@ void sayfa_istegi(WebKitURISchemeRequest* istek, gpointer veri) {
   if (ayrik) {
     const char* konak = g_uri_get_host(ayrik);
     std::string yol = g_uri_get_path(ayrik);
-    if (yol.empty() || yol == "/") yol = "/" + uyg->yapilandirma.pencereler.front().sayfa;
+    if (yol.empty() || yol == "/") yol = "/" + uyg->ayar.sayfa;
     if (konak && beklenen_konak == konak) dosya = sayfa::bul(uyg->dosyalar, yol);
     g_uri_unref(ayrik);
   }
@@ -77,12 +92,23 @@ void sayfa_istegi(WebKitURISchemeRequest* istek, gpointer veri) {
   const std::string tur(dosya->tur);
   webkit_uri_scheme_response_set_content_type(yanit.get(), tur.c_str());
   webkit_uri_scheme_response_set_status(yanit.get(), 200, "OK");
-  if (const auto& politika = uyg->yapilandirma.icerik_guvenlik_politikasi) {
+  if (const auto& politika = uyg->ayar.icerik_guvenlik_politikasi) {
     SoupMessageHeaders* basliklar = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(basliklar, "Content-Security-Policy", politika->c_str());
     webkit_uri_scheme_response_set_http_headers(yanit.get(), basliklar);  // takes the headers
   }
   webkit_uri_scheme_request_finish_with_response(istek, yanit.get());
+}
+
+void sayfa_istegi(WebKitURISchemeRequest* istek, gpointer veri) {
+  const bool bitti = sinirda("Sayfa isteği", false, [&] {
+    sayfa_ver(istek, static_cast<Uygulama*>(veri));
+    return true;
+  });
+  if (!bitti) {
+    GHata hata(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "Sayfa dosyası verilemedi"));
+    webkit_uri_scheme_request_finish_error(istek, hata.get());
+  }
 }
 
 // ------------------------------------------------------------ events
@@ -98,11 +124,11 @@ void olay_betigi_bitti(GObject* kaynak, GAsyncResult* sonuc, gpointer) {
 // same connection, so a script run for an event is done before an answer
 // queued after it resolves the page's promise. Until the page has loaded,
 // events wait (in front of anything queued later) and answers go out alone.
-gboolean olaylari_teslim_et(gpointer veri) {
-  auto* uyg = static_cast<Uygulama*>(veri);
+void olaylari_teslim_et(Uygulama* uyg) {
+  auto& olaylar = uyg->teslimat->olaylar;
   const bool hazir = uyg->sayfa_hazir && uyg->gorunum;
   std::vector<Olay> bekleyecek;
-  for (auto& olay : uyg->olaylar.al()) {
+  for (auto& olay : olaylar.al()) {
     if (olay.cevap) {
       olay.cevap();
     } else if (!hazir) {
@@ -113,14 +139,21 @@ gboolean olaylari_teslim_et(gpointer veri) {
                                           nullptr, nullptr, olay_betigi_bitti, nullptr);
     }
   }
-  if (!bekleyecek.empty()) uyg->olaylar.geri_koy(std::move(bekleyecek));
+  if (!bekleyecek.empty()) olaylar.geri_koy(std::move(bekleyecek));
+}
+
+gboolean teslimat_zamani(gpointer veri) {
+  sinirda("Olay teslimi", [&] {
+    if (Uygulama* uyg = static_cast<std::shared_ptr<Teslimat>*>(veri)->get()->uygulama) olaylari_teslim_et(uyg);
+  });
   return G_SOURCE_REMOVE;
 }
 
 // Delivery runs at idle priority so that a fast download's events never
 // starve input and drawing; answers take the same path and so keep their place.
-void teslimat_iste(Uygulama* uyg) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT_IDLE, olaylari_teslim_et, uyg, nullptr);
+void teslimat_iste(const std::shared_ptr<Teslimat>& teslimat) {
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT_IDLE, teslimat_zamani, new std::shared_ptr<Teslimat>(teslimat),
+                             [](gpointer veri) { delete static_cast<std::shared_ptr<Teslimat>*>(veri); });
 }
 
 void yukleme_degisti(WebKitWebView*, WebKitLoadEvent olay, gpointer veri) {
@@ -130,7 +163,7 @@ void yukleme_degisti(WebKitWebView*, WebKitLoadEvent olay, gpointer veri) {
     // Events carry the player's data: they go to the launcher's page only.
     const char* adres = webkit_web_view_get_uri(uyg->gorunum);
     uyg->sayfa_hazir = adres && sayfa_kokeninde(adres);
-    olaylari_teslim_et(uyg);
+    sinirda("Olay teslimi", [&] { olaylari_teslim_et(uyg); });
   }
 }
 
@@ -148,45 +181,51 @@ bool kendi_sayfamizdan(const Uygulama& uyg, JSCValue* deger) {
   return adres && sayfa_kokeninde(adres) && anahtar_tasiyor(deger, uyg.kopru_anahtari);
 }
 
-gboolean kopru_iletisi(WebKitUserContentManager*, JSCValue* deger, WebKitScriptMessageReply* yanit, gpointer veri) {
-  auto* uyg = static_cast<Uygulama*>(veri);
+void iletiyi_isle(Uygulama* uyg, JSCValue* deger, WebKitScriptMessageReply* yanit) {
   // The answer joins the event queue, behind every event emitted before it.
-  Yanit cevap = [uyg, ver = yanit_hazirla(yanit, jsc_value_get_context(deger))](ortak::Sonuc<std::string> s) {
-    uyg->olaylar.cevap_ekle([ver, s = std::move(s)]() mutable { ver(std::move(s)); });
-    teslimat_iste(uyg);
+  Yanitlayici cevap = [teslimat = uyg->teslimat, ver = yanit_hazirla(yanit, jsc_value_get_context(deger))](
+                          ortak::Sonuc<std::string> s) {
+    teslimat->olaylar.cevap_ekle([ver, s = std::move(s)]() mutable { ver(std::move(s)); });
+    teslimat_iste(teslimat);
   };
   if (!kendi_sayfamizdan(*uyg, deger)) {
     const char* adres = uyg->gorunum ? webkit_web_view_get_uri(uyg->gorunum) : nullptr;
     std::fprintf(stderr, "Köprü iletisi reddedildi (%s)\n", adres ? adres : "");
     cevap(ortak::hata(std::string(kopru_reddi)));
-    return TRUE;
+    return;
   }
   auto istek = istek_oku(deger);
   if (!istek) {
     cevap(ortak::hata(istek.error()));
-    return TRUE;
+    return;
   }
   if (istek->tur == Istek::Tur::ac) {
     if (!uyg->url_acici) {
       cevap(ortak::hata(adres_reddi(istek->ad)));
-      return TRUE;
+      return;
     }
     adresi_ac(istek->ad, [cevap](ortak::Sonuc<void> s) {
       if (s) cevap(std::string("null"));
       else cevap(ortak::hata(s.error()));
     });
-    return TRUE;
+    return;
   }
-  if (!uyg->dagitim) {
-    cevap(ortak::hata(uyg->bilinmeyen ? uyg->bilinmeyen(istek->ad) : "Bilinmeyen komut: " + istek->ad));
-    return TRUE;
+  // With no dispatch function the responder is dropped, which answers the
+  // page with an error.
+  if (!uyg->dagitim) return;
+  // The page gets one answer only: when dispatch throws (a command thread
+  // that cannot start) after answering, this one is not sent.
+  Yanitlayici kopya = cevap;
+  try {
+    uyg->dagitim(istek->ad, std::move(istek->argumanlar), std::move(kopya));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Komut başlatılamadı (%s): %s\n", istek->ad.c_str(), e.what());
+    cevap(ortak::hata("Komut başlatılamadı."));
   }
-  // The dispatcher consumes its responder even when it declines the name, so
-  // it gets a copy and the original answers an unknown name.
-  Yanitci kopya = cevap;
-  if (!uyg->dagitim(istek->ad, std::move(istek->argumanlar), std::move(kopya))) {
-    cevap(ortak::hata(uyg->bilinmeyen ? uyg->bilinmeyen(istek->ad) : "Bilinmeyen komut: " + istek->ad));
-  }
+}
+
+gboolean kopru_iletisi(WebKitUserContentManager*, JSCValue* deger, WebKitScriptMessageReply* yanit, gpointer veri) {
+  sinirda("Köprü iletisi", [&] { iletiyi_isle(static_cast<Uygulama*>(veri), deger, yanit); });
   return TRUE;
 }
 
@@ -204,9 +243,8 @@ void disariya_ac(Uygulama* uyg, const char* adres) {
 // Every frame stays within the launcher's origin. New windows and web links
 // the player clicks open outside; anything else (a script, a dropped link, a
 // form, a foreign frame) is refused.
-gboolean karar_ver(WebKitWebView*, WebKitPolicyDecision* karar, WebKitPolicyDecisionType tur, gpointer veri) {
+gboolean karari_ver(WebKitPolicyDecision* karar, WebKitPolicyDecisionType tur, Uygulama* uyg) {
   if (tur == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-  auto* uyg = static_cast<Uygulama*>(veri);
   auto* eylem = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(karar));
   const char* adres = webkit_uri_request_get_uri(webkit_navigation_action_get_request(eylem));
   if (tur == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -229,10 +267,22 @@ gboolean karar_ver(WebKitWebView*, WebKitPolicyDecision* karar, WebKitPolicyDeci
   return TRUE;
 }
 
+gboolean karar_ver(WebKitWebView*, WebKitPolicyDecision* karar, WebKitPolicyDecisionType tur, gpointer veri) {
+  const auto sonuc = sinirda("Gezinme kararı", std::optional<gboolean>(), [&] {
+    return std::optional<gboolean>(karari_ver(karar, tur, static_cast<Uygulama*>(veri)));
+  });
+  if (sonuc) return *sonuc;
+  // A navigation the shell could not judge does not happen.
+  webkit_policy_decision_ignore(karar);
+  return TRUE;
+}
+
 // window.open() arrives here without a policy decision: open the address
 // outside and create no window.
 GtkWidget* pencere_iste(WebKitWebView*, WebKitNavigationAction* eylem, gpointer veri) {
-  disariya_ac(static_cast<Uygulama*>(veri), webkit_uri_request_get_uri(webkit_navigation_action_get_request(eylem)));
+  sinirda("Yeni pencere", [&] {
+    disariya_ac(static_cast<Uygulama*>(veri), webkit_uri_request_get_uri(webkit_navigation_action_get_request(eylem)));
+  });
   return nullptr;
 }
 
@@ -286,7 +336,7 @@ void yakinlastirma_degisti(GObject* nesne, GParamSpec*, gpointer) {
   if (webkit_web_view_get_zoom_level(gorunum) != 1.0) webkit_web_view_set_zoom_level(gorunum, 1.0);
 }
 
-// ------------------------------------------------------------ test aids
+// ------------------------------------------------------------ diagnostics
 
 void web_sureci_bitti(WebKitWebView*, WebKitWebProcessTerminationReason neden, gpointer) {
   std::fprintf(stderr, "Web süreci sona erdi (neden %d)\n", static_cast<int>(neden));
@@ -304,7 +354,7 @@ GdkPixbuf* simge_yukle(const Uygulama& uyg) {
     std::fprintf(stderr, "Pencere simgesi okunamadı: %s\n", hata ? hata->message : "");
     return nullptr;
   }
-  const int boyut = uyg.yapilandirma.simge_boyutu;
+  const int boyut = uyg.ayar.simge_boyutu;
   if (uyg.simge.boyutu_dogru && gdk_pixbuf_get_width(resim) == boyut && gdk_pixbuf_get_height(resim) == boyut) {
     return GDK_PIXBUF(g_object_ref(resim));
   }
@@ -313,18 +363,36 @@ GdkPixbuf* simge_yukle(const Uygulama& uyg) {
 
 }  // namespace
 
-ortak::Sonuc<Uygulama*> uygulama_olustur(const Yapilandirma& yapilandirma, std::span<const sayfa::Dosya> dosyalar,
-                                         Simge simge) {
-  if (yapilandirma.pencereler.size() != 1) return ortak::hata("yapılandırmada tek bir pencere olmalı");
+// The handlers below hold the application as their data; they are cut off
+// before it goes, so none runs on a freed one.
+Uygulama::~Uygulama() {
+  teslimat->uygulama = nullptr;
+  if (pencere) {
+    g_signal_handlers_disconnect_by_data(pencere, this);
+    if (gorunum) g_signal_handlers_disconnect_by_data(gorunum, this);
+    gtk_widget_destroy(pencere);
+  }
+  if (icerik) {
+    g_signal_handlers_disconnect_by_data(icerik, this);
+    webkit_user_content_manager_unregister_script_message_handler(icerik, kopru_kanali);
+    g_object_unref(icerik);
+  }
+  if (baglam) g_object_unref(baglam);
+}
+
+void UygulamaSilici::operator()(Uygulama* uygulama) const noexcept { delete uygulama; }
+
+ortak::Sonuc<UygulamaSahibi> uygulama_olustur(const PencereAyari& ayar, std::span<const sayfa::Dosya> dosyalar,
+                                              Simge simge) {
   // The desktop finds the window's entry (its icon in the dock, its name in
   // the task switcher) by this name: the application id on Wayland and both
   // halves of WM_CLASS on X11, which the desktop entry names in
   // StartupWMClass. The toolkit's start sets the class half from the program
   // name with a capital first letter, so it is set again afterwards.
-  g_set_prgname(yapilandirma.uygulama_kimligi.c_str());
-  g_set_application_name(yapilandirma.urun_adi.c_str());
+  g_set_prgname(ayar.uygulama_kimligi.c_str());
+  g_set_application_name(ayar.urun_adi.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return ortak::hata("grafik ortamı açılamadı (DISPLAY?)");
-  gdk_set_program_class(yapilandirma.uygulama_kimligi.c_str());
+  gdk_set_program_class(ayar.uygulama_kimligi.c_str());
   // On X11 the web process draws through DMA-BUF buffers only when the
   // display and its driver support them; without that (virtual displays,
   // some drivers) the window stays blank. The page is small and static, so
@@ -335,24 +403,27 @@ ortak::Sonuc<Uygulama*> uygulama_olustur(const Yapilandirma& yapilandirma, std::
     g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   }
 
-  auto* uyg = new Uygulama;
-  uyg->yapilandirma = yapilandirma;
+  UygulamaSahibi uyg(new Uygulama);
+  uyg->ayar = ayar;
   uyg->dosyalar = dosyalar;
   uyg->simge = simge;
-  const char* konsol = std::getenv("NOREL_TEST_KONSOL");
-  uyg->test_konsolu = konsol && std::strcmp(konsol, "1") == 0;
+  uyg->teslimat->uygulama = uyg.get();
 
   // Ephemeral: the page comes from the executable and keeps its state in
   // script variables, so the web view has nothing worth keeping on disk.
   uyg->baglam = webkit_web_context_new_ephemeral();
   const std::string sema(sayfa_semasi);
-  webkit_web_context_register_uri_scheme(uyg->baglam, sema.c_str(), sayfa_istegi, uyg, nullptr);
+  webkit_web_context_register_uri_scheme(uyg->baglam, sema.c_str(), sayfa_istegi, uyg.get(), nullptr);
   auto* guvenlik = webkit_web_context_get_security_manager(uyg->baglam);
   webkit_security_manager_register_uri_scheme_as_secure(guvenlik, sema.c_str());
 
   uyg->icerik = webkit_user_content_manager_new();
   uyg->kopru_anahtari = kopru_anahtari_uret();
-  const std::string betik = kopru_betigi(uyg->kopru_anahtari);
+  // kopru.js gets the channel once, at document start, before the page's
+  // own script could replace anything on the way to it.
+  const std::string tasiyici = std::string("(() => { const kanal = window.webkit.messageHandlers.") + kopru_kanali +
+                               "; return (ileti) => kanal.postMessage(ileti); })()";
+  const std::string betik = kopru_betigi(uyg->kopru_anahtari, tasiyici);
   const std::string desen = std::string(sayfa_kaynagi) + "/*";
   const char* izinli[] = {desen.c_str(), nullptr};
   WebKitUserScript* kullanici_betigi =
@@ -361,7 +432,7 @@ ortak::Sonuc<Uygulama*> uygulama_olustur(const Yapilandirma& yapilandirma, std::
   webkit_user_content_manager_add_script(uyg->icerik, kullanici_betigi);
   webkit_user_script_unref(kullanici_betigi);
   g_signal_connect(uyg->icerik, (std::string("script-message-with-reply-received::") + kopru_kanali).c_str(),
-                   G_CALLBACK(kopru_iletisi), uyg);
+                   G_CALLBACK(kopru_iletisi), uyg.get());
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(uyg->icerik, kopru_kanali,
                                                                                nullptr)) {
     return ortak::hata("sayfa köprüsü kurulamadı");
@@ -371,31 +442,28 @@ ortak::Sonuc<Uygulama*> uygulama_olustur(const Yapilandirma& yapilandirma, std::
 
 void url_acici_kaydet(Uygulama& uygulama) { uygulama.url_acici = true; }
 
-void dagitici_kaydet(Uygulama& uygulama, Dagitim dagitim, BilinmeyenMetni bilinmeyen) {
-  uygulama.dagitim = std::move(dagitim);
-  uygulama.bilinmeyen = std::move(bilinmeyen);
-}
+void dagitici_kaydet(Uygulama& uygulama, Dagitim dagitim) { uygulama.dagitim = std::move(dagitim); }
 
-Yayici olay_yayici(Uygulama& uygulama) {
-  Uygulama* uyg = &uygulama;
-  return [uyg](std::string_view olay, std::string json) {
-    if (uyg->olaylar.ekle(olay, std::move(json))) teslimat_iste(uyg);
-  };
+OlayYayici olay_yayici(Uygulama& uygulama) {
+  return OlayYayici::Islev([teslimat = uygulama.teslimat](std::string_view olay, std::string json, Birlesme birlesme) {
+    if (teslimat->olaylar.ekle(olay, std::move(json), birlesme)) teslimat_iste(teslimat);
+  });
 }
 
 ortak::Sonuc<void> calistir(Uygulama& uygulama) {
   auto* uyg = &uygulama;
-  const PencereAyari& ayar = uyg->yapilandirma.pencereler.front();
+  if (uyg->pencere) return ortak::hata("pencere zaten açıldı");
+  const PencereAyari& ayar = uyg->ayar;
 
   auto* gorunum = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", uyg->baglam, "user-content-manager", uyg->icerik, nullptr));
   uyg->gorunum = gorunum;
   auto* ayarlar = webkit_web_view_get_settings(gorunum);
   ayarlari_kapat(ayarlar);
-  if (uyg->test_konsolu) {
-    webkit_settings_set_enable_write_console_messages_to_stdout(ayarlar, TRUE);
-    g_signal_connect(gorunum, "web-process-terminated", G_CALLBACK(web_sureci_bitti), uyg);
-  }
+  // The page's console messages (its errors among them) and a lost web
+  // process are the first thing to look at when the window misbehaves.
+  webkit_settings_set_enable_write_console_messages_to_stdout(ayarlar, TRUE);
+  g_signal_connect(gorunum, "web-process-terminated", G_CALLBACK(web_sureci_bitti), uyg);
   g_signal_connect(gorunum, "load-changed", G_CALLBACK(yukleme_degisti), uyg);
   g_signal_connect(gorunum, "load-failed", G_CALLBACK(yukleme_basarisiz), uyg);
   g_signal_connect(gorunum, "decide-policy", G_CALLBACK(karar_ver), uyg);
@@ -431,6 +499,7 @@ ortak::Sonuc<void> calistir(Uygulama& uygulama) {
   if (!ayar.yakinlastirma_tuslari) g_signal_connect(pencere, "key-press-event", G_CALLBACK(tus_basildi), uyg);
   g_signal_connect(pencere, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer veri) {
                      auto* u = static_cast<Uygulama*>(veri);
+                     u->pencere = nullptr;
                      u->gorunum = nullptr;
                      u->sayfa_hazir = false;
                      gtk_main_quit();

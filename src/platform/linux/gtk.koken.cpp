@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/linux/gtk.adres.hpp"
+#include "kabuk/adres.hpp"
 
 namespace norel::kabuk {
 

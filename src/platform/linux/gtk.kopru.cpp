@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/linux/gtk.sinir.hpp"
 #include "platform/linux/gtk.tutamak.hpp"
 
 namespace norel::kabuk {
@@ -26,77 +27,6 @@ std::string kopru_anahtari_uret() {
     anahtar.push_back(onaltilik[b & 0xf]);
   }
   return anahtar;
-}
-
-std::string kopru_betigi(std::string_view anahtar) {
-  static constexpr std::string_view bas = R"JS((() => {
-  'use strict';
-  const anahtar = ')JS";
-  static constexpr std::string_view govde = R"JS(';
-  const kanal = window.webkit.messageHandlers.norelKopru;
-  const dinleyiciler = new Map();
-  const hataya = (e) => new Error(e instanceof Error ? e.message : String(e));
-  const gonder = (ileti) => {
-    try {
-      return kanal.postMessage([anahtar, ...ileti]).catch((e) => { throw hataya(e); });
-    } catch (e) {
-      return Promise.reject(hataya(e));
-    }
-  };
-  const kopru = Object.freeze({
-    invoke(ad, args) {
-      let metin;
-      try {
-        metin = JSON.stringify(args === undefined ? {} : args);
-      } catch (e) {
-        return Promise.reject(hataya(e));
-      }
-      if (typeof metin !== 'string') metin = '{}';
-      return gonder(['cagir', String(ad), metin]).then((yanit) => JSON.parse(yanit));
-    },
-    listen(ad, fn) {
-      if (typeof fn !== 'function') return Promise.reject(new TypeError('listen: fn bir işlev olmalı'));
-      const olay = String(ad);
-      let kume = dinleyiciler.get(olay);
-      if (!kume) dinleyiciler.set(olay, (kume = new Set()));
-      const kayit = (veri) => fn(veri);
-      kume.add(kayit);
-      return Promise.resolve(() => { kume.delete(kayit); });
-    },
-    open(url) {
-      return gonder(['ac', String(url)]).then(() => undefined);
-    },
-  });
-  Object.defineProperty(window, 'kopru', { value: kopru, enumerable: true });
-  Object.defineProperty(window, '__norelKopruOlay', {
-    value: (ad, metin) => {
-      const kume = dinleyiciler.get(ad);
-      if (!kume || kume.size === 0) return;
-      const veri = JSON.parse(metin);
-      for (const fn of [...kume]) {
-        try { fn(veri); } catch (e) { console.error(e); }
-      }
-    },
-  });
-  const izinli = ['http:', 'https:', 'mailto:', 'tel:'];
-  window.addEventListener('click', (e) => {
-    if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey) return;
-    const yol = typeof e.composedPath === 'function' ? e.composedPath() : [];
-    const bag = yol.find((el) => el && (el instanceof HTMLAnchorElement || el instanceof HTMLAreaElement));
-    if (!bag || !bag.href) return;
-    const hedef = (bag.getAttribute('target') || '').toLowerCase();
-    if (hedef !== '_blank' && !e.ctrlKey && !e.shiftKey) return;
-    let sema;
-    try { sema = new URL(bag.href).protocol; } catch (_) { return; }
-    if (!izinli.includes(sema)) return;
-    e.preventDefault();
-    kopru.open(bag.href).catch((hata) => console.error(hata.message));
-  });
-})();)JS";
-  std::string betik;
-  betik.reserve(bas.size() + anahtar.size() + govde.size());
-  betik.append(bas).append(anahtar).append(govde);
-  return betik;
 }
 
 namespace {
@@ -130,15 +60,19 @@ class BekleyenYanit {
 
   static gboolean ana_is_parcaciginda(gpointer veri) {
     std::unique_ptr<Is> is(static_cast<Is*>(veri));
-    if (is->cevap) {
-      GNesne<JSCValue> deger(jsc_value_new_string(is->baglam, is->cevap->c_str()));
-      webkit_script_message_reply_return_value(is->yanit, deger.get());
-    } else {
-      webkit_script_message_reply_return_error_message(is->yanit, is->cevap.error().c_str());
-    }
+    sinirda("Köprü yanıtı", [&] { yaniti_gonder(*is); });
     webkit_script_message_reply_unref(is->yanit);
     g_object_unref(is->baglam);
     return G_SOURCE_REMOVE;
+  }
+
+  static void yaniti_gonder(const Is& is) {
+    if (is.cevap) {
+      GNesne<JSCValue> deger(jsc_value_new_string(is.baglam, is.cevap->c_str()));
+      webkit_script_message_reply_return_value(is.yanit, deger.get());
+    } else {
+      webkit_script_message_reply_return_error_message(is.yanit, is.cevap.error().c_str());
+    }
   }
 
   WebKitScriptMessageReply* yanit_;
@@ -153,7 +87,7 @@ std::string dize_al(JSCValue* v) {
 
 }  // namespace
 
-Yanit yanit_hazirla(WebKitScriptMessageReply* yanit, JSCContext* baglam) {
+Yanitlayici yanit_hazirla(WebKitScriptMessageReply* yanit, JSCContext* baglam) {
   auto bekleyen = std::make_shared<BekleyenYanit>(yanit, baglam);
   return [bekleyen](ortak::Sonuc<std::string> cevap) { bekleyen->ver(std::move(cevap)); };
 }

@@ -2,9 +2,9 @@
 #include <array>
 #include <utility>
 
-#include "lib/sayfa.hpp"
+#include "kabuk/sayfa.hpp"
 
-namespace norel::sayfa {
+namespace norel::kabuk::sayfa {
 
 std::string_view icerik_turu(std::string_view yol) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> turler{{
@@ -37,4 +37,4 @@ std::string_view icerik_turu(std::string_view yol) {
   return "application/octet-stream";
 }
 
-}  // namespace norel::sayfa
+}  // namespace norel::kabuk::sayfa

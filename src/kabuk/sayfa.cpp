@@ -1,10 +1,10 @@
-#include "lib/sayfa.hpp"
+#include "kabuk/sayfa.hpp"
 
 #include <brotli/decode.h>
 
 #include <cstdint>
 
-namespace norel::sayfa {
+namespace norel::kabuk::sayfa {
 
 const Dosya* bul(std::span<const Dosya> tablo, std::string_view yol) {
   for (const auto& d : tablo) {
@@ -24,4 +24,4 @@ ortak::Sonuc<std::string> ac(const Dosya& dosya) {
   return cikti;
 }
 
-}  // namespace norel::sayfa
+}  // namespace norel::kabuk::sayfa

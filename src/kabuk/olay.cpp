@@ -1,13 +1,13 @@
-#include "platform/linux/gtk.olay.hpp"
+#include "kabuk/olay.hpp"
 
 #include "ortak/json.hpp"
 
 namespace norel::kabuk {
 
-bool OlayKuyrugu::ekle(std::string_view ad, std::string json) {
+bool OlayKuyrugu::ekle(std::string_view ad, std::string json, Birlesme birlesme) {
   std::lock_guard kilit(kilit_);
   const bool bostu = bekleyen_.empty();
-  if (ad == birlesen_olay && !bekleyen_.empty() && !bekleyen_.back().cevap && bekleyen_.back().ad == ad) {
+  if (birlesme == Birlesme::birlesebilir && !bekleyen_.empty() && !bekleyen_.back().cevap && bekleyen_.back().ad == ad) {
     bekleyen_.back().json = std::move(json);
     return false;
   }

@@ -8,7 +8,7 @@
 
 #include "ortak/sonuc.hpp"
 
-namespace norel::sayfa {
+namespace norel::kabuk::sayfa {
 
 struct Dosya {
   std::string_view yol;                        // "/main.js"
@@ -34,4 +34,4 @@ const Dosya* bul(std::span<const Dosya> tablo, std::string_view yol);
 // The file's bytes, decompressed and checked against the recorded size.
 ortak::Sonuc<std::string> ac(const Dosya& dosya);
 
-}  // namespace norel::sayfa
+}  // namespace norel::kabuk::sayfa

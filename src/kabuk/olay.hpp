@@ -3,17 +3,19 @@
 // commands on any thread add to one queue; the main thread takes everything
 // queued and hands it to the page in that order, so a command's answer never
 // overtakes the events it emitted before it (the last progress figures of a
-// download reach the page before the download's result). A progress event
-// ("ilerleme") that finds another one still waiting at the end of the queue
-// replaces it: the page only needs the latest figures, order is kept and the
-// last one is always delivered, so a fast download cannot make the queue grow
-// without bound.
+// download reach the page before the download's result). An event its
+// emitter marks mergeable that finds one of the same name still waiting at the
+// end of the queue replaces it: for progress figures the page only needs the
+// latest, order is kept and the last one is always delivered, so a fast
+// download cannot make the queue grow without bound.
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "kabuk/yanit.hpp"
 
 namespace norel::kabuk {
 
@@ -25,12 +27,10 @@ struct Olay {
   std::function<void()> cevap{};
 };
 
-inline constexpr std::string_view birlesen_olay = "ilerleme";
-
 class OlayKuyrugu {
  public:
   // True when the queue was empty, i.e. the caller should arrange a delivery.
-  bool ekle(std::string_view ad, std::string json);
+  bool ekle(std::string_view ad, std::string json, Birlesme birlesme);
   // Queues an answer behind everything emitted before it. Always asks for a
   // delivery: answers go out even while events wait for the page to load.
   void cevap_ekle(std::function<void()> cevap);
