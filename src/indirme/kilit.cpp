@@ -37,8 +37,8 @@ ortak::Sonuc<IndirmeKilidi> IndirmeKilidi::al(const std::filesystem::path& oyun_
   // Only a regular file of that name serves: a link there is not followed
   // and a pipe does not hold the download.
   auto acilan = klasor.ac_veya_olustur(kilit_dosya_adi, 0644);
-  butunluk::Tanitici dosya = acilan ? std::move(*acilan) : butunluk::Tanitici();
-  if (dosya && ::flock(dosya.fd(), LOCK_EX | LOCK_NB) != 0) {
+  platform::Tanitici dosya = acilan ? std::move(*acilan) : platform::Tanitici();
+  if (dosya && ::flock(static_cast<int>(dosya.yerel()), LOCK_EX | LOCK_NB) != 0) {
     const int hata_no = errno;
     if (hata_no == EWOULDBLOCK) {
       std::lock_guard kilit(kayit_kilidi);
@@ -47,14 +47,14 @@ ortak::Sonuc<IndirmeKilidi> IndirmeKilidi::al(const std::filesystem::path& oyun_
     }
     // A file system without advisory locks: the registry still guards this
     // process.
-    dosya = butunluk::Tanitici();
+    dosya = platform::Tanitici();
   }
   // A folder where no lock file can be made cannot take game files either;
   // the download then fails with the system's own text at its first file.
   return IndirmeKilidi(std::move(anahtar), std::move(dosya));
 }
 
-IndirmeKilidi::IndirmeKilidi(std::string anahtar, butunluk::Tanitici dosya)
+IndirmeKilidi::IndirmeKilidi(std::string anahtar, platform::Tanitici dosya)
     : anahtar_(std::move(anahtar)), dosya_(std::move(dosya)) {}
 
 IndirmeKilidi::IndirmeKilidi(IndirmeKilidi&& o) noexcept

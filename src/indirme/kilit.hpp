@@ -6,7 +6,7 @@
 #include <string>
 
 #include "butunluk/kayit.hpp"
-#include "butunluk/sistem.hpp"
+#include "platform/sinirli_klasor.hpp"
 #include "ortak/sonuc.hpp"
 
 namespace norel::indirme {
@@ -30,9 +30,9 @@ class IndirmeKilidi {
   ~IndirmeKilidi();
 
  private:
-  IndirmeKilidi(std::string anahtar, butunluk::Tanitici dosya);
+  IndirmeKilidi(std::string anahtar, platform::Tanitici dosya);
   std::string anahtar_;        // the folder in the registry; empty once moved from
-  butunluk::Tanitici dosya_;  // the lock file, closed (and so unlocked) last
+  platform::Tanitici dosya_;  // the lock file, closed (and so unlocked) last
 };
 
 }  // namespace norel::indirme

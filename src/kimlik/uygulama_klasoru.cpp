@@ -7,7 +7,7 @@ namespace norel::kimlik {
 std::optional<std::filesystem::path> uygulama_klasoru() {
   auto kok = platform::dolasan_veri_klasoru();
   if (!kok) return std::nullopt;
-  auto klasor = *kok / kUygulamaKlasoruAdi;
+  auto klasor = *kok / platform::uygulama_klasoru_adi;
   // The folder holds the device key and the list of the user's accounts.
   if (!platform::ozel_klasor_olustur(klasor)) return std::nullopt;
   return klasor;
