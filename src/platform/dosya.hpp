@@ -1,7 +1,8 @@
 #pragma once
 // Files as the system keeps them: one owner for an open file, reading,
 // writing everything, making data durable, metadata in the launcher's own
-// units, and the one way a whole file is replaced (`GeciciDosya`).
+// units, the launcher's own executable. Work inside one folder, with the one
+// way a whole file is replaced (`GeciciDosya`), is in sinirli_klasor.hpp.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -66,10 +67,6 @@ struct DosyaBilgisi {
 // One metadata query of the file at `yol` (a link is followed); none when the
 // path cannot be queried.
 std::optional<DosyaBilgisi> dosya_bilgisi(const std::filesystem::path& yol);
-
-// Removes the file at `yol` (a link itself, never its target). Error: the
-// system's text.
-ortak::Sonuc<void> dosyayi_sil(const std::filesystem::path& yol);
 
 // The launcher's own executable file, asked of the system anew at each call.
 // Error: the system's text.

@@ -6,11 +6,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "destek/gecici_klasor.hpp"
@@ -108,7 +106,7 @@ TEST_F(GeciciDosyaTest, BaglantiUzerineYazilmazYerineKonur) {
   EXPECT_EQ(destek::dosya_oku(disari / "kanarya"), "dokunulmamali");
 }
 
-TEST(DosyaKatmani, OkumaYazmaBilgiSilmeVeKendiYolu) {
+TEST(DosyaKatmani, OkumaYazmaBilgiVeKendiYolu) {
   destek::GeciciKlasor klasor;
   auto kok = SinirliKlasor::ac(klasor.yol());
   ASSERT_TRUE(kok);
@@ -134,11 +132,7 @@ TEST(DosyaKatmani, OkumaYazmaBilgiSilmeVeKendiYolu) {
   EXPECT_EQ(kok->bilgi("veri")->boyut, icerik.size());
   EXPECT_EQ(kok->bilgi("veri")->zaman_ms, norel::platform::dosya_bilgisi(klasor / "veri")->zaman_ms);
 
-  ASSERT_TRUE(norel::platform::dosyayi_sil(klasor / "veri"));
-  EXPECT_FALSE(fs::exists(klasor / "veri"));
-  auto yok = norel::platform::dosyayi_sil(klasor / "veri");
-  ASSERT_FALSE(yok);
-  EXPECT_EQ(yok.error(), std::system_category().message(ENOENT));
+  EXPECT_FALSE(norel::platform::dosya_bilgisi(klasor / "yok"));
 
   auto kendim = norel::platform::calisan_dosya_yolu();
   ASSERT_TRUE(kendim) << kendim.error();

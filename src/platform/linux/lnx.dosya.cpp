@@ -72,11 +72,6 @@ std::optional<DosyaBilgisi> dosya_bilgisi(const std::filesystem::path& yol) {
   return DosyaBilgisi{static_cast<std::uint64_t>(st.st_size), lnx::ms_zamani(st.st_mtim)};
 }
 
-ortak::Sonuc<void> dosyayi_sil(const std::filesystem::path& yol) {
-  if (::unlink(yol.c_str()) != 0) return sistem_hatasi(errno);
-  return {};
-}
-
 ortak::Sonuc<std::filesystem::path> calisan_dosya_yolu() {
   std::error_code hata;
   auto yol = std::filesystem::read_symlink("/proc/self/exe", hata);
