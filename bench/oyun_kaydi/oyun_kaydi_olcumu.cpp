@@ -17,6 +17,7 @@
 #include <fstream>
 #include <vector>
 
+#include "oyun_kaydi/hesap_anahtari.hpp"
 #include "oyun_kaydi/oyun_listesi.hpp"
 #include "platform/istemci_baslatma.hpp"
 #include "platform/linux/lnx.wine.hpp"
@@ -56,7 +57,10 @@ bool olc(const char* baslik, const fs::path& klasor, const fs::path& istemci) {
   }
   const auto kayitlar = norel::oyun_kaydi::kayit_dosyasini_oku(kayit);
   bool hepsi_canli = kayitlar.size() == 20;
-  for (const auto& k : kayitlar) hepsi_canli = hepsi_canli && norel::oyun_kaydi::kayit_canli(k);
+  norel::platform::SurecDenetcisi denetci;
+  for (const auto& k : kayitlar) {
+    hepsi_canli = hepsi_canli && denetci.canli(k.surec, k.olusma, norel::oyun_kaydi::istemci_dosyasi_kucuk);
+  }
 
   volatile std::size_t yutulan = 0;
   const double taban = medyan_us(21, 200, [&] { yutulan = yutulan + norel::oyun_kaydi::kayit_dosyasini_oku(kayit).size(); });

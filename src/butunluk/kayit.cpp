@@ -7,6 +7,39 @@
 
 namespace norel::butunluk {
 
+namespace {
+
+// Where a walk over a path's parts ended, as a walk on disk would: empty
+// parts and "." stay in place, ".." goes back one part.
+struct YolSonu {
+  std::size_t derinlik = 0;      // parts below the start
+  std::string_view ilk;          // the part at depth one, when there is one
+  bool disari_cikti = false;     // a ".." went above the start (and was ignored)
+};
+
+// Walks `yol` split at any of `ayiricilar`, calling `islem` with every part
+// entered (not "..", not "." nor empty).
+template <class Islem>
+YolSonu yolu_gez(std::string_view yol, std::string_view ayiricilar, Islem&& islem) {
+  YolSonu son;
+  for (std::size_t bas = 0; bas <= yol.size();) {
+    const std::size_t bitis = std::min(yol.find_first_of(ayiricilar, bas), yol.size());
+    const std::string_view parca = yol.substr(bas, bitis - bas);
+    bas = bitis + 1;
+    if (parca.empty() || parca == ".") continue;
+    if (parca == "..") {
+      if (son.derinlik == 0) son.disari_cikti = true;
+      else --son.derinlik;
+      continue;
+    }
+    if (son.derinlik++ == 0) son.ilk = parca;
+    islem(parca);
+  }
+  return son;
+}
+
+}  // namespace
+
 ortak::Sonuc<std::vector<Kayit>> yama_listesi_oku(std::string_view metin) {
   return ortak::json::oku<std::vector<Kayit>>(metin);
 }
@@ -41,40 +74,20 @@ bool guvenli_yol(std::string_view ad) {
   if (ad.size() >= 2 && ad[1] == ':' && ((ad[0] >= 'A' && ad[0] <= 'Z') || (ad[0] >= 'a' && ad[0] <= 'z'))) {
     return false;
   }
-  int derinlik = 0;
-  std::size_t bas = 0;
-  while (bas <= ad.size()) {
-    std::size_t son = ad.find_first_of("/\\", bas);
-    if (son == std::string_view::npos) son = ad.size();
-    const std::string_view parca = ad.substr(bas, son - bas);
-    if (parca == "..") {
-      if (--derinlik < 0) return false;
-    } else if (!parca.empty() && parca != ".") {
-      ++derinlik;
-    }
-    bas = son + 1;
-  }
-  return derinlik > 0;
+  const YolSonu son = yolu_gez(ad, "/\\", [](std::string_view) {});
+  return !son.disari_cikti && son.derinlik > 0;
 }
 
 bool baslatici_dosyasi(std::string_view anahtar) {
-  static constexpr std::array<std::string_view, 3> kok_adlari{onbellek_dosya_adi, onbellek_gecici_adi,
-                                                              kilit_dosya_adi};
-  std::vector<std::string_view> parcalar;
-  std::size_t bas = 0;
-  while (bas <= anahtar.size()) {
-    std::size_t son = anahtar.find('/', bas);
-    if (son == std::string_view::npos) son = anahtar.size();
-    const std::string_view parca = anahtar.substr(bas, son - bas);
-    if (parca == "..") {
-      if (!parcalar.empty()) parcalar.pop_back();
-    } else if (!parca.empty() && parca != ".") {
-      if (parca.ends_with(gecici_uzanti)) return true;
-      parcalar.push_back(parca);
-    }
-    bas = son + 1;
-  }
-  return !parcalar.empty() && std::ranges::find(kok_adlari, parcalar.front()) != kok_adlari.end();
+  static constexpr std::array<std::string_view, 2> kok_adlari{onbellek_dosya_adi, kilit_dosya_adi};
+  bool gecici = false;
+  const YolSonu son =
+      yolu_gez(anahtar, "/", [&](std::string_view parca) { gecici = gecici || parca.ends_with(gecici_uzanti); });
+  if (gecici) return true;
+  if (son.derinlik == 0) return false;
+  // Each save of the cache writes a temporary file of its own whose name
+  // starts with the twin's.
+  return std::ranges::find(kok_adlari, son.ilk) != kok_adlari.end() || son.ilk.starts_with(onbellek_gecici_adi);
 }
 
 std::string guvensiz_yol_metni(std::string_view ad) {

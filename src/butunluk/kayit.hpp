@@ -54,8 +54,9 @@ bool oyuncu_dosyasi(std::string_view anahtar);
 bool guvenli_yol(std::string_view ad);
 
 // Whether a cache key names one of the launcher's own files or anything
-// below such a name ("norel_dogrulama.json/x"), or a name that ends like a
-// download's temporary file. `.` and `..` are resolved as written, so
+// below such a name ("norel_dogrulama.json/x"), a name that starts like the
+// cache's temporary files, or a name that ends like a download's temporary
+// file. `.` and `..` are resolved as written, so
 // "a/../norel_indirme.kilit" counts too. A patch list may not write, delete
 // or make folders of these: the cache could no longer be saved, and the lock
 // would no longer keep two launchers apart.

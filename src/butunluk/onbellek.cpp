@@ -1,8 +1,6 @@
 #include "butunluk/onbellek.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 namespace norel::butunluk {
@@ -11,37 +9,11 @@ namespace {
 
 void tani_yaz(const std::string& satir) { std::fprintf(stderr, "%s\n", satir.c_str()); }
 
-// Writes everything, repeating interrupted or partial writes; errno or 0.
-int hepsini_yaz(int fd, std::string_view veri) {
-  while (!veri.empty()) {
-    const ssize_t yazilan = ::write(fd, veri.data(), veri.size());
-    if (yazilan < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (yazilan == 0) return EIO;
-    veri.remove_prefix(static_cast<std::size_t>(yazilan));
-  }
-  return 0;
-}
-
-// Writes the temporary file and makes its content durable; the error text or "".
-std::string gecici_yaz(const norel::platform::SinirliKlasor& klasor, std::string_view metin) {
-  auto dosya = klasor.yeni_dosya(onbellek_gecici_adi, 0644);
-  if (!dosya) return dosya.error().metin;
-  if (int h = hepsini_yaz(dosya->fd(), metin)) return sistem_metni(h);
-  // Durable before the rename: a crash or power loss right after it must not
-  // leave an empty or partial cache under the real name.
-  if (::fsync(dosya->fd()) != 0) return sistem_metni(errno);
-  if (int h = dosya->kapat()) return sistem_metni(h);
-  return {};
-}
-
 }  // namespace
 
-const Giris* Onbellek::bul(const std::string& anahtar) const {
-  auto it = dosyalar.find(anahtar);
-  return it == dosyalar.end() ? nullptr : &it->second;
+void Onbellek::zamani_guncelle() {
+  const auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+  zaman = s.count() < 0 ? 0 : static_cast<std::uint64_t>(s.count());
 }
 
 Onbellek onbellek_yukle(const std::filesystem::path& oyun_klasoru) {
@@ -80,26 +52,28 @@ void onbellek_kaydet(const norel::platform::SinirliKlasor& oyun_klasoru, const O
     tani_yaz(std::string("Doğrulama önbelleği hazırlanamadı: ") + e.what());
     return;
   }
-  if (auto h = gecici_yaz(oyun_klasoru, metin); !h.empty()) {
-    tani_yaz("Doğrulama önbelleği yazılamadı: " + h);
+  // A check may save while a download saves too: each save writes its own
+  // temporary file, and the last rename wins with a whole document.
+  auto gecici = norel::platform::GeciciDosya::olustur(oyun_klasoru, std::string(onbellek_gecici_adi) + ".");
+  if (!gecici) {
+    tani_yaz("Doğrulama önbelleği yazılamadı: " + gecici.error().metin);
     return;
   }
-  if (auto t = oyun_klasoru.tasi(onbellek_gecici_adi, oyun_klasoru, onbellek_dosya_adi); !t) {
+  if (auto y = gecici->yaz(metin); !y) {
+    tani_yaz("Doğrulama önbelleği yazılamadı: " + y.error());
+    return;
+  }
+  if (auto k = gecici->kapat(); !k) {
+    tani_yaz("Doğrulama önbelleği yazılamadı: " + k.error());
+    return;
+  }
+  // The temporary file is removed when it could not be put in place.
+  if (auto t = gecici->yerine_koy(onbellek_dosya_adi); !t) {
     tani_yaz("Doğrulama önbelleği yerine konulamadı: " + t.error().metin);
-    (void)oyun_klasoru.sil(onbellek_gecici_adi);
-    return;
   }
-  // Makes the rename itself durable; failing here changes nothing for now.
-  oyun_klasoru.diske_yaz();
 }
 
-bool kayit_gecerli(const std::map<std::string, Giris>& kayitlar, const std::string& anahtar, const Kayit& kayit,
-                   const DosyaBilgisi& bilgi) {
-  auto it = kayitlar.find(anahtar);
-  return it != kayitlar.end() && giris_gecerli(it->second, kayit, bilgi);
-}
-
-bool giris_gecerli(const Giris& giris, const Kayit& kayit, const DosyaBilgisi& bilgi) {
+bool giris_gecerli(const Giris& giris, const Kayit& kayit, const norel::platform::DosyaBilgisi& bilgi) {
   return giris.b == bilgi.boyut && giris.z == bilgi.zaman_ms && ozet_esit(giris.m, kayit.md5);
 }
 

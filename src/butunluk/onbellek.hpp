@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "butunluk/kayit.hpp"
-#include "butunluk/sistem.hpp"
+#include "platform/sinirli_klasor.hpp"
 #include "ortak/json.hpp"
 
 namespace norel::butunluk {
@@ -30,10 +30,10 @@ struct Onbellek {
   std::vector<Kayit> liste;
   std::map<std::string, Giris> dosyalar;  // by cache key, written in byte order
 
-  const Giris* bul(const std::string& anahtar) const;
   void ekle(std::string anahtar, Giris giris) { dosyalar.insert_or_assign(std::move(anahtar), std::move(giris)); }
   void cikar(const std::string& anahtar) { dosyalar.erase(anahtar); }
-  void zamani_guncelle() { zaman = simdi_saniye(); }
+  // `zaman` becomes the current time in whole seconds since the epoch.
+  void zamani_guncelle();
 };
 
 // Never fails: a missing or unreadable file gives the empty cache. Anything
@@ -42,19 +42,17 @@ struct Onbellek {
 Onbellek onbellek_yukle(const std::filesystem::path& oyun_klasoru);
 Onbellek onbellek_yukle(const norel::platform::SinirliKlasor& oyun_klasoru);
 
-// Writes the whole text to the temporary twin, makes it durable and renames it
-// over the cache, so the cache file is always either the old or the new one.
+// Writes the whole text to a temporary file of this save's own beside the
+// cache (its name starts with `onbellek_gecici_adi` and a dot), readable by
+// its owner only, makes it durable and renames it over the cache, so the
+// cache file is always one whole document, also when two saves run at once.
 // Failures go to the standard error stream as one line and are not reported.
 void onbellek_kaydet(const std::filesystem::path& oyun_klasoru, const Onbellek& onbellek);
 void onbellek_kaydet(const norel::platform::SinirliKlasor& oyun_klasoru, const Onbellek& onbellek);
 
-// Whether `kayitlar` vouches for a file of this entry: a record under the
-// key with the file's current size and time and the entry's digest.
-bool kayit_gecerli(const std::map<std::string, Giris>& kayitlar, const std::string& anahtar, const Kayit& kayit,
-                   const DosyaBilgisi& bilgi);
-
-// The same test for a record already found.
-bool giris_gecerli(const Giris& giris, const Kayit& kayit, const DosyaBilgisi& bilgi);
+// Whether the record vouches for a file of this entry: it holds the file's
+// current size and time and the entry's digest.
+bool giris_gecerli(const Giris& giris, const Kayit& kayit, const norel::platform::DosyaBilgisi& bilgi);
 
 }  // namespace norel::butunluk
 

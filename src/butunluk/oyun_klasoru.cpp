@@ -1,14 +1,13 @@
 #include "butunluk/oyun_klasoru.hpp"
 
-#include <system_error>
+#include "platform/dosya.hpp"
 
 namespace norel::butunluk {
 
 ortak::Sonuc<std::filesystem::path> oyun_klasoru() {
-  std::error_code hata;
-  auto yol = std::filesystem::read_symlink("/proc/self/exe", hata);
-  if (hata) return ortak::hata("Kendi yolum bulunamadı: " + hata.message());
-  return oyun_klasoru(yol);
+  auto yol = platform::calisan_dosya_yolu();
+  if (!yol) return ortak::hata("Kendi yolum bulunamadı: " + yol.error());
+  return oyun_klasoru(*yol);
 }
 
 ortak::Sonuc<std::filesystem::path> oyun_klasoru(const std::filesystem::path& calisan) {

@@ -1,12 +1,8 @@
 #include "butunluk/ozet.hpp"
 
 #include <openssl/evp.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <memory>
-
-#include "butunluk/sistem.hpp"
 
 namespace norel::butunluk {
 
@@ -32,9 +28,10 @@ unsigned char* okuma_tamponu() {
 }
 
 // The digest of a file opened for reading; errors name `yol`.
-ortak::Sonuc<std::string> acik_dosya_ozeti(norel::platform::YolSonucu<Tanitici> acilan, std::string_view yol) {
+ortak::Sonuc<std::string> acik_dosya_ozeti(norel::platform::YolSonucu<norel::platform::Tanitici> acilan,
+                                           std::string_view yol) {
   if (!acilan) return ortak::hata(hata_metni(yol, acilan.error().metin));
-  const Tanitici& dosya = *acilan;
+  const norel::platform::Tanitici& dosya = *acilan;
 
   // The digest context is reused the same way; every file starts it anew.
   thread_local const MdBaglami baglam(EVP_MD_CTX_new());
@@ -43,13 +40,10 @@ ortak::Sonuc<std::string> acik_dosya_ozeti(norel::platform::YolSonucu<Tanitici> 
   }
   unsigned char* const tampon = okuma_tamponu();
   for (;;) {
-    const ssize_t okunan = ::read(dosya.fd(), tampon, parca_boyu);
-    if (okunan < 0) {
-      if (errno == EINTR) continue;
-      return ortak::hata(hata_metni(yol, sistem_metni(errno)));
-    }
-    if (okunan == 0) break;
-    EVP_DigestUpdate(baglam.get(), tampon, static_cast<std::size_t>(okunan));
+    const auto okunan = norel::platform::oku(dosya, std::span(tampon, parca_boyu));
+    if (!okunan) return ortak::hata(hata_metni(yol, okunan.error()));
+    if (*okunan == 0) break;
+    EVP_DigestUpdate(baglam.get(), tampon, *okunan);
   }
   unsigned char ozet[EVP_MAX_MD_SIZE];
   unsigned int uzunluk = 0;

@@ -7,7 +7,6 @@
 #include <type_traits>
 
 #include "butunluk/ozet.hpp"
-#include "butunluk/sistem.hpp"
 #include "ortak/metin.hpp"
 
 namespace norel::butunluk {
@@ -121,11 +120,11 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
       continue;
     }
     // One metadata query serves both the player-file test and the checks below.
-    std::optional<DosyaBilgisi> bilgi;
+    std::optional<norel::platform::DosyaBilgisi> bilgi;
     if (girdi) {
       anahtar_yaz(anahtar, goreli);
       if (oyuncu_dosyasi(anahtar)) continue;
-      if (girdi->tur == GirdiTuru::dosya) bilgi = DosyaBilgisi{girdi->boyut, epoch_ms(girdi->saniye, girdi->nanosaniye)};
+      if (girdi->tur == GirdiTuru::dosya) bilgi = *girdi;
     }
 
     ++r.kontrol_edilen;

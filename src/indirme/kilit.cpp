@@ -1,9 +1,8 @@
 #include "indirme/kilit.hpp"
 
-#include <sys/file.h>
-
-#include <cerrno>
 #include <utility>
+
+#include "platform/dosya_kilidi.hpp"
 
 namespace norel::indirme {
 
@@ -40,12 +39,19 @@ ortak::Sonuc<IndirmeKilidi> IndirmeKilidi::al(const std::filesystem::path&,
   // and a pipe does not hold the download. The lock belongs to this open of
   // the file, so a second download in this process is kept out as well.
   auto acilan = klasor.ac_veya_olustur(kilit_dosya_adi, 0644);
-  butunluk::Tanitici dosya = acilan ? std::move(*acilan) : butunluk::Tanitici();
-  if (dosya && ::flock(dosya.fd(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) return ortak::hata(mesgul_metni());
-    // A file system without advisory locks: the launcher's registry still
-    // guards its own downloads.
-    dosya = butunluk::Tanitici();
+  platform::Tanitici dosya = acilan ? std::move(*acilan) : platform::Tanitici();
+  if (dosya) {
+    switch (platform::hemen_kilitle(dosya)) {
+      case platform::AnlikKilit::alindi:
+        break;
+      case platform::AnlikKilit::baskasinda:
+        return ortak::hata(mesgul_metni());
+      case platform::AnlikKilit::desteklenmiyor:
+        // A file system without advisory locks: the launcher's registry still
+        // guards its own downloads.
+        dosya = platform::Tanitici();
+        break;
+    }
   }
   // A folder where no lock file can be made cannot take game files either;
   // the download then fails with the system's own text at its first file.

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "butunluk/kayit.hpp"
-#include "butunluk/sistem.hpp"
+#include "platform/sinirli_klasor.hpp"
 #include "ortak/sonuc.hpp"
 
 namespace norel::indirme {
@@ -68,8 +68,8 @@ class IndirmeKilidi {
   ~IndirmeKilidi() = default;
 
  private:
-  explicit IndirmeKilidi(butunluk::Tanitici dosya) : dosya_(std::move(dosya)) {}
-  butunluk::Tanitici dosya_;  // closing it unlocks
+  explicit IndirmeKilidi(platform::Tanitici dosya) : dosya_(std::move(dosya)) {}
+  platform::Tanitici dosya_;  // closing it unlocks
 };
 
 }  // namespace norel::indirme

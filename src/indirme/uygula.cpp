@@ -1,9 +1,5 @@
 #include "indirme/uygula.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -12,7 +8,6 @@
 
 #include "butunluk/onbellek.hpp"
 #include "butunluk/ozet.hpp"
-#include "butunluk/sistem.hpp"
 #include "butunluk/yama_kaynagi.hpp"
 #include "indirme/gecici_yol.hpp"
 #include "indirme/kilit.hpp"
@@ -24,8 +19,7 @@ namespace {
 
 namespace http = norel::ortak::http;
 using butunluk::Kayit;
-using butunluk::sistem_metni;
-using butunluk::Tanitici;
+using norel::platform::GeciciDosya;
 using norel::platform::SinirliKlasor;
 using norel::platform::YolHatasi;
 
@@ -44,18 +38,10 @@ struct DenemeHatasi {
   bool yeniden_denenir = true;
 };
 
-// Writes the whole piece, repeating interrupted writes; "" or the error text.
-std::string parca_yaz(int fd, std::string_view parca) {
-  while (!parca.empty()) {
-    const ssize_t yazilan = ::write(fd, parca.data(), parca.size());
-    if (yazilan < 0) {
-      if (errno == EINTR) continue;
-      return "Dosya yazılamadı: " + sistem_metni(errno);
-    }
-    if (yazilan == 0) return "Dosya yazılamadı: yazma işlemi hiç bayt kabul etmedi";
-    parca.remove_prefix(static_cast<std::size_t>(yazilan));
-  }
-  return {};
+// Writes the whole piece; "" or the error text.
+std::string parca_yaz(const GeciciDosya& dosya, std::string_view parca) {
+  auto y = dosya.yaz(parca);
+  return y ? std::string() : "Dosya yazılamadı: " + y.error();
 }
 
 // Gathers the small pieces the transfer hands over into larger writes.
@@ -63,8 +49,8 @@ class YazmaTamponu {
  public:
   static constexpr std::size_t kapasite = 256 * 1024;
 
-  void baslat(int fd) {
-    fd_ = fd;
+  void baslat(const GeciciDosya& dosya) {
+    dosya_ = &dosya;
     dolu_ = 0;
   }
 
@@ -73,7 +59,7 @@ class YazmaTamponu {
   std::string ekle(std::string_view parca) {
     if (dolu_ + parca.size() > kapasite) {
       if (auto h = bosalt(); !h.empty()) return h;
-      if (parca.size() >= kapasite) return parca_yaz(fd_, parca);
+      if (parca.size() >= kapasite) return parca_yaz(*dosya_, parca);
     }
     std::memcpy(veri_.get() + dolu_, parca.data(), parca.size());
     dolu_ += parca.size();
@@ -83,13 +69,13 @@ class YazmaTamponu {
   // Writes out everything gathered; "" or the error text.
   std::string bosalt() {
     const std::size_t n = std::exchange(dolu_, 0);
-    return parca_yaz(fd_, std::string_view(reinterpret_cast<const char*>(veri_.get()), n));
+    return parca_yaz(*dosya_, std::string_view(reinterpret_cast<const char*>(veri_.get()), n));
   }
 
  private:
   std::unique_ptr<unsigned char[]> veri_ = std::make_unique_for_overwrite<unsigned char[]>(kapasite);
   std::size_t dolu_ = 0;
-  int fd_ = -1;
+  const GeciciDosya* dosya_ = nullptr;
 };
 
 class DosyaIndirici {
@@ -112,8 +98,9 @@ class DosyaIndirici {
       auto sonuc = dene(kayit, klasor, gecici_adi, gecici.string(), adres, ilerleme);
       if (sonuc) {
         // Replaces whatever stands under the target's name, a link or a
-        // pipe included, never what a link points at.
-        if (auto t = klasor.tasi(gecici_adi, klasor, hedef_adi); !t) return ortak::hata(std::move(t.error().metin));
+        // pipe included, never what a link points at. A failed rename
+        // leaves the temporary file where it is.
+        if (auto t = sonuc->yerine_koy(hedef_adi); !t) return ortak::hata(std::move(t.error().metin));
         return {};
       }
       if (!sonuc.error().yeniden_denenir) return ortak::hata(std::move(sonuc.error().metin));
@@ -124,7 +111,9 @@ class DosyaIndirici {
   }
 
  private:
-  std::expected<void, DenemeHatasi> dene(const Kayit& kayit, const SinirliKlasor& klasor, const std::string& gecici_adi,
+  // The temporary file, complete, durable and proved, for the caller to put
+  // in place.
+  std::expected<GeciciDosya, DenemeHatasi> dene(const Kayit& kayit, const SinirliKlasor& klasor, const std::string& gecici_adi,
                                          const std::string& gecici, const std::string& adres, Ilerleme& ilerleme) {
     ilerleme.inen = 0;
     if (auto b = bildir_(ilerleme); !b) return std::unexpected(DenemeHatasi{"İlerleme gösterilemedi: " + b.error(), false});
@@ -132,10 +121,9 @@ class DosyaIndirici {
     // A fresh file each attempt: whatever stood under the temporary name (an
     // old attempt, or a link someone placed there) is removed, not written
     // through.
-    auto acilan = klasor.yeni_dosya(gecici_adi, 0644);
-    if (!acilan) return std::unexpected(DenemeHatasi{std::move(acilan.error().metin), false});
-    Tanitici dosya = std::move(*acilan);
-    tampon_.baslat(dosya.fd());
+    auto dosya = GeciciDosya::adiyla_olustur(klasor, gecici_adi, 0644);
+    if (!dosya) return std::unexpected(DenemeHatasi{std::move(dosya.error().metin), false});
+    tampon_.baslat(*dosya);
 
     std::string kendi_hatasi;  // why the receiver stopped the transfer
     http::Alici alici;
@@ -176,13 +164,12 @@ class DosyaIndirici {
     if (auto h = tampon_.bosalt(); !h.empty()) return std::unexpected(DenemeHatasi{std::move(h)});
     // On disk before the rename, so a crash or power loss never leaves a
     // short file under the target's name.
-    if (::fsync(dosya.fd()) != 0) return std::unexpected(DenemeHatasi{"Dosya yazılamadı: " + sistem_metni(errno)});
-    if (int h = dosya.kapat()) return std::unexpected(DenemeHatasi{"Dosya yazılamadı: " + sistem_metni(h)});
+    if (auto k = dosya->kapat(); !k) return std::unexpected(DenemeHatasi{"Dosya yazılamadı: " + k.error()});
 
     auto ozet = butunluk::dosya_ozeti(klasor, gecici_adi, gecici);
     if (!ozet) return std::unexpected(DenemeHatasi{std::move(ozet.error())});
     if (!butunluk::ozet_esit(*ozet, kayit.md5)) return std::unexpected(DenemeHatasi{"İndirilen dosyanın doğrulaması başarısız"});
-    return {};
+    return std::move(*dosya);
   }
 
   http::Istemci& istemci_;
@@ -236,7 +223,7 @@ ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, cons
     }
     if (auto b = klasor->bilgi(dosya_adi); b && b->tur == norel::platform::GirdiTuru::dosya) {
       yerlesenler.push_back(
-          {butunluk::onbellek_anahtari(ad), {b->boyut, butunluk::epoch_ms(b->saniye, b->nanosaniye), kayit.md5}});
+          {butunluk::onbellek_anahtari(ad), {b->boyut, b->zaman_ms, kayit.md5}});
     }
   }
   return {};

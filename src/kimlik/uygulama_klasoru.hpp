@@ -1,14 +1,12 @@
 #pragma once
 // The launcher's application data folder: the user's roaming application
-// data folder joined with "ZiverEvorovez". It holds the device identity file
+// data folder joined with the maker's folder name. It holds the device identity file
 // and the running-client record.
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
 namespace norel::kimlik {
-
-inline constexpr std::string_view kUygulamaKlasoruAdi = "ZiverEvorovez";
 
 // The folder itself, created with every missing parent each time it is asked
 // for (an existing folder is no error) and kept the owner's alone: an

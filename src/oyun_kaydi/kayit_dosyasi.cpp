@@ -1,14 +1,13 @@
 #include "oyun_kaydi/kayit_dosyasi.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <cerrno>
 #include <charconv>
+#include <span>
 
 #include "ortak/metin.hpp"
+#include "platform/klasor.hpp"
 #include "platform/sinirli_klasor.hpp"
 
 namespace norel::oyun_kaydi {
@@ -142,25 +141,10 @@ std::vector<IstemciKaydi> kayit_dosyasini_oku(const std::filesystem::path& yol) 
 bool kayit_dosyasini_yaz(const std::filesystem::path& yol, const std::vector<IstemciKaydi>& kayitlar) {
   const std::string metin = kayitlari_yaz(kayitlar);
   // Several launchers of one user may rewrite at the same moment: each writes
-  // its own temporary file, and the last rename wins with a whole file.
-  std::string gecici = yol.string() + ".XXXXXX";
-  const int fd = ::mkostemp(gecici.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool tamam = true;
-  for (std::size_t yazilan = 0; tamam && yazilan < metin.size();) {
-    const ssize_t n = ::write(fd, metin.data() + yazilan, metin.size() - yazilan);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) tamam = false;
-    else yazilan += static_cast<std::size_t>(n);
-  }
-  // The data reaches the disk before the name points at it.
-  if (tamam && ::fsync(fd) != 0) tamam = false;
-  if (::close(fd) != 0) tamam = false;
-  // The file stays readable by its owner only, as mkostemp made it: it is the
-  // user's own list of accounts.
-  if (tamam) tamam = ::rename(gecici.c_str(), yol.c_str()) == 0;
-  if (!tamam) ::unlink(gecici.c_str());
-  return tamam;
+  // its own temporary file, and the last rename wins with a whole file. The
+  // file is readable by its owner only: it is the user's own list of accounts.
+  return platform::dosyayi_degistir(yol, std::span(reinterpret_cast<const unsigned char*>(metin.data()), metin.size()))
+      .has_value();
 }
 
 }  // namespace norel::oyun_kaydi

@@ -8,10 +8,6 @@
 
 namespace norel::oyun_kaydi {
 
-bool kayit_canli(const IstemciKaydi& kayit) {
-  return platform::kayitli_surec_canli(kayit.surec, kayit.olusma, istemci_dosyasi_kucuk);
-}
-
 OyunListesi::OyunListesi(YolBulucu kayit_yolu) : kayit_yolu_(std::move(kayit_yolu)) {}
 
 std::filesystem::path kayit_kilidi_yolu(const std::filesystem::path& kayit_dosyasi) {
@@ -94,11 +90,6 @@ std::unique_lock<std::mutex> OyunListesi::baslatma_kilidi(std::string_view hesap
     kilit = yer.get();
   }
   return std::unique_lock(*kilit);
-}
-
-bool OyunListesi::kullanilamaz() const {
-  std::lock_guard kilit(kilit_);
-  return bozuk_;
 }
 
 std::optional<std::filesystem::path> kayit_dosyasi_yolu(const std::filesystem::path& uygulama_klasoru) {

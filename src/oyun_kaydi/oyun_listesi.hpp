@@ -47,9 +47,6 @@ class OyunListesi {
   // unusable; the process is then released (it keeps running).
   bool ekle(std::string hesap, platform::Surec surec);
 
-  // Whether the list is unusable after a failure inside its lock.
-  bool kullanilamaz() const;
-
   // Held by a client start from its running check until the client is
   // registered, so that two starts of one account in this launcher run one
   // after the other and the second finds the first one's client. Starts of
@@ -78,10 +75,6 @@ class OyunListesi {
 // The lock file beside the record file that launchers take for each
 // read-modify-write of it.
 std::filesystem::path kayit_kilidi_yolu(const std::filesystem::path& kayit_dosyasi);
-
-// True when the recorded process is this account's client: it runs, was
-// created at the recorded instant and runs the client's executable.
-bool kayit_canli(const IstemciKaydi& kayit);
 
 // The record file in the launcher's application data folder; the folder is
 // created on the way. None when it cannot be made.

@@ -5,6 +5,8 @@
 // one lock a fresh file while a second still holds the old one.
 #include <filesystem>
 
+#include "platform/dosya.hpp"
+
 namespace norel::platform {
 
 class DosyaKilidi {
@@ -15,19 +17,30 @@ class DosyaKilidi {
   // unguarded between processes, as launchers without it always did.
   static DosyaKilidi al(const std::filesystem::path& yol);
 
-  DosyaKilidi(DosyaKilidi&& diger) noexcept;
+  DosyaKilidi(DosyaKilidi&& diger) noexcept = default;
   DosyaKilidi& operator=(DosyaKilidi&&) = delete;
   DosyaKilidi(const DosyaKilidi&) = delete;
   DosyaKilidi& operator=(const DosyaKilidi&) = delete;
   // Releases the lock.
-  ~DosyaKilidi();
+  ~DosyaKilidi() = default;
 
   // Whether another process is actually kept out.
-  bool tutuyor() const { return fd_ >= 0; }
+  bool tutuyor() const { return static_cast<bool>(dosya_); }
 
  private:
-  explicit DosyaKilidi(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit DosyaKilidi(Tanitici dosya) : dosya_(std::move(dosya)) {}
+  Tanitici dosya_;  // closing it releases the lock
 };
+
+// What a lock attempt that does not wait found.
+enum class AnlikKilit {
+  alindi,          // the lock is this open file's until it is closed
+  baskasinda,      // another open file (this process or another) holds it
+  desteklenmiyor,  // the file system keeps no advisory locks
+};
+
+// Locks an open file for this open without waiting; closing the file
+// releases the lock.
+AnlikKilit hemen_kilitle(const Tanitici& dosya);
 
 }  // namespace norel::platform

@@ -4,10 +4,14 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "ortak/sonuc.hpp"
 
 namespace norel::platform {
+
+// The folder of the maker's programs under each per-user data folder.
+inline constexpr std::string_view uygulama_klasoru_adi = "ZiverEvorovez";
 
 // The user's roaming application-data folder (settings that follow the
 // user). Not created here. None when the system cannot name it.

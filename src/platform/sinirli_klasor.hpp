@@ -10,34 +10,16 @@
 //
 // Also here: reading small files the launcher keeps for itself without ever
 // blocking on something that is not a regular file.
-#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "ortak/sonuc.hpp"
+#include "platform/dosya.hpp"
+
 namespace norel::platform {
-
-// Owns one open file or folder of the system; closes it once.
-class Tanitici {
- public:
-  Tanitici() = default;
-  explicit Tanitici(int fd) : fd_(fd) {}
-  Tanitici(Tanitici&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-  Tanitici& operator=(Tanitici&& o) noexcept;
-  Tanitici(const Tanitici&) = delete;
-  Tanitici& operator=(const Tanitici&) = delete;
-  ~Tanitici() { kapat(); }
-
-  int fd() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  // Closes now; the system's error number when closing failed, else 0.
-  int kapat();
-
- private:
-  int fd_ = -1;
-};
 
 // Why an operation on a path did not happen.
 struct YolHatasi {
@@ -56,11 +38,8 @@ using YolSonucu = std::expected<T, YolHatasi>;
 enum class GirdiTuru { dosya, klasor, baglanti, diger };
 
 // One metadata query of an entry itself (a link is not followed).
-struct GirdiBilgisi {
+struct GirdiBilgisi : DosyaBilgisi {
   GirdiTuru tur = GirdiTuru::diger;
-  std::uint64_t boyut = 0;
-  std::int64_t saniye = 0;  // last modification, seconds since the Unix epoch
-  long nanosaniye = 0;
 };
 
 class SinirliKlasor {
@@ -108,8 +87,58 @@ class SinirliKlasor {
   void diske_yaz() const;
 
  private:
+  friend class GeciciDosya;
   explicit SinirliKlasor(Tanitici t) : t_(std::move(t)) {}
   Tanitici t_;
+};
+
+// A file written beside the one it is to replace, then put in its place in
+// one step. This is the launcher's only way to replace a whole file:
+//   write (`yaz`), make the data durable and close (`kapat`), rename over the
+//   target and make the rename durable (`yerine_koy`).
+// Readers of the target see the old content or the new one, never a part,
+// also after a crash or a power cut, and also when several writers replace
+// the same target at once: each writes its own file and the last rename wins
+// with a whole one.
+class GeciciDosya {
+ public:
+  // A new file in `klasor` under `onek` followed by characters no other
+  // writer uses, readable by its owner only. Removed again when dropped
+  // without having been put in place.
+  static YolSonucu<GeciciDosya> olustur(const SinirliKlasor& klasor, std::string_view onek);
+
+  // A new file under the fixed name `ad` with the permission bits `izin`,
+  // for a writer that a lock keeps alone (the download). Whatever stood
+  // under the name is removed first, and the file stays when dropped: its
+  // owner knows its name and removes it itself.
+  static YolSonucu<GeciciDosya> adiyla_olustur(const SinirliKlasor& klasor, std::string_view ad, unsigned izin);
+
+  GeciciDosya(GeciciDosya&& o) noexcept;
+  GeciciDosya& operator=(GeciciDosya&&) = delete;
+  GeciciDosya(const GeciciDosya&) = delete;
+  GeciciDosya& operator=(const GeciciDosya&) = delete;
+  ~GeciciDosya();
+
+  const std::string& ad() const { return ad_; }
+
+  ortak::Sonuc<void> yaz(std::span<const unsigned char> veri) const { return hepsini_yaz(t_, veri); }
+  ortak::Sonuc<void> yaz(std::string_view veri) const { return hepsini_yaz(t_, veri); }
+
+  // Makes the data durable and closes the file; nothing when already closed.
+  // Error: the system's text.
+  ortak::Sonuc<void> kapat();
+
+  // Closes the file as `kapat` does, renames it over `hedef_adi` in the same
+  // folder and makes the rename durable. On failure the target is as it was.
+  YolSonucu<void> yerine_koy(std::string_view hedef_adi);
+
+ private:
+  GeciciDosya(const SinirliKlasor& klasor, std::string ad, Tanitici t, bool kaldir)
+      : klasor_(&klasor), ad_(std::move(ad)), t_(std::move(t)), kaldir_(kaldir) {}
+  const SinirliKlasor* klasor_;
+  std::string ad_;
+  Tanitici t_;
+  bool kaldir_;
 };
 
 // Splits a relative path (`/` separated) at its last separator: the folder

@@ -4,6 +4,7 @@
 // Each system supplies these in its own platform folder.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,20 +18,19 @@ namespace norel::platform {
 // without stopping it.
 class Surec {
  public:
-  Surec() = default;
-  // A child of this process, watched and collected with waitpid.
-  explicit Surec(int kimlik) : kimlik_(kimlik) {}
-  // A process that is not our child (on Linux: the process Wine handed the
-  // client over to), watched through `tanitici`, a handle that stays bound to
-  // that one process (a pidfd), which this object then owns.
-  Surec(int kimlik, int tanitici) : kimlik_(kimlik), tanitici_(tanitici) {}
+  // What the system keeps to watch the process; each platform defines it.
+  struct Durum;
+
+  Surec();
+  explicit Surec(std::unique_ptr<Durum> durum);
   Surec(Surec&& diger) noexcept;
   Surec& operator=(Surec&& diger) noexcept;
   Surec(const Surec&) = delete;
   Surec& operator=(const Surec&) = delete;
   ~Surec();
 
-  std::uint32_t kimlik() const { return static_cast<std::uint32_t>(kimlik_); }
+  // The system's process id; 0xFFFFFFFF once the process is released.
+  std::uint32_t kimlik() const;
 
   // Looks at the process without waiting. True while it runs; false once it
   // has ended or its state cannot be read. An ended process is collected here,
@@ -38,9 +38,9 @@ class Surec {
   bool calisiyor();
 
  private:
-  void birak();
-  int kimlik_ = -1;
-  int tanitici_ = -1;
+  // Lets go of the process without stopping it.
+  static void birak(std::unique_ptr<Durum> durum);
+  std::unique_ptr<Durum> durum_;
 };
 
 // Starts `program` with `argumanlar` exactly as given (the first one is the
@@ -66,14 +66,17 @@ std::optional<std::uint64_t> olusma_zamani(std::uint32_t kimlik);
 // for all processes (the boot time on Linux) is read once per object.
 class SurecDenetcisi {
  public:
+  SurecDenetcisi();
+  SurecDenetcisi(SurecDenetcisi&&) noexcept;
+  SurecDenetcisi& operator=(SurecDenetcisi&&) noexcept;
+  ~SurecDenetcisi();
+
   bool canli(std::uint32_t kimlik, std::uint64_t olusma, std::string_view dosya_adi_kucuk);
 
  private:
-  bool acilis_okundu_ = false;
-  std::optional<std::uint64_t> acilis_;
+  // What this pass has read once for all processes; each platform defines it.
+  struct Durum;
+  std::unique_ptr<Durum> durum_;
 };
-
-// The same for a single process.
-bool kayitli_surec_canli(std::uint32_t kimlik, std::uint64_t olusma, std::string_view dosya_adi_kucuk);
 
 }  // namespace norel::platform

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "butunluk/onbellek.hpp"
-#include "butunluk/sistem.hpp"
 #include "destek/benzetici.hpp"
 #include "destek/boru.hpp"
 #include "test_klasoru.hpp"

@@ -2,18 +2,29 @@
 #include "butunluk/onbellek.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <csignal>
+#include <iterator>
 #include <filesystem>
+#include <functional>
+#include <latch>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "butunluk/ozet.hpp"
-#include "butunluk/sistem.hpp"
+#include "platform/dosya.hpp"
 #include "test_klasoru.hpp"
 
 namespace {
 
 using namespace norel::butunluk;
+using norel::platform::DosyaBilgisi;
+using norel::platform::dosya_bilgisi;
 using yerel::GeciciKlasor;
 
 TEST(Onbellek, EksikVeyaBozukDosyaBosOnbellekVerir) {
@@ -45,8 +56,8 @@ TEST(Onbellek, OkumaBicimleri) {
   EXPECT_EQ(o.zaman, 5u);
   ASSERT_EQ(o.liste.size(), 1u);
   EXPECT_EQ(o.liste[0].name, "A\\b.dat");
-  ASSERT_NE(o.bul("a"), nullptr);
-  EXPECT_EQ(*o.bul("a"), (Giris{3, 4, "y"}));
+  ASSERT_TRUE(o.dosyalar.contains("a"));
+  EXPECT_EQ(o.dosyalar.at("a"), (Giris{3, 4, "y"}));
   EXPECT_EQ(o.dosyalar.size(), 2u);
 }
 
@@ -75,40 +86,52 @@ TEST(Onbellek, GidipGelmeBaytiBaytina) {
 TEST(Onbellek, KaydedilemezseEskiDosyaKalirVeTaniSatiriYazilir) {
   GeciciKlasor k;
   k.yaz("norel_dogrulama.json", R"({"surum":"eski"})");
-  // A folder in the temporary file's place: it cannot be opened for writing.
-  std::filesystem::create_directory(k / "norel_dogrulama.json.yeni");
   Onbellek o;
   o.surum = "yeni";
-  testing::internal::CaptureStderr();
-  onbellek_kaydet(k.yol(), o);
-  const std::string hata = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(k.oku("norel_dogrulama.json"), R"({"surum":"eski"})");
-  EXPECT_TRUE(hata.starts_with("Doğrulama önbelleği yazılamadı: ")) << hata;
-  EXPECT_TRUE(hata.ends_with("\n"));
+  o.ekle(std::string(8192, 'a'), {});
+  {
+    // A file-size limit below the document: the write of the temporary file
+    // fails part way (also for root, whom permissions do not stop).
+    struct rlimit eski {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &eski), 0);
+    const auto sinyal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit dar = eski;
+    dar.rlim_cur = 4096;  // the diagnostic line still fits
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &dar), 0);
+    testing::internal::CaptureStderr();
+    onbellek_kaydet(k.yol(), o);
+    const std::string hata = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &eski), 0);
+    std::signal(SIGXFSZ, sinyal);
+    EXPECT_EQ(k.oku("norel_dogrulama.json"), R"({"surum":"eski"})");
+    EXPECT_EQ(hata, "Doğrulama önbelleği yazılamadı: " + std::system_category().message(EFBIG) + "\n");
+    // The half-written temporary file is gone.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(k.yol()), std::filesystem::directory_iterator()), 1);
+  }
 
   // The cache name is a non-empty folder: the rename fails and the temporary file goes.
-  std::filesystem::remove(k / "norel_dogrulama.json.yeni");
   std::filesystem::remove(k / "norel_dogrulama.json");
   k.yaz("norel_dogrulama.json/icerik", "x");
   testing::internal::CaptureStderr();
   onbellek_kaydet(k.yol(), o);
   const std::string hata2 = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(hata2.starts_with("Doğrulama önbelleği yerine konulamadı: ")) << hata2;
-  EXPECT_FALSE(std::filesystem::exists(k / "norel_dogrulama.json.yeni"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(k.yol()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(Onbellek, KayitDenetimi) {
   const std::map<std::string, Giris> kayitlar{{"data/a.dat", {5, 1000, "abcdef"}}, {"Data/B.dat", {5, 1000, "x"}}};
   const DosyaBilgisi bilgi{5, 1000};
   const Kayit k{0, "Data\\A.dat", 5, "ABCDEF", ""};
-  EXPECT_TRUE(kayit_gecerli(kayitlar, onbellek_anahtari(k.name), k, bilgi));
-  EXPECT_FALSE(kayit_gecerli(kayitlar, onbellek_anahtari(k.name), k, DosyaBilgisi{6, 1000}));
-  EXPECT_FALSE(kayit_gecerli(kayitlar, onbellek_anahtari(k.name), k, DosyaBilgisi{5, 1001}));
-  EXPECT_FALSE(kayit_gecerli(kayitlar, onbellek_anahtari(k.name), Kayit{0, "data/a.dat", 5, "abcdee", ""}, bilgi));
-  EXPECT_FALSE(kayit_gecerli(kayitlar, onbellek_anahtari(k.name), Kayit{0, "data/a.dat", 5, "abcdef0", ""}, bilgi));
+  const Giris& g = kayitlar.at(onbellek_anahtari(k.name));
+  EXPECT_TRUE(giris_gecerli(g, k, bilgi));
+  EXPECT_FALSE(giris_gecerli(g, k, DosyaBilgisi{6, 1000}));
+  EXPECT_FALSE(giris_gecerli(g, k, DosyaBilgisi{5, 1001}));
+  EXPECT_FALSE(giris_gecerli(g, Kayit{0, "data/a.dat", 5, "abcdee", ""}, bilgi));
+  EXPECT_FALSE(giris_gecerli(g, Kayit{0, "data/a.dat", 5, "abcdef0", ""}, bilgi));
   // A record stored under capital letters is never found.
   const Kayit b{0, "Data/B.dat", 5, "x", ""};
-  EXPECT_FALSE(kayit_gecerli(kayitlar, onbellek_anahtari(b.name), b, bilgi));
+  EXPECT_FALSE(kayitlar.contains(onbellek_anahtari(b.name)));
 }
 
 TEST(DosyaBilgisi, ZamanMilisaniyeVe1970Oncesi) {
@@ -138,10 +161,63 @@ TEST(DosyaOzeti, BilinenOzetlerVeHatalar) {
 
   auto yok = dosya_ozeti(k / "yok");
   ASSERT_FALSE(yok);
-  EXPECT_EQ(yok.error(), (k / "yok").string() + ": " + sistem_metni(ENOENT));
+  EXPECT_EQ(yok.error(), (k / "yok").string() + ": " + std::system_category().message(ENOENT));
   auto klasor = dosya_ozeti(k.yol());
   ASSERT_FALSE(klasor);
-  EXPECT_EQ(klasor.error(), k.yol().string() + ": " + sistem_metni(EISDIR));
+  EXPECT_EQ(klasor.error(), k.yol().string() + ": " + std::system_category().message(EISDIR));
+}
+
+// A check may save the cache while a download saves it too. Whatever the
+// order, anyone who reads the cache during or after the saves finds one of
+// the two documents whole, and the file stays its owner's alone.
+TEST(Onbellek, AyniAndaIkiKayitBirbiriniBozmaz) {
+  GeciciKlasor k;
+  const auto belge = [](char harf) {
+    Onbellek o;
+    o.surum = std::string(1, harf);
+    for (int i = 0; i < 2000; ++i) o.ekle(std::string(1, harf) + "/dosya_" + std::to_string(i), {1u * i, 2u * i, "0123456789abcdef"});
+    return o;
+  };
+  const Onbellek a = belge('a');
+  const Onbellek b = belge('b');
+  const std::string metin_a = norel::ortak::json::yaz(a);
+  const std::string metin_b = norel::ortak::json::yaz(b);
+  onbellek_kaydet(k.yol(), a);
+
+  testing::internal::CaptureStderr();
+  std::vector<std::string> bozuklar;
+  for (int tur = 0; tur < 100 && bozuklar.empty(); ++tur) {
+    std::atomic<int> biten{0};
+    std::latch basla(3);
+    const auto kaydet = [&](const Onbellek& o) {
+      basla.arrive_and_wait();
+      onbellek_kaydet(k.yol(), o);
+      ++biten;
+    };
+    std::thread t1(kaydet, std::cref(a));
+    std::thread t2(kaydet, std::cref(b));
+    basla.arrive_and_wait();
+    // Reads while the two saves run and once more after both ended.
+    for (bool son = false; !son;) {
+      son = biten.load() == 2;
+      const std::string okunan = k.oku("norel_dogrulama.json");
+      if (okunan != metin_a && okunan != metin_b) bozuklar.push_back(okunan.substr(0, 40));
+    }
+    t1.join();
+    t2.join();
+  }
+  // Neither save failed: none found its temporary file taken by the other.
+  const std::string hatalar = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(hatalar.empty()) << hatalar.substr(0, hatalar.find('\n'));
+  EXPECT_TRUE(bozuklar.empty()) << bozuklar.size() << " bozuk okuma, ilki: \"" << bozuklar.front() << "\"";
+
+  struct stat st {};
+  ASSERT_EQ(::stat((k / "norel_dogrulama.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // No temporary file of either save is left behind.
+  std::vector<std::string> adlar;
+  for (const auto& g : std::filesystem::directory_iterator(k.yol())) adlar.push_back(g.path().filename().string());
+  EXPECT_EQ(adlar, std::vector<std::string>{"norel_dogrulama.json"});
 }
 
 }  // namespace

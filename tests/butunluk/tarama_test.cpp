@@ -7,11 +7,13 @@
 #include <string>
 
 #include "butunluk/ozet.hpp"
+#include "platform/dosya.hpp"
 #include "test_klasoru.hpp"
 
 namespace {
 
 using namespace norel::butunluk;
+using norel::platform::dosya_bilgisi;
 using yerel::GeciciKlasor;
 
 // MD5 of "abc" and of "hello" (RFC 1321 test suite and a common reference).

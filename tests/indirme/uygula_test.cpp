@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "butunluk/onbellek.hpp"
-#include "butunluk/sistem.hpp"
+#include "platform/dosya.hpp"
 #include "destek/benzetici.hpp"
 #include "destek/boru.hpp"
 #include "destek/gecici_klasor.hpp"
@@ -160,7 +160,7 @@ TEST_F(Indirme, BaytlarOlaylarVeOnbellek) {
 
   const auto o = norel::butunluk::onbellek_yukle(oyun_);
   ASSERT_EQ(o.dosyalar.size(), 2u);
-  const auto bilgi = norel::butunluk::dosya_bilgisi(oyun_ / "data/ui/font.dat");
+  const auto bilgi = norel::platform::dosya_bilgisi(oyun_ / "data/ui/font.dat");
   EXPECT_EQ(o.dosyalar.at("data/ui/font.dat"), (norel::butunluk::Giris{buyuk.size(), bilgi->zaman_ms, a.md5}));
   EXPECT_EQ(o.dosyalar.at("bos.txt").m, destek::md5_onaltilik(""));
   EXPECT_NE(o.zaman, 0u);

@@ -9,13 +9,13 @@
 #include "destek.hpp"
 #include "platform/linux/lnx.surec.hpp"
 #include "destek/boru.hpp"
+#include "oyun_kaydi/hesap_anahtari.hpp"
 #include "platform/surec.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using norel::oyun_kaydi::IstemciKaydi;
-using norel::oyun_kaydi::kayit_canli;
 using norel::oyun_kaydi::OyunListesi;
 using norel::platform::Surec;
 
@@ -126,7 +126,10 @@ TEST_F(OyunListesiTest, KayitCanliligiSurecZamanVeAdla) {
       {"surec 0", {"ali", 0, k.olusma}, false},
       {"cok buyuk kimlik", {"ali", 4294967295u, k.olusma}, false},
   };
-  for (const auto& d : durumlar) EXPECT_EQ(kayit_canli(d.kayit), d.canli) << d.ad;
+  for (const auto& d : durumlar) {
+    norel::platform::SurecDenetcisi denetci;
+    EXPECT_EQ(denetci.canli(d.kayit.surec, d.kayit.olusma, norel::oyun_kaydi::istemci_dosyasi_kucuk), d.canli) << d.ad;
+  }
   // The creation time is in Windows units: after 2020-01-01 and not in the future.
   EXPECT_GT(k.olusma, 132223104000000000ULL);
   EXPECT_LT(k.olusma, 116444736000000000ULL + static_cast<std::uint64_t>(::time(nullptr) + 1) * 10000000ULL);

@@ -258,7 +258,7 @@ TEST_F(WineTest, BaskaWineSureciIstemciSayilmaz) {
     SCOPED_TRACE(proc_oku(k, "comm"));
     const auto olusma = norel::platform::olusma_zamani(static_cast<std::uint32_t>(k));
     ASSERT_TRUE(olusma.has_value());
-    EXPECT_FALSE(norel::platform::kayitli_surec_canli(static_cast<std::uint32_t>(k), *olusma, "rareraduvuz.exe"));
+    EXPECT_FALSE(norel::platform::SurecDenetcisi().canli(static_cast<std::uint32_t>(k), *olusma, "rareraduvuz.exe"));
     const auto gercek = kaydi("ali");
     ASSERT_TRUE(gercek.has_value());
     oyun_test::dosya_yaz(kayit_dosyasi_, "veli " + std::to_string(k) + " " + std::to_string(*olusma) + "\n" +

@@ -98,8 +98,8 @@ TEST_P(SinirliKlasorTest, AdIslemleriBaglantiyiIzlemez) {
   // A new file under a link's name replaces the link; the target keeps its bytes.
   auto yeni = kok_->yeni_dosya("dosya_baglantisi", 0644);
   ASSERT_TRUE(yeni) << yeni.error().metin;
-  ASSERT_EQ(::write(yeni->fd(), "yeni", 4), 4);
-  yeni->kapat();
+  ASSERT_TRUE(norel::platform::hepsini_yaz(*yeni, std::string_view("yeni")));
+  ASSERT_TRUE(yeni->kapat());
   EXPECT_FALSE(fs::is_symlink(oyun_ / "dosya_baglantisi"));
   EXPECT_EQ(destek::dosya_oku(oyun_ / "dosya_baglantisi"), "yeni");
   // Removing a link removes the link only.

@@ -2,7 +2,6 @@
 // two opens in one process exclude each other just as two processes do.
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
@@ -11,26 +10,35 @@
 
 namespace norel::platform {
 
+namespace {
+
+int kilitle(const Tanitici& dosya, int islem) {
+  int r;
+  do r = ::flock(static_cast<int>(dosya.yerel()), islem);
+  while (r != 0 && errno == EINTR);
+  return r == 0 ? 0 : errno;
+}
+
+}  // namespace
+
 DosyaKilidi DosyaKilidi::al(const std::filesystem::path& yol) {
   int fd;
   do fd = ::open(yol.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return DosyaKilidi(-1);
-  int r;
-  do r = ::flock(fd, LOCK_EX);
-  while (r != 0 && errno == EINTR);
-  if (r != 0) {
-    ::close(fd);
-    return DosyaKilidi(-1);
-  }
-  return DosyaKilidi(fd);
+  Tanitici dosya(fd);
+  if (!dosya || kilitle(dosya, LOCK_EX) != 0) return DosyaKilidi(Tanitici());
+  return DosyaKilidi(std::move(dosya));
 }
 
-DosyaKilidi::DosyaKilidi(DosyaKilidi&& diger) noexcept : fd_(std::exchange(diger.fd_, -1)) {}
-
-DosyaKilidi::~DosyaKilidi() {
-  // Closing the only descriptor of the open file releases its lock.
-  if (fd_ >= 0) ::close(fd_);
+AnlikKilit hemen_kilitle(const Tanitici& dosya) {
+  switch (kilitle(dosya, LOCK_EX | LOCK_NB)) {
+    case 0:
+      return AnlikKilit::alindi;
+    case EWOULDBLOCK:
+      return AnlikKilit::baskasinda;
+    default:
+      return AnlikKilit::desteklenmiyor;
+  }
 }
 
 }  // namespace norel::platform

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <system_error>
 
 #include "platform/klasor.hpp"
+#include "platform/sinirli_klasor.hpp"
 
 namespace norel::platform {
 
@@ -23,32 +23,11 @@ std::optional<std::filesystem::path> xdg_klasoru(const char* degisken, std::stri
   return std::filesystem::path(ev) / ev_alti;
 }
 
-std::string sistem_aciklamasi(int hata_kodu) { return std::system_category().message(hata_kodu); }
-
-int hepsini_yaz(int fd, const unsigned char* veri, std::size_t uzunluk) {
-  while (uzunluk > 0) {
-    const ssize_t yazilan = ::write(fd, veri, uzunluk);
-    if (yazilan < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    veri += yazilan;
-    uzunluk -= static_cast<std::size_t>(yazilan);
-  }
-  return 0;
-}
-
 namespace {
 
 bool klasor_mu(const std::filesystem::path& yol) {
   struct stat bilgi{};
   return ::stat(yol.c_str(), &bilgi) == 0 && S_ISDIR(bilgi.st_mode);
-}
-
-// Makes the parent folder's entry for a renamed or linked file durable.
-void klasoru_diske_yaz(const std::filesystem::path& klasor) {
-  DosyaTanitici tanitici(::open(klasor.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (tanitici) ::fsync(tanitici.fd());
 }
 
 }  // namespace
@@ -82,25 +61,15 @@ bool ozel_klasor_olustur(const std::filesystem::path& klasor) {
 }
 
 ortak::Sonuc<void> dosyayi_degistir(const std::filesystem::path& yol, std::span<const unsigned char> icerik) {
-  // The new content goes to a fresh file beside the target and is renamed
-  // over it only once it is complete on disk.
-  std::filesystem::path klasor = yol.parent_path();
-  if (klasor.empty()) klasor = ".";
-  std::string gecici = (klasor / ("." + yol.filename().string() + ".XXXXXX")).string();
-  lnx::DosyaTanitici tanitici(::mkostemp(gecici.data(), O_CLOEXEC));
-  if (!tanitici) return ortak::hata(lnx::sistem_aciklamasi(errno));
-
-  auto vazgec = [&](int hata_kodu) {
-    tanitici.kapat();
-    ::unlink(gecici.c_str());
-    return ortak::hata(lnx::sistem_aciklamasi(hata_kodu));
-  };
-  if (::fchmod(tanitici.fd(), 0600) != 0) return vazgec(errno);
-  if (int e = lnx::hepsini_yaz(tanitici.fd(), icerik.data(), icerik.size()); e != 0) return vazgec(e);
-  if (::fsync(tanitici.fd()) != 0) return vazgec(errno);
-  if (int e = tanitici.kapat(); e != 0) return vazgec(e);
-  if (::rename(gecici.c_str(), yol.c_str()) != 0) return vazgec(errno);
-  lnx::klasoru_diske_yaz(klasor);
+  std::filesystem::path ust = yol.parent_path();
+  if (ust.empty()) ust = ".";
+  auto klasor = SinirliKlasor::ac(ust);
+  if (!klasor) return ortak::hata(std::move(klasor.error().metin));
+  const std::string ad = yol.filename().string();
+  auto gecici = GeciciDosya::olustur(*klasor, "." + ad + ".");
+  if (!gecici) return ortak::hata(std::move(gecici.error().metin));
+  if (auto y = gecici->yaz(icerik); !y) return y;
+  if (auto k = gecici->yerine_koy(ad); !k) return ortak::hata(std::move(k.error().metin));
   return {};
 }
 

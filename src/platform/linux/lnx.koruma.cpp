@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/klasor.hpp"
+#include "platform/linux/lnx.dosya.hpp"
 #include "platform/linux/lnx.klasor.hpp"
 
 namespace norel::platform {
@@ -177,12 +178,12 @@ enum class AnahtarDosyasi {
 
 // Takes the lock beside the key that serialises making and replacing it
 // between launchers of this user; held while the descriptor lives.
-DosyaTanitici koruma_kilidi(const std::filesystem::path& klasor) {
+Tanitici koruma_kilidi(const std::filesystem::path& klasor) {
   if (!ozel_klasor_olustur(klasor)) return {};
-  DosyaTanitici tanitici(
+  Tanitici tanitici(
       ::open((klasor / "koruma.kilit").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!tanitici) return {};
-  while (::flock(tanitici.fd(), LOCK_EX) != 0) {
+  while (::flock(fd(tanitici), LOCK_EX) != 0) {
     if (errno != EINTR) return {};
   }
   return tanitici;
@@ -191,13 +192,13 @@ DosyaTanitici koruma_kilidi(const std::filesystem::path& klasor) {
 // Reads the 32 raw bytes; when there is no key, `durum` says why.
 Anahtar anahtar_dosyasini_oku(const std::filesystem::path& yol, AnahtarDosyasi& durum) {
   durum = AnahtarDosyasi::kullanilamaz;
-  DosyaTanitici tanitici(::open(yol.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  Tanitici tanitici(::open(yol.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!tanitici) {
     if (errno == ENOENT) durum = AnahtarDosyasi::yok;
     return {};
   }
   struct stat bilgi{};
-  if (::fstat(tanitici.fd(), &bilgi) != 0 || !S_ISREG(bilgi.st_mode) ||
+  if (::fstat(fd(tanitici), &bilgi) != 0 || !S_ISREG(bilgi.st_mode) ||
       bilgi.st_size != static_cast<off_t>(kAnahtarUzunlugu)) {
     return {};
   }
@@ -207,12 +208,12 @@ Anahtar anahtar_dosyasini_oku(const std::filesystem::path& yol, AnahtarDosyasi& 
   }
   // Bits the owner alone holds (0400, 0700) let nobody else in: set them
   // back to what the file was made with and keep the key.
-  if ((bilgi.st_mode & 0777) != 0600) ::fchmod(tanitici.fd(), 0600);
+  if ((bilgi.st_mode & 0777) != 0600) ::fchmod(fd(tanitici), 0600);
   auto anahtar = gizli_bellek(kAnahtarUzunlugu);
   if (!anahtar) return {};
   std::size_t okunan = 0;
   while (okunan < kAnahtarUzunlugu) {
-    const ssize_t n = ::read(tanitici.fd(), anahtar.get() + okunan, kAnahtarUzunlugu - okunan);
+    const ssize_t n = ::read(fd(tanitici), anahtar.get() + okunan, kAnahtarUzunlugu - okunan);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return {};
     okunan += static_cast<std::size_t>(n);
@@ -232,11 +233,11 @@ Anahtar anahtar_dosyasini_olustur(const std::filesystem::path& yol, bool degisti
   if (!anahtar) return {};
 
   std::string gecici = (klasor / ("." + yol.filename().string() + ".XXXXXX")).string();
-  DosyaTanitici tanitici(::mkostemp(gecici.data(), O_CLOEXEC));
+  Tanitici tanitici(::mkostemp(gecici.data(), O_CLOEXEC));
   if (!tanitici) return {};
-  bool tamam = ::fchmod(tanitici.fd(), 0600) == 0 &&
-               hepsini_yaz(tanitici.fd(), anahtar.get(), kAnahtarUzunlugu) == 0 && ::fsync(tanitici.fd()) == 0 &&
-               tanitici.kapat() == 0;
+  bool tamam = ::fchmod(fd(tanitici), 0600) == 0 &&
+               hepsini_yaz(tanitici, std::span<const unsigned char>(anahtar.get(), kAnahtarUzunlugu)) &&
+               diske_yaz(tanitici) && tanitici.kapat();
   int baglanti_hatasi = 0;
   if (tamam) {
     const int sonuc = degistir ? ::rename(gecici.c_str(), yol.c_str()) : ::link(gecici.c_str(), yol.c_str());
@@ -249,8 +250,8 @@ Anahtar anahtar_dosyasini_olustur(const std::filesystem::path& yol, bool degisti
     return anahtar_dosyasini_oku(yol, durum);
   }
   if (baglanti_hatasi != 0) return {};
-  DosyaTanitici klasor_tanitici(::open(klasor.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (klasor_tanitici) ::fsync(klasor_tanitici.fd());
+  Tanitici klasor_tanitici(::open(klasor.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (klasor_tanitici) ::fsync(fd(klasor_tanitici));
   return anahtar;
 }
 
@@ -379,7 +380,7 @@ class GizliServisKaynagi final : public AnahtarKaynagi {
     // each store their own and one of them would lose its blobs: a lock file
     // beside the fallback key lets one of them create it.
     auto yol = anahtar_dosyasi_yolu();
-    auto kilit = yol ? koruma_kilidi(yol->parent_path()) : DosyaTanitici();
+    auto kilit = yol ? koruma_kilidi(yol->parent_path()) : Tanitici();
     arama = ara(anahtar);
     if (arama != Arama::yok) return anahtar;
     auto yeni = rastgele_anahtar();
@@ -491,7 +492,7 @@ class VarsayilanKoruma final : public Koruma {
 std::optional<std::filesystem::path> anahtar_dosyasi_yolu() {
   auto kok = yerel_veri_klasoru();
   if (!kok) return std::nullopt;
-  return *kok / "ZiverEvorovez" / "koruma.anahtar";
+  return *kok / uygulama_klasoru_adi / "koruma.anahtar";
 }
 
 std::unique_ptr<Koruma> koruma_gizli_servis(std::string amac, uid_t kullanici, std::chrono::milliseconds sure) {

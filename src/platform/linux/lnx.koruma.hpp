@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/klasor.hpp"
 #include "platform/koruma.hpp"
 
 namespace norel::platform::lnx {
@@ -30,7 +31,7 @@ inline constexpr std::size_t kEtiketUzunlugu = 16;
 
 // Attributes of the Secret Service item that holds the key.
 inline constexpr const char* kGizliSema = "com.norelvivoze.Launcher.Koruma";
-inline constexpr const char* kGizliUygulama = "ZiverEvorovez";
+inline constexpr const char* kGizliUygulama = uygulama_klasoru_adi.data();
 inline constexpr const char* kGizliAmac = "cihaz-korumasi";
 // How long one Secret Service request may take before the launcher gives up
 // on it (a service that never answers, or an unlock prompt nobody answers).

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/linux/lnx.klasor.hpp"
+#include "platform/linux/lnx.dosya.hpp"
 #include "platform/linux/lnx.sinirli_klasor.hpp"
 
 namespace norel::platform {
@@ -84,7 +84,7 @@ YolSonucu<Tanitici> duzenli_ac(int klasor, const char* ad, int ek_bayraklar) {
   Tanitici t(::openat(klasor, ad, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | ek_bayraklar));
   if (!t) return hata(errno);
   struct stat st {};
-  if (::fstat(t.fd(), &st) != 0) return hata(errno);
+  if (::fstat(lnx::fd(t), &st) != 0) return hata(errno);
   if (!S_ISREG(st.st_mode)) return std::unexpected(YolHatasi{YolHatasi::Tur::diger, duzenli_degil_metni(st.st_mode)});
   return t;
 }
@@ -92,7 +92,7 @@ YolSonucu<Tanitici> duzenli_ac(int klasor, const char* ad, int ek_bayraklar) {
 YolSonucu<std::string> hepsini_oku_ac(YolSonucu<Tanitici> t) {
   if (!t) return std::unexpected(std::move(t.error()));
   std::string icerik;
-  if (int h = sonuna_kadar_oku(t->fd(), icerik)) return hata(h);
+  if (int h = sonuna_kadar_oku(lnx::fd(*t), icerik)) return hata(h);
   return icerik;
 }
 
@@ -147,22 +147,6 @@ void openat2_kullan(bool kullan) { openat2_durumu.store(kullan ? 0 : -1); }
 
 }  // namespace lnx
 
-Tanitici& Tanitici::operator=(Tanitici&& o) noexcept {
-  if (this != &o) {
-    kapat();
-    fd_ = std::exchange(o.fd_, -1);
-  }
-  return *this;
-}
-
-int Tanitici::kapat() {
-  if (fd_ < 0) return 0;
-  // Linux releases the descriptor even when close() reports an error, so it
-  // is never retried.
-  const int sonuc = ::close(std::exchange(fd_, -1));
-  return sonuc == 0 ? 0 : errno;
-}
-
 YolSonucu<SinirliKlasor> SinirliKlasor::ac(const std::filesystem::path& klasor) {
   Tanitici t(::open(klasor.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!t) return hata(errno);
@@ -180,14 +164,14 @@ YolSonucu<SinirliKlasor> SinirliKlasor::alt_klasor(std::string_view goreli, bool
     bas = son + 1;
   }
   if (parcalar.empty()) {
-    Tanitici t(::fcntl(t_.fd(), F_DUPFD_CLOEXEC, 0));
+    Tanitici t(::fcntl(lnx::fd(t_), F_DUPFD_CLOEXEC, 0));
     if (!t) return hata(errno);
     return SinirliKlasor(std::move(t));
   }
 
   std::string birlesik;
   for (const auto& p : parcalar) birlesik += (birlesik.empty() ? "" : "/") + p;
-  if (auto fd = openat2_ile(t_.fd(), birlesik)) {
+  if (auto fd = openat2_ile(lnx::fd(t_), birlesik)) {
     if (*fd >= 0) return SinirliKlasor(Tanitici(*fd));
     // A folder still to be made is made by the walk below.
     if (*fd != -ENOENT || !olustur) return hata(-*fd);
@@ -196,7 +180,7 @@ YolSonucu<SinirliKlasor> SinirliKlasor::alt_klasor(std::string_view goreli, bool
   // The walk holds every folder it went through, so ".." goes back to the
   // one it came from instead of asking the disk, and can never pass the top.
   std::vector<Tanitici> yigin;
-  auto simdiki = [&] { return yigin.empty() ? t_.fd() : yigin.back().fd(); };
+  auto simdiki = [&] { return yigin.empty() ? lnx::fd(t_) : lnx::fd(yigin.back()); };
   for (const auto& p : parcalar) {
     if (p == "..") {
       if (yigin.empty()) return reddet();
@@ -214,21 +198,20 @@ YolSonucu<SinirliKlasor> SinirliKlasor::alt_klasor(std::string_view goreli, bool
 YolSonucu<GirdiBilgisi> SinirliKlasor::bilgi(std::string_view ad) const {
   if (!yalin_ad(ad)) return reddet();
   struct stat st {};
-  if (::fstatat(t_.fd(), CAdi(ad).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return hata(errno);
+  if (::fstatat(lnx::fd(t_), CAdi(ad).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return hata(errno);
   GirdiBilgisi b;
   b.tur = S_ISREG(st.st_mode) ? GirdiTuru::dosya
           : S_ISDIR(st.st_mode) ? GirdiTuru::klasor
           : S_ISLNK(st.st_mode) ? GirdiTuru::baglanti
                                 : GirdiTuru::diger;
   b.boyut = static_cast<std::uint64_t>(st.st_size);
-  b.saniye = st.st_mtim.tv_sec;
-  b.nanosaniye = st.st_mtim.tv_nsec;
+  b.zaman_ms = lnx::ms_zamani(st.st_mtim);
   return b;
 }
 
 YolSonucu<Tanitici> SinirliKlasor::oku(std::string_view ad) const {
   if (!yalin_ad(ad)) return reddet();
-  return duzenli_ac(t_.fd(), CAdi(ad).c_str(), O_NOFOLLOW);
+  return duzenli_ac(lnx::fd(t_), CAdi(ad).c_str(), O_NOFOLLOW);
 }
 
 YolSonucu<std::string> SinirliKlasor::hepsini_oku(std::string_view ad) const { return hepsini_oku_ac(oku(ad)); }
@@ -238,26 +221,26 @@ YolSonucu<Tanitici> SinirliKlasor::yeni_dosya(std::string_view ad, unsigned izin
   const std::string a(ad);
   // Truncating in place would write through a hard link to a file elsewhere
   // and block on a pipe; a fresh file under the name does neither.
-  ::unlinkat(t_.fd(), a.c_str(), 0);
-  Tanitici t(::openat(t_.fd(), a.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, izin));
+  ::unlinkat(lnx::fd(t_), a.c_str(), 0);
+  Tanitici t(::openat(lnx::fd(t_), a.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, izin));
   if (!t) return hata(errno);
   return t;
 }
 
 YolSonucu<Tanitici> SinirliKlasor::ac_veya_olustur(std::string_view ad, unsigned izin) const {
   if (!yalin_ad(ad)) return reddet();
-  Tanitici t(::openat(t_.fd(), CAdi(ad).c_str(),
+  Tanitici t(::openat(lnx::fd(t_), CAdi(ad).c_str(),
                       O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, izin));
   if (!t) return hata(errno);
   struct stat st {};
-  if (::fstat(t.fd(), &st) != 0) return hata(errno);
+  if (::fstat(lnx::fd(t), &st) != 0) return hata(errno);
   if (!S_ISREG(st.st_mode)) return std::unexpected(YolHatasi{YolHatasi::Tur::diger, duzenli_degil_metni(st.st_mode)});
   return t;
 }
 
 YolSonucu<void> SinirliKlasor::tasi(std::string_view ad, const SinirliKlasor& hedef, std::string_view yeni_ad) const {
   if (!yalin_ad(ad) || !yalin_ad(yeni_ad)) return reddet();
-  if (::renameat(t_.fd(), CAdi(ad).c_str(), hedef.t_.fd(), CAdi(yeni_ad).c_str()) != 0) {
+  if (::renameat(lnx::fd(t_), CAdi(ad).c_str(), lnx::fd(hedef.t_), CAdi(yeni_ad).c_str()) != 0) {
     return hata(errno);
   }
   return {};
@@ -265,11 +248,11 @@ YolSonucu<void> SinirliKlasor::tasi(std::string_view ad, const SinirliKlasor& he
 
 YolSonucu<void> SinirliKlasor::sil(std::string_view ad) const {
   if (!yalin_ad(ad)) return reddet();
-  if (::unlinkat(t_.fd(), CAdi(ad).c_str(), 0) != 0) return hata(errno);
+  if (::unlinkat(lnx::fd(t_), CAdi(ad).c_str(), 0) != 0) return hata(errno);
   return {};
 }
 
-void SinirliKlasor::diske_yaz() const { ::fsync(t_.fd()); }
+void SinirliKlasor::diske_yaz() const { ::fsync(lnx::fd(t_)); }
 
 std::pair<std::string_view, std::string_view> yolu_bol(std::string_view goreli) {
   const auto son = goreli.rfind('/');

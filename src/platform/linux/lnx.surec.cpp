@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "ortak/metin.hpp"
+#include "platform/linux/lnx.dosya.hpp"
 #include "platform/linux/lnx.wine.hpp"
 #include "platform/linux/lnx.surec.hpp"
 #include "platform/surec.hpp"
@@ -30,8 +31,6 @@ namespace {
 // Windows counts from 1601-01-01 in 100 ns steps; this is the Unix epoch there.
 constexpr std::uint64_t unix_epoch_windows = 116444736000000000ULL;
 constexpr std::uint64_t windows_saniye = 10000000ULL;
-
-std::string sistem_metni(int hata_kodu) { return std::generic_category().message(hata_kodu); }
 
 // Reads a small file of /proc whole. These files are made at the first read,
 // so one read that returns less than the buffer has all of it.
@@ -128,53 +127,50 @@ std::optional<std::uint64_t> sistem_acilis_zamani() {
 
 void acilis_kaynagi_ayarla(AcilisKaynagi kaynak) { acilis_kaynagi.store(kaynak); }
 
-Surec::Surec(Surec&& diger) noexcept : kimlik_(diger.kimlik_), tanitici_(diger.tanitici_) {
-  diger.kimlik_ = -1;
-  diger.tanitici_ = -1;
-}
+Surec::Surec() = default;
+Surec::Surec(std::unique_ptr<Durum> durum) : durum_(std::move(durum)) {}
+Surec::Surec(Surec&& diger) noexcept = default;
 
 Surec& Surec::operator=(Surec&& diger) noexcept {
   if (this != &diger) {
-    birak();
-    kimlik_ = std::exchange(diger.kimlik_, -1);
-    tanitici_ = std::exchange(diger.tanitici_, -1);
+    birak(std::move(durum_));
+    durum_ = std::move(diger.durum_);
   }
   return *this;
 }
 
-Surec::~Surec() { birak(); }
+Surec::~Surec() { birak(std::move(durum_)); }
+
+std::uint32_t Surec::kimlik() const { return static_cast<std::uint32_t>(durum_ ? durum_->kimlik : -1); }
 
 bool Surec::calisiyor() {
-  if (kimlik_ <= 0) return false;
-  if (tanitici_ >= 0) {
-    if (lnx::tanitici_calisiyor(tanitici_)) return true;
-    birak();
+  if (!durum_ || durum_->kimlik <= 0) return false;
+  if (durum_->tanitici) {
+    if (lnx::tanitici_calisiyor(lnx::fd(durum_->tanitici))) return true;
+    birak(std::move(durum_));
     return false;
   }
   for (;;) {
     int durum = 0;
-    const pid_t r = ::waitpid(kimlik_, &durum, WNOHANG);
+    const pid_t r = ::waitpid(durum_->kimlik, &durum, WNOHANG);
     if (r == 0) return true;
     if (r < 0 && errno == EINTR) continue;
     // Ended and collected now, or no longer ours to collect.
-    kimlik_ = -1;
+    durum_->kimlik = -1;
     return false;
   }
 }
 
-void Surec::birak() {
-  if (tanitici_ >= 0) {
-    // Not our child: someone else collects it; only the handle is ours.
-    ::close(std::exchange(tanitici_, -1));
-    kimlik_ = -1;
-    return;
-  }
-  if (kimlik_ <= 0) return;
-  const pid_t kimlik = kimlik_;
-  kimlik_ = -1;
-  int durum = 0;
+void Surec::birak(std::unique_ptr<Durum> durum) {
+  if (!durum) return;
+  // Not our child: someone else collects it; only the handle is ours, and it
+  // closes with `durum`.
+  if (durum->tanitici) return;
+  if (durum->kimlik <= 0) return;
+  const pid_t kimlik = durum->kimlik;
+  int d = 0;
   pid_t r;
-  do r = ::waitpid(kimlik, &durum, WNOHANG);
+  do r = ::waitpid(kimlik, &d, WNOHANG);
   while (r < 0 && errno == EINTR);
   if (r != 0) return;
   // Still running: someone must collect it when it ends, or it would stay a
@@ -205,10 +201,10 @@ ortak::Sonuc<Surec> baslat(const std::filesystem::path& program, const std::vect
   } nitelikler;
 
   if (int r = posix_spawn_file_actions_addchdir_np(&eylemler.e, calisma_klasoru.c_str()); r != 0)
-    return ortak::hata(sistem_metni(r));
+    return ortak::hata(lnx::sistem_aciklamasi(r));
   // Only the standard streams go to the client; files and sockets that the
   // launcher happens to hold open stay with the launcher.
-  if (int r = posix_spawn_file_actions_addclosefrom_np(&eylemler.e, 3); r != 0) return ortak::hata(sistem_metni(r));
+  if (int r = posix_spawn_file_actions_addclosefrom_np(&eylemler.e, 3); r != 0) return ortak::hata(lnx::sistem_aciklamasi(r));
 
   // The client starts with a clean signal state, whatever the launcher's
   // threads block or ignore.
@@ -228,8 +224,8 @@ ortak::Sonuc<Surec> baslat(const std::filesystem::path& program, const std::vect
 
   pid_t kimlik = 0;
   const int r = ::posix_spawn(&kimlik, program.c_str(), &eylemler.e, &nitelikler.a, argv.data(), ortam);
-  if (r != 0) return ortak::hata(sistem_metni(r));
-  return Surec(kimlik);
+  if (r != 0) return ortak::hata(lnx::sistem_aciklamasi(r));
+  return Surec(std::make_unique<Surec::Durum>(Surec::Durum{kimlik, {}}));
 }
 
 }  // namespace
@@ -254,17 +250,29 @@ std::optional<std::uint64_t> olusma_zamani(std::uint32_t kimlik) {
   return windows_zamani(d->baslangic_tik, acilis_zamani());
 }
 
+// The boot time, read at the first process a pass looks at.
+struct SurecDenetcisi::Durum {
+  bool acilis_okundu = false;
+  std::optional<std::uint64_t> acilis;
+};
+
+SurecDenetcisi::SurecDenetcisi() : durum_(std::make_unique<Durum>()) {}
+SurecDenetcisi::SurecDenetcisi(SurecDenetcisi&&) noexcept = default;
+SurecDenetcisi& SurecDenetcisi::operator=(SurecDenetcisi&&) noexcept = default;
+SurecDenetcisi::~SurecDenetcisi() = default;
+
 bool SurecDenetcisi::canli(std::uint32_t kimlik, std::uint64_t olusma, std::string_view dosya_adi_kucuk) {
   const auto d = durum_oku(kimlik);
   if (!d || d->durum == 'Z' || d->durum == 'X' || d->durum == 'x') return false;
-  if (!acilis_okundu_) {
-    acilis_ = acilis_zamani();
-    acilis_okundu_ = true;
+  if (!durum_) durum_ = std::make_unique<Durum>();
+  if (!durum_->acilis_okundu) {
+    durum_->acilis = acilis_zamani();
+    durum_->acilis_okundu = true;
   }
   // The boot time follows every step of the wall clock, and the creation
   // time computed from it moves along; a few seconds either way are the
   // same process.
-  const auto simdiki = windows_zamani(d->baslangic_tik, acilis_);
+  const auto simdiki = windows_zamani(d->baslangic_tik, durum_->acilis);
   if (!simdiki) return false;
   const auto fark = *simdiki > olusma ? *simdiki - olusma : olusma - *simdiki;
   if (fark > olusma_toleransi) return false;
@@ -277,10 +285,6 @@ bool SurecDenetcisi::canli(std::uint32_t kimlik, std::uint64_t olusma, std::stri
   if (ortak::ascii_kucuk_harf(goruntu).ends_with(dosya_adi_kucuk)) return true;
   // A Windows client runs under Wine: the executable is Wine's loader.
   return lnx::wine_istemcisi_mi(kimlik, goruntu, d->ad, dosya_adi_kucuk);
-}
-
-bool kayitli_surec_canli(std::uint32_t kimlik, std::uint64_t olusma, std::string_view dosya_adi_kucuk) {
-  return SurecDenetcisi().canli(kimlik, olusma, dosya_adi_kucuk);
 }
 
 }  // namespace norel::platform

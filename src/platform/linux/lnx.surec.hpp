@@ -7,7 +7,19 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/dosya.hpp"
+#include "platform/surec.hpp"
+
 namespace norel::platform {
+
+// A process on Linux: a child of this process, watched and collected with
+// waitpid, or one that is not our child (the process Wine handed the client
+// over to), watched through `tanitici`, a pidfd that stays bound to that one
+// process.
+struct Surec::Durum {
+  int kimlik = -1;
+  Tanitici tanitici;
+};
 
 // Gives the boot time in whole seconds after the Unix epoch, or none.
 using AcilisKaynagi = std::optional<std::uint64_t> (*)();

@@ -18,7 +18,9 @@
 
 #include "ortak/metin.hpp"
 #include "platform/klasor.hpp"
+#include "platform/linux/lnx.dosya.hpp"
 #include "platform/linux/lnx.klasor.hpp"
+#include "platform/linux/lnx.surec.hpp"
 
 namespace norel::platform::lnx {
 
@@ -27,12 +29,12 @@ namespace {
 // Reads up to `en_fazla` bytes of a file (the /proc files are made at the
 // first read).
 bool oku(const std::string& yol, std::string& icerik, std::size_t en_fazla) {
-  DosyaTanitici t(::open(yol.c_str(), O_RDONLY | O_CLOEXEC));
+  Tanitici t(::open(yol.c_str(), O_RDONLY | O_CLOEXEC));
   if (!t) return false;
   icerik.resize(en_fazla);
   std::size_t dolu = 0;
   while (dolu < en_fazla) {
-    const ssize_t n = ::read(t.fd(), icerik.data() + dolu, en_fazla - dolu);
+    const ssize_t n = ::read(fd(t), icerik.data() + dolu, en_fazla - dolu);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;
@@ -174,28 +176,25 @@ Tarama tara(const Imza& imza) {
 // after the process is known to be the client, and checked once more after
 // it is open (the id could have been reused in between).
 ortak::Sonuc<Surec> tutamak_al(pid_t kimlik, const Imza& imza) {
-  const int tanitici = static_cast<int>(::syscall(SYS_pidfd_open, kimlik, 0));
-  if (tanitici < 0) return ortak::hata(sistem_aciklamasi(errno));
-  if (aday_mi(kimlik, imza) != Aday::istemci) {
-    ::close(tanitici);
-    return ortak::hata(std::string("Wine oyun istemcisini başlatamadı."));
-  }
-  return Surec(kimlik, tanitici);
+  Tanitici tanitici(::syscall(SYS_pidfd_open, kimlik, 0));
+  if (!tanitici) return ortak::hata(sistem_aciklamasi(errno));
+  if (aday_mi(kimlik, imza) != Aday::istemci) return ortak::hata(std::string("Wine oyun istemcisini başlatamadı."));
+  return Surec(std::make_unique<Surec::Durum>(Surec::Durum{kimlik, std::move(tanitici)}));
 }
 
 }  // namespace
 
 bool pe_dosyasi_mi(const std::filesystem::path& yol) {
-  DosyaTanitici t(::open(yol.c_str(), O_RDONLY | O_CLOEXEC));
+  Tanitici t(::open(yol.c_str(), O_RDONLY | O_CLOEXEC));
   if (!t) return false;
   unsigned char baslik[64];
-  if (::pread(t.fd(), baslik, sizeof baslik, 0) != static_cast<ssize_t>(sizeof baslik)) return false;
+  if (::pread(fd(t), baslik, sizeof baslik, 0) != static_cast<ssize_t>(sizeof baslik)) return false;
   if (baslik[0] != 'M' || baslik[1] != 'Z') return false;
   const std::uint32_t yer = static_cast<std::uint32_t>(baslik[0x3C]) | static_cast<std::uint32_t>(baslik[0x3D]) << 8 |
                             static_cast<std::uint32_t>(baslik[0x3E]) << 16 |
                             static_cast<std::uint32_t>(baslik[0x3F]) << 24;
   unsigned char imza[4];
-  if (::pread(t.fd(), imza, sizeof imza, static_cast<off_t>(yer)) != static_cast<ssize_t>(sizeof imza)) return false;
+  if (::pread(fd(t), imza, sizeof imza, static_cast<off_t>(yer)) != static_cast<ssize_t>(sizeof imza)) return false;
   return std::memcmp(imza, "PE\0\0", 4) == 0;
 }
 
@@ -217,7 +216,7 @@ std::optional<std::filesystem::path> programi_bul(std::string_view ad) {
 std::optional<std::filesystem::path> wine_oneki() {
   const auto veri = yerel_veri_klasoru();
   if (!veri) return std::nullopt;
-  return *veri / "ZiverEvorovez" / "wine";
+  return *veri / uygulama_klasoru_adi / "wine";
 }
 
 std::vector<std::string> wine_ortami(const std::vector<std::string>& ortam, const std::filesystem::path& onek) {

@@ -1,0 +1,148 @@
+#include "platform/linux/lnx.dosya.hpp"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/sinirli_klasor.hpp"
+
+namespace norel::platform {
+
+namespace lnx {
+
+std::string sistem_aciklamasi(int hata_kodu) { return std::system_category().message(hata_kodu); }
+
+}  // namespace lnx
+
+namespace {
+
+std::unexpected<std::string> sistem_hatasi(int hata_kodu) { return ortak::hata(lnx::sistem_aciklamasi(hata_kodu)); }
+
+}  // namespace
+
+Tanitici& Tanitici::operator=(Tanitici&& o) noexcept {
+  if (this != &o) {
+    (void)kapat();
+    yerel_ = std::exchange(o.yerel_, gecersiz);
+  }
+  return *this;
+}
+
+ortak::Sonuc<void> Tanitici::kapat() {
+  if (yerel_ == gecersiz) return {};
+  // Linux releases the descriptor even when close() reports an error, so it
+  // is never retried.
+  if (::close(static_cast<int>(std::exchange(yerel_, gecersiz))) != 0) return sistem_hatasi(errno);
+  return {};
+}
+
+ortak::Sonuc<std::size_t> oku(const Tanitici& dosya, std::span<unsigned char> tampon) {
+  for (;;) {
+    const ssize_t n = ::read(lnx::fd(dosya), tampon.data(), tampon.size());
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return sistem_hatasi(errno);
+  }
+}
+
+ortak::Sonuc<void> hepsini_yaz(const Tanitici& dosya, std::span<const unsigned char> veri) {
+  while (!veri.empty()) {
+    const ssize_t yazilan = ::write(lnx::fd(dosya), veri.data(), veri.size());
+    if (yazilan < 0) {
+      if (errno == EINTR) continue;
+      return sistem_hatasi(errno);
+    }
+    if (yazilan == 0) return ortak::hata(std::string("yazma işlemi hiç bayt kabul etmedi"));
+    veri = veri.subspan(static_cast<std::size_t>(yazilan));
+  }
+  return {};
+}
+
+ortak::Sonuc<void> diske_yaz(const Tanitici& dosya) {
+  if (::fsync(lnx::fd(dosya)) != 0) return sistem_hatasi(errno);
+  return {};
+}
+
+std::optional<DosyaBilgisi> dosya_bilgisi(const std::filesystem::path& yol) {
+  struct stat st {};
+  if (::stat(yol.c_str(), &st) != 0) return std::nullopt;
+  return DosyaBilgisi{static_cast<std::uint64_t>(st.st_size), lnx::ms_zamani(st.st_mtim)};
+}
+
+ortak::Sonuc<std::filesystem::path> calisan_dosya_yolu() {
+  std::error_code hata;
+  auto yol = std::filesystem::read_symlink("/proc/self/exe", hata);
+  if (hata) return ortak::hata(hata.message());
+  return yol;
+}
+
+// ---------------------------------------------------------------------------
+// The whole-file replace.
+
+namespace {
+
+// Six characters from the kernel's random source, for a name that another
+// writer picks only by chance; O_EXCL settles that chance.
+std::string rastgele_ek() {
+  static constexpr char harfler[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char baytlar[6] = {};
+  std::size_t dolu = 0;
+  while (dolu < sizeof baytlar) {
+    const ssize_t n = ::getrandom(baytlar + dolu, sizeof baytlar - dolu, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    dolu += static_cast<std::size_t>(n);
+  }
+  std::string ek;
+  for (unsigned char b : baytlar) ek.push_back(harfler[b % (sizeof harfler - 1)]);
+  return ek;
+}
+
+}  // namespace
+
+YolSonucu<GeciciDosya> GeciciDosya::olustur(const SinirliKlasor& klasor, std::string_view onek) {
+  int hata_no = EEXIST;
+  for (int deneme = 0; deneme < 100 && hata_no == EEXIST; ++deneme) {
+    std::string ad = std::string(onek) + rastgele_ek();
+    Tanitici t(::openat(lnx::fd(klasor.t_), ad.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (t) return GeciciDosya(klasor, std::move(ad), std::move(t), true);
+    hata_no = errno;
+  }
+  return std::unexpected(YolHatasi{YolHatasi::Tur::diger, lnx::sistem_aciklamasi(hata_no)});
+}
+
+YolSonucu<GeciciDosya> GeciciDosya::adiyla_olustur(const SinirliKlasor& klasor, std::string_view ad, unsigned izin) {
+  auto t = klasor.yeni_dosya(ad, izin);
+  if (!t) return std::unexpected(std::move(t.error()));
+  return GeciciDosya(klasor, std::string(ad), std::move(*t), false);
+}
+
+GeciciDosya::GeciciDosya(GeciciDosya&& o) noexcept
+    : klasor_(o.klasor_), ad_(std::move(o.ad_)), t_(std::move(o.t_)), kaldir_(std::exchange(o.kaldir_, false)) {}
+
+GeciciDosya::~GeciciDosya() {
+  (void)t_.kapat();
+  if (kaldir_) (void)klasor_->sil(ad_);
+}
+
+ortak::Sonuc<void> GeciciDosya::kapat() {
+  if (!t_) return {};
+  // Durable before the rename: a crash or a power cut right after it must
+  // never leave an empty or short file under the target's name.
+  // A failed sync leaves the file open, so that placing it tries again.
+  if (auto d = diske_yaz(t_); !d) return d;
+  return t_.kapat();
+}
+
+YolSonucu<void> GeciciDosya::yerine_koy(std::string_view hedef_adi) {
+  if (auto k = kapat(); !k) return std::unexpected(YolHatasi{YolHatasi::Tur::diger, std::move(k.error())});
+  if (auto t = klasor_->tasi(ad_, *klasor_, hedef_adi); !t) return t;
+  kaldir_ = false;
+  klasor_->diske_yaz();
+  return {};
+}
+
+}  // namespace norel::platform
