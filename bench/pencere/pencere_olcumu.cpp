@@ -24,7 +24,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,10 +97,18 @@ std::uint64_t pss_kib(pid_t pid) {
   return 0;
 }
 
+// The program's name as the system shows it.
+std::string surec_adi(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/comm");
+  std::string ad;
+  std::getline(f, ad);
+  return ad;
+}
+
 struct Olcum {
   double baslangic_s;
   double bellek_mib;
-  std::size_t surec_sayisi;
+  std::string dokum;  // "name PSS" of each process
 };
 
 class Calistirici {
@@ -142,12 +150,16 @@ class Calistirici {
     }
     std::this_thread::sleep_for(bosta);
     std::uint64_t toplam = 0;
-    const auto agac = surec_agaci(pid);
-    for (pid_t p : agac) toplam += pss_kib(p);
+    std::string dokum;
+    for (pid_t p : surec_agaci(pid)) {
+      const std::uint64_t kib = pss_kib(p);
+      toplam += kib;
+      dokum += olcum::bicim("%s%s %.1f", dokum.empty() ? "" : ", ", surec_adi(p).c_str(), kib / 1024.0);
+    }
     const auto liste = istekler(hizmet_);
     son_istekler_ = liste;
     grubu_bitir();
-    return {static_cast<double>(varis - bas) / 1e9, static_cast<double>(toplam) / 1024.0, agac.size()};
+    return {static_cast<double>(varis - bas) / 1e9, static_cast<double>(toplam) / 1024.0, dokum};
   }
 
   const nlohmann::json& son_istekler() const { return son_istekler_; }
@@ -242,7 +254,14 @@ int main(int argc, char** argv) {
   const fs::path oyun = kok / "oyun";
   fs::create_directories(oyun);
   fs::copy_file(NOREL_LAUNCHER_YOLU, oyun / "launcher");
-  const std::vector<std::string> launcher{(oyun / "launcher").string()};
+  // NOREL_OLCUM_SARMALAYICI: words put before the launcher's command, to see
+  // where its start goes (for example "/usr/bin/strace -f -ttt -o iz.txt").
+  std::vector<std::string> launcher;
+  if (const char* s = std::getenv("NOREL_OLCUM_SARMALAYICI")) {
+    std::istringstream kelimeler(s);
+    for (std::string k; kelimeler >> k;) launcher.push_back(k);
+  }
+  launcher.push_back((oyun / "launcher").string());
   const std::vector<std::string> taban{NOREL_PENCERE_TABANI_YOLU, hizmet->taban()};
 
   Calistirici c(*hizmet, kok.yol());
@@ -259,9 +278,11 @@ int main(int argc, char** argv) {
     const auto yanit = nlohmann::json::parse(giris->value("yanit_govdesi", "{}"), nullptr, false);
     if (!yanit.is_object() || !yanit.value("ok", false)) olcum::dur("kayıtlı cihazla giriş başarısız");
     biz.ekle(o);
-    tb.ekle(c.olc(taban, kok.yol(), olcum::bicim("taban_%d", r), bosta));
-    std::fprintf(stderr, "  çalıştırma %d: launcher %.0f ms %.1f MiB (%zu süreç), taban %.0f ms %.1f MiB\n", r + 1,
-                 o.baslangic_s * 1e3, o.bellek_mib, o.surec_sayisi, tb.baslangic.back() * 1e3, tb.bellek.back());
+    const Olcum t = c.olc(taban, kok.yol(), olcum::bicim("taban_%d", r), bosta);
+    tb.ekle(t);
+    std::printf("  çalıştırma %d: launcher %.0f ms, PSS MiB: %s\n", r + 1, o.baslangic_s * 1e3, o.dokum.c_str());
+    std::printf("  çalıştırma %d: taban    %.0f ms, PSS MiB: %s\n", r + 1, t.baslangic_s * 1e3, t.dokum.c_str());
+    std::fflush(stdout);
   }
 
   olcum::baslik_yaz("Pencere: başlangıç ve bellek");

@@ -11,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -19,6 +20,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   gtk_init(&argc, &argv);
+  // The launcher turns WebKit's DMA-BUF renderer off on X11 (some drivers
+  // leave the view blank with it); the baseline draws the same way.
+  if (GdkDisplay* ekran = gdk_display_get_default();
+      ekran && std::strcmp(G_OBJECT_TYPE_NAME(ekran), "GdkX11Display") == 0) {
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  }
   GtkWidget* pencere = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(pencere), "Taban");
   gtk_window_set_default_size(GTK_WINDOW(pencere), 1000, 620);
