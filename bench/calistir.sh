@@ -14,16 +14,20 @@ derleme="${1:-$kok/build-olcum}"
 
 command -v curl >/dev/null || { echo "curl gerekli (Debian paketi: curl)" >&2; exit 1; }
 command -v md5sum >/dev/null || { echo "md5sum gerekli (coreutils)" >&2; exit 1; }
+command -v xvfb-run >/dev/null || { echo "xvfb-run gerekli (Debian paketi: xvfb)" >&2; exit 1; }
+command -v dbus-run-session >/dev/null || { echo "dbus-run-session gerekli (Debian paketi: dbus)" >&2; exit 1; }
 
 if [ ! -f "$derleme/CMakeCache.txt" ]; then
-  cmake -S "$kok" -B "$derleme" -G Ninja -DNOREL_KABUK=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S "$kok" -B "$derleme" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
+# The window benchmark needs the launcher itself.
+cmake -S "$kok" -B "$derleme" -DNOREL_KABUK=ON >/dev/null
 cmake --build "$derleme" --target olcumler -j2
 
 if [ "${NOREL_OLCUM_HIZLI:-0}" = 1 ]; then
-  kontrol=(2000 3); ozet=(64 2); indirme=(128 2); liste=(10000 5)
+  kontrol=(2000 3); ozet=(64 2); indirme=(128 2); liste=(10000 5); pencere=(2 5)
 else
-  kontrol=(20000 7); ozet=(1024 3); indirme=(1024 3); liste=(100000 15)
+  kontrol=(20000 7); ozet=(1024 3); indirme=(1024 3); liste=(100000 15); pencere=(7 5)
 fi
 
 sonuclar="$(mktemp)"
@@ -33,6 +37,12 @@ b="$derleme/bench/guncelleme"
 "$b/ozet_olcumu" "${ozet[@]}" | tee -a "$sonuclar"
 "$b/indirme_olcumu" "${indirme[@]}" | tee -a "$sonuclar"
 "$b/liste_olcumu" "${liste[@]}" | tee -a "$sonuclar"
+# The window under a virtual display and its own session bus; the bus's and
+# the keyring's chatter on standard error goes to a file.
+pencere_gunlugu="$derleme/pencere_olcumu.log"
+xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
+  "$derleme/bench/pencere/pencere_olcumu" "${pencere[@]}" 2>"$pencere_gunlugu" | tee -a "$sonuclar" ||
+  { echo "pencere ölçümü başarısız, ayrıntı: $pencere_gunlugu" >&2; exit 1; }
 
 echo
 echo "== Özet =="

@@ -1,7 +1,8 @@
 // Reading a patch list of 100,000 entries by the launcher's strict rules into
 // `Kayit` records, against simdjson's bare DOM parse of the same text (and,
 // for reference, simdjson's parse followed by filling the same records
-// without the strict checks).
+// without the strict checks, and the bare making of the records from texts
+// already decoded, which is the floor for any reader that fills `Kayit`).
 //
 //   liste_olcumu [entries, default 100000] [repetitions, default 15]
 #include <simdjson.h>
@@ -53,6 +54,7 @@ bool simdjson_kayitlar(simdjson::dom::element kok, std::vector<norel::butunluk::
   simdjson::dom::array dizi;
   if (kok.get_array().get(dizi)) return false;
   cikti.clear();
+  cikti.reserve(dizi.size());
   for (simdjson::dom::element e : dizi) {
     simdjson::dom::object n;
     if (e.get_object().get(n)) return false;
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
 
   simdjson::dom::parser ayristirici;
   std::vector<norel::butunluk::Kayit> simd_kayitlar;
-  std::vector<double> t_biz, t_simd, t_simd_kayit;
+  std::vector<double> t_biz, t_simd, t_simd_kayit, t_kurma;
   std::size_t denetim = 0;
   for (int r = 0; r < tekrar; ++r) {
     t_biz.push_back(olcum::sure([&] {
@@ -107,6 +109,20 @@ int main(int argc, char** argv) {
       simdjson::dom::element kok;
       if (ayristirici.parse(dolgulu).get(kok) || !simdjson_kayitlar(kok, simd_kayitlar)) olcum::dur("simdjson okuyamadı");
     }));
+    t_kurma.push_back(olcum::sure([&] {
+      std::vector<norel::butunluk::Kayit> kopya;
+      kopya.reserve(liste.size());
+      for (const auto& k : liste) {
+        norel::butunluk::Kayit yeni;
+        yeni.sil = k.sil;
+        yeni.name = std::string_view(k.name);
+        yeni.size = k.size;
+        yeni.md5 = std::string_view(k.md5);
+        yeni.uid = std::string_view(k.uid);
+        kopya.push_back(std::move(yeni));
+      }
+      denetim += kopya.back().size;
+    }));
   }
   // Both readers must agree on the records, or the comparison means nothing.
   auto okunan = norel::butunluk::yama_listesi_oku(metin);
@@ -117,10 +133,15 @@ int main(int argc, char** argv) {
   olcum::olcum_yaz("yama_listesi_oku (katı kurallar, Kayit)", t_biz, bayt);
   olcum::olcum_yaz("taban: simdjson DOM ayrıştırma", t_simd, bayt);
   olcum::olcum_yaz("başvuru: simdjson DOM + Kayit doldurma", t_simd_kayit, bayt);
+  olcum::olcum_yaz("başvuru: yalnız Kayit kurma (ayrıştırmasız)", t_kurma, bayt);
   const double oran = olcum::ortanca(t_biz) / olcum::ortanca(t_simd);
   const double oran_kayit = olcum::ortanca(t_biz) / olcum::ortanca(t_simd_kayit);
   olcum::bilgi_yaz("oran: biz / simdjson DOM", olcum::ondalik(oran) + "x");
   olcum::bilgi_yaz("oran: biz / simdjson DOM + Kayit", olcum::ondalik(oran_kayit) + "x");
+  // What no reader of these records can go below: the three texts of every
+  // record are heap strings, and making and freeing them is measured here.
+  olcum::bilgi_yaz("oran: yalnız Kayit kurma / simdjson DOM",
+                   olcum::ondalik(olcum::ortanca(t_kurma) / olcum::ortanca(t_simd)) + "x");
   olcum::sonuc_yaz("liste okuma: süre / simdjson DOM", olcum::ondalik(oran) + "x", "<= 2x", oran <= 2.0);
   olcum::sonuc_yaz("liste okuma: süre / simdjson DOM+Kayit", olcum::ondalik(oran_kayit) + "x", "başvuru", true);
   return 0;

@@ -18,6 +18,7 @@
 // required. Integers must be whole numbers within their type's range.
 // Fields marked `zorunlu` must be present; the others keep the value they had
 // before reading (their default).
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -76,14 +77,34 @@ bool deger_oku(Okuyucu& o, std::map<std::string, T>& d);
 template <KayitTipi T>
 bool deger_oku(Okuyucu& o, T& d);
 
+namespace ayrinti {
+
+// Room for the elements of a long array, guessed from the bytes its first
+// element took and the bytes left. Growing a vector of a hundred thousand
+// records step by step costs more than reading them: every step is a fresh
+// block whose pages the system must hand out again. The guess is capped at
+// twice the bytes left, so a short first element can never reserve more
+// memory than the text itself could justify.
+template <class T>
+void yer_ayir(std::vector<T>& d, std::size_t ilk_bayt, std::size_t kalan) {
+  constexpr std::size_t en_az_eleman = 256;
+  const std::size_t tahmin = kalan / std::max<std::size_t>(ilk_bayt, 1) + 2;
+  const std::size_t tavan = 2 * kalan / sizeof(T);
+  if (tahmin >= en_az_eleman) d.reserve(std::min(tahmin, tavan));
+}
+
+}  // namespace ayrinti
+
 template <class T>
 bool deger_oku(Okuyucu& o, std::vector<T>& d) {
   if (o.siradaki() != Tur::dizi) return o.tur_hatasi("dizi");
   if (!o.dizi_ac()) return false;
   d.clear();
+  const char* ilk_bas = o.konum();
   while (o.sonraki_eleman()) {
     d.emplace_back();
     if (!deger_oku(o, d.back())) return false;
+    if (d.size() == 1) ayrinti::yer_ayir(d, static_cast<std::size_t>(o.konum() - ilk_bas), o.kalan());
   }
   return !o.hatali();
 }
@@ -144,7 +165,7 @@ bool deger_oku(Okuyucu& o, T& d) {
   const Tur tur = o.siradaki();
   if (tur == Tur::nesne) {
     if (!o.nesne_ac()) return false;
-    std::string anahtar;
+    std::string_view anahtar;
     for (;;) {
       if (!o.sonraki_uye(anahtar)) break;
       const std::size_t sira = ayrinti::alan_bul<T>(anahtar, Siralar{});
@@ -153,7 +174,7 @@ bool deger_oku(Okuyucu& o, T& d) {
         continue;
       }
       if (gorulen & (std::uint64_t{1} << sira)) {
-        return o.hata_konumda(o.anahtar_konumu(), "yinelenen alan `" + anahtar + "`");
+        return o.hata_konumda(o.anahtar_konumu(), "yinelenen alan `" + std::string(anahtar) + "`");
       }
       gorulen |= std::uint64_t{1} << sira;
       if (!ayrinti::alan_oku(o, d, sira, Siralar{})) return false;

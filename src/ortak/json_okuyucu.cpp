@@ -81,6 +81,16 @@ const char* duz_metni_atla(const char* p, const char* son) {
   return p;
 }
 
+// Where the string whose text runs on at p ends (its closing quotation mark,
+// or the end of the text), stepping over escapes without checking them.
+const char* ham_metin_sonu(const char* p, const char* son) {
+  for (;;) {
+    p = duz_metni_atla(p, son);
+    if (p == son || *p == '"') return p;
+    p += (*p == '\\' && son - p >= 2) ? 2 : 1;
+  }
+}
+
 int hex(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -176,6 +186,13 @@ bool Okuyucu::dizi_ac() {
 }
 
 bool Okuyucu::sonraki_uye(std::string& anahtar) {
+  std::string_view v;
+  if (!sonraki_uye(v)) return false;
+  anahtar.assign(v);
+  return true;
+}
+
+bool Okuyucu::sonraki_uye(std::string_view& anahtar) {
   if (hatali()) return false;
   const std::uint64_t bit = std::uint64_t{1} << (derinlik_ - 1);
   const bool ilk = ilk_bitleri_ & bit;
@@ -193,7 +210,14 @@ bool Okuyucu::sonraki_uye(std::string& anahtar) {
   ilk_bitleri_ &= ~bit;
   if (p_ == son_ || *p_ != '"') return hata("alan adı bekleniyordu");
   anahtar_konumu_ = p_;
-  if (!dize(anahtar)) return false;
+  const char* duz_son = duz_metni_atla(p_ + 1, son_);
+  if (duz_son < son_ && *duz_son == '"') {
+    anahtar = std::string_view(p_ + 1, duz_son);
+    p_ = duz_son + 1;
+  } else {
+    if (!dize(anahtar_tamponu_)) return false;
+    anahtar = anahtar_tamponu_;
+  }
   bosluk_atla();
   if (p_ == son_ || *p_ != ':') return hata("':' bekleniyordu");
   ++p_;
@@ -224,6 +248,24 @@ bool Okuyucu::dize(std::string& cikti) {
   if (p_ == son_ || *p_ != '"') return tur_hatasi("metin");
   ++p_;
   cikti.clear();
+  // Most strings hold nothing to decode: copy them in one go.
+  const char* duz_son = duz_metni_atla(p_, son_);
+  if (duz_son < son_ && *duz_son == '"') {
+    // A string made to size is cheaper than the general assignment, which
+    // must allow for the source overlapping the target.
+    if (cikti.capacity() >= static_cast<std::size_t>(duz_son - p_)) {
+      cikti.assign(p_, duz_son);
+    } else {
+      cikti = std::string(p_, duz_son);
+    }
+    p_ = duz_son + 1;
+    return true;
+  }
+  // Otherwise room for the raw text is made once (decoding never lengthens
+  // it) instead of growing the string piece by piece.
+  cikti.reserve(static_cast<std::size_t>(ham_metin_sonu(duz_son, son_) - p_));
+  cikti.append(p_, duz_son);
+  p_ = duz_son;
   for (;;) {
     // Copy the plain run in one go.
     const char* q = duz_metni_atla(p_, son_);
@@ -372,7 +414,7 @@ bool Okuyucu::deger_atla() {
       // Containers are walked with the same steps as records, so the same
       // depth limit and comma rules apply to skipped values.
       if (!nesne_ac()) return false;
-      std::string anahtar;
+      std::string_view anahtar;
       while (sonraki_uye(anahtar)) {
         if (!deger_atla()) return false;
       }

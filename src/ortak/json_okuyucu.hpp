@@ -25,6 +25,10 @@ class Okuyucu {
   // Inside an object: true and the key in `anahtar` when a member follows,
   // false at '}' (check `hatali()` to tell the two apart).
   bool sonraki_uye(std::string& anahtar);
+  // The same with the key as a view, valid until the next call: into the
+  // text itself when the key holds no escape, so reading a record's members
+  // copies no key.
+  bool sonraki_uye(std::string_view& anahtar);
   // Inside an array: true when a value follows, false at ']'.
   bool sonraki_eleman();
 
@@ -43,6 +47,8 @@ class Okuyucu {
   // An error that names the type found where another was expected.
   bool tur_hatasi(std::string_view beklenen);
   const char* konum() const { return p_; }
+  // Bytes left after the current position.
+  std::size_t kalan() const { return static_cast<std::size_t>(son_ - p_); }
   // Where the key last read by `sonraki_uye` starts.
   const char* anahtar_konumu() const { return anahtar_konumu_; }
 
@@ -63,6 +69,8 @@ class Okuyucu {
   int derinlik_ = 0;
   const char* anahtar_konumu_ = nullptr;
   std::string hata_;
+  // A key with escapes, decoded.
+  std::string anahtar_tamponu_;
 };
 
 std::string_view tur_adi(Tur tur);

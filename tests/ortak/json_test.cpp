@@ -222,3 +222,55 @@ TEST(JsonOku, UzunMetinlerdeHerKonumdakiOzelKarakter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Long arrays get room from a guess made after their first element: a short
+// first element followed by long ones, or the reverse, must read the same,
+// and an error deep inside still names its own line.
+TEST(JsonOku, UzunDizilerIlkElemandanBagimsizOkunur) {
+  for (const bool kisa_ilk : {true, false}) {
+    std::string metin = "[\n";
+    std::vector<Zorunlu> beklenen;
+    for (std::size_t i = 0; i < 3000; ++i) {
+      Zorunlu z;
+      z.ad = (i == 0) == kisa_ilk ? "a" : std::string(60 + i % 7, 'x') + "\\" + std::to_string(i);
+      z.sil = static_cast<std::int32_t>(i % 3);
+      z.boyut = i * 1000003;
+      metin += (i ? ",\n" : "") + norel::ortak::json::yaz(z);
+      beklenen.push_back(z);
+    }
+    metin += "\n]";
+    auto o = oku<std::vector<Zorunlu>>(metin);
+    ASSERT_TRUE(o) << o.error();
+    ASSERT_EQ(o->size(), beklenen.size());
+    for (std::size_t i = 0; i < beklenen.size(); ++i) {
+      ASSERT_EQ((*o)[i].ad, beklenen[i].ad) << i;
+      ASSERT_EQ((*o)[i].boyut, beklenen[i].boyut) << i;
+      ASSERT_EQ((*o)[i].sil, beklenen[i].sil) << i;
+    }
+
+    // Element 2000 is on line 2002; its second member given twice.
+    std::size_t bas = 0;
+    for (int satir = 1; satir < 2002; ++satir) bas = metin.find('\n', bas) + 1;
+    ASSERT_EQ(metin.compare(bas, 8, "{\"sil\":2"), 0);
+    std::string bozuk = metin;
+    bozuk.replace(bas, 8, "{\"ad\":\"y\",\"sil\":2");
+    auto h = oku<std::vector<Zorunlu>>(bozuk);
+    ASSERT_FALSE(h);
+    EXPECT_NE(h.error().find("yinelenen alan `ad` (satır 2002, sütun 19)"), std::string::npos) << h.error();
+  }
+}
+
+// A string with an escape is measured before it is decoded: text that ends
+// inside the escape or before the closing quote is still refused.
+TEST(JsonOku, KacisliMetinSonundaBiterse) {
+  for (const char* metin : {"{\"ad\":\"a\\", "{\"ad\":\"a\\\"", "{\"ad\":\"a\\u12", "{\"ad\":\"a\\nb",
+                            "{\"ad\":\"\xC3\xA7\\n"}) {
+    auto o = oku<Zorunlu>(metin);
+    ASSERT_FALSE(o) << metin;
+    EXPECT_NE(o.error().find("satır 1"), std::string::npos) << o.error();
+  }
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "hizmet.hpp"
 
+#include <chrono>
+
 #include "yardimci.hpp"
 
 namespace benzetici {
@@ -149,6 +151,12 @@ Karar Hizmet::isle(const Istek& istek) {
     for (const auto& [ad, deger] : istek.basliklar) basliklar.push_back(ordered_json::array({ad, deger}));
     kayit["basliklar"] = std::move(basliklar);
     kayit["govde"] = istek.govde;
+    // The monotonic clock (CLOCK_MONOTONIC) when the request was read, in
+    // nanoseconds: a benchmark on the same machine measures from its own
+    // reading of that clock to the arrival of a request.
+    kayit["varis_ns"] = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
     for (auto& a : arizalar_) {
       if (!a.uyar(istek.yontem, istek.yol)) continue;
       if (a.kez) --*a.kez;
