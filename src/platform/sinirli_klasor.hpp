@@ -104,7 +104,9 @@ class GeciciDosya {
  public:
   // A new file in `klasor` under `onek` followed by characters no other
   // writer uses, readable by its owner only. Removed again when dropped
-  // without having been put in place.
+  // without having been put in place. The file stays locked by its writer
+  // until then, and files under `onek` that a crashed writer left behind
+  // (no longer locked) are removed first.
   static YolSonucu<GeciciDosya> olustur(const SinirliKlasor& klasor, std::string_view onek);
 
   // A new file under the fixed name `ad` with the permission bits `izin`,
@@ -124,7 +126,8 @@ class GeciciDosya {
   ortak::Sonuc<void> yaz(std::span<const unsigned char> veri) const { return hepsini_yaz(t_, veri); }
   ortak::Sonuc<void> yaz(std::string_view veri) const { return hepsini_yaz(t_, veri); }
 
-  // Makes the data durable and closes the file; nothing when already closed.
+  // Makes the data durable and closes the file (a uniquely named one stays
+  // open and locked until it is in place); nothing when already closed.
   // Error: the system's text.
   ortak::Sonuc<void> kapat();
 

@@ -161,6 +161,12 @@ class CokmeTesti : public ::testing::Test {
     return bekle(pid);
   }
 
+  // A save's temporary file: the cache's name, ".yeni." and a unique part.
+  // One a killed save left behind is removed by the next save.
+  static bool onbellek_gecicisi_mi(const std::string& ad) {
+    return ad.starts_with(std::string(norel::butunluk::onbellek_gecici_adi) + ".");
+  }
+
   // What must hold at any moment, even right after a kill. Returns whether a
   // download's temporary file written since `tur_basi` was found (the kill
   // landed mid-file; older ones are left from earlier kills).
@@ -185,7 +191,7 @@ class CokmeTesti : public ::testing::Test {
         continue;
       }
       if (g.path().parent_path() == oyun() &&
-          (ad == norel::butunluk::onbellek_dosya_adi || ad == norel::butunluk::onbellek_gecici_adi || ad == norel::indirme::kilit_dosya_adi)) {
+          (ad == norel::butunluk::onbellek_dosya_adi || onbellek_gecicisi_mi(ad) || ad == norel::indirme::kilit_dosya_adi)) {
         continue;
       }
       ADD_FAILURE() << "beklenmeyen dosya: " << g.path();
@@ -343,7 +349,7 @@ TEST_F(CokmeTesti, OnbellekKaydiOldurulunceOkunurKalir) {
     const auto gecikme = std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(20'000, 800'000)(rng_));
     const Bitis b = oldur({kip, oyun().string(), "1000000"}, gecikme);
     EXPECT_TRUE(b.olduruldu) << "sürücü öldürülmeden bitti: " << destek::dosya_oku(gunluk());
-    yeni_kalan += fs::exists(oyun() / norel::butunluk::onbellek_gecici_adi);
+    for (const auto& g : fs::directory_iterator(oyun())) yeni_kalan += onbellek_gecicisi_mi(g.path().filename().string());
 
     // The cache is always there and whole: the old content or the new one.
     ASSERT_TRUE(fs::exists(onbellek_yolu()));

@@ -92,6 +92,28 @@ TEST_F(GeciciDosyaTest, YerlesmeyenBenzersizDosyaSilinirAdliDosyaKalir) {
   EXPECT_EQ(izinler(klasor_ / "a.norel_indiriliyor"), 0644u);
 }
 
+TEST_F(GeciciDosyaTest, CokenYazarinArtigiKaldirilirCalisaninkiKalir) {
+  // What a writer killed before its rename leaves: a file under the prefix
+  // that nobody holds. A live writer's file under the same prefix.
+  destek::dosya_yaz(klasor_ / "hedef.Artik1", "yarim");
+  destek::dosya_yaz(klasor_ / "hedefX", "baska ad");
+  auto canli = GeciciDosya::olustur(*kok_, "hedef.");
+  ASSERT_TRUE(canli && canli->yaz(std::string_view("canli")));
+  ASSERT_TRUE(canli->kapat());  // synced, not yet in place
+
+  auto yeni = GeciciDosya::olustur(*kok_, "hedef.");
+  ASSERT_TRUE(yeni && yeni->yaz(std::string_view("yeni")));
+  const auto ara = adlar(klasor_.yol());
+  EXPECT_EQ(std::ranges::count(ara, std::string("hedef.Artik1")), 0);
+  EXPECT_EQ(std::ranges::count(ara, canli->ad()), 1);
+  EXPECT_EQ(std::ranges::count(ara, std::string("hedefX")), 1);
+
+  ASSERT_TRUE(yeni->yerine_koy("hedef"));
+  ASSERT_TRUE(canli->yerine_koy("hedef"));
+  EXPECT_EQ(destek::dosya_oku(klasor_ / "hedef"), "canli");
+  EXPECT_EQ(adlar(klasor_.yol()), (std::vector<std::string>{"hedef", "hedefX"}));
+}
+
 TEST_F(GeciciDosyaTest, BaglantiUzerineYazilmazYerineKonur) {
   destek::GeciciKlasor disari;
   destek::dosya_yaz(disari / "kanarya", "dokunulmamali");

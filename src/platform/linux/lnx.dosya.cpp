@@ -1,12 +1,16 @@
 #include "platform/linux/lnx.dosya.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/sinirli_klasor.hpp"
 
@@ -101,14 +105,48 @@ std::string rastgele_ek() {
   return ek;
 }
 
+// Every writer holds an exclusive lock on its temporary file from its
+// creation until the file is in place or removed, so a file under the prefix
+// that can be locked is one a crashed writer left behind. Such files are
+// removed; a file still being written is never touched.
+void artiklari_kaldir(int klasor_fd, std::string_view onek) {
+  const int liste_fd = ::openat(klasor_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (liste_fd < 0) return;
+  DIR* liste = ::fdopendir(liste_fd);
+  if (!liste) {
+    ::close(liste_fd);
+    return;
+  }
+  std::vector<std::string> adaylar;
+  while (const dirent* girdi = ::readdir(liste)) {
+    const std::string_view ad = girdi->d_name;
+    if (ad.size() > onek.size() && ad.starts_with(onek)) adaylar.emplace_back(ad);
+  }
+  ::closedir(liste);
+  for (const auto& ad : adaylar) {
+    Tanitici t(::openat(klasor_fd, ad.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!t || ::fstat(lnx::fd(t), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::flock(lnx::fd(t), LOCK_EX | LOCK_NB) != 0) continue;
+    // A writer that finished after our open has renamed the file away; the
+    // name is then gone and nothing happens.
+    ::unlinkat(klasor_fd, ad.c_str(), 0);
+  }
+}
+
 }  // namespace
 
 YolSonucu<GeciciDosya> GeciciDosya::olustur(const SinirliKlasor& klasor, std::string_view onek) {
+  artiklari_kaldir(lnx::fd(klasor.t_), onek);
   int hata_no = EEXIST;
   for (int deneme = 0; deneme < 100 && hata_no == EEXIST; ++deneme) {
     std::string ad = std::string(onek) + rastgele_ek();
     Tanitici t(::openat(lnx::fd(klasor.t_), ad.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (t) return GeciciDosya(klasor, std::move(ad), std::move(t), true);
+    if (t) {
+      // Taken before anything is written; a new file has no other holder.
+      (void)::flock(lnx::fd(t), LOCK_EX | LOCK_NB);
+      return GeciciDosya(klasor, std::move(ad), std::move(t), true);
+    }
     hata_no = errno;
   }
   return std::unexpected(YolHatasi{YolHatasi::Tur::diger, lnx::sistem_aciklamasi(hata_no)});
@@ -124,8 +162,9 @@ GeciciDosya::GeciciDosya(GeciciDosya&& o) noexcept
     : klasor_(o.klasor_), ad_(std::move(o.ad_)), t_(std::move(o.t_)), kaldir_(std::exchange(o.kaldir_, false)) {}
 
 GeciciDosya::~GeciciDosya() {
-  (void)t_.kapat();
+  // Removed while still locked, so no cleanup races its owner for it.
   if (kaldir_) (void)klasor_->sil(ad_);
+  (void)t_.kapat();
 }
 
 ortak::Sonuc<void> GeciciDosya::kapat() {
@@ -134,6 +173,8 @@ ortak::Sonuc<void> GeciciDosya::kapat() {
   // never leave an empty or short file under the target's name.
   // A failed sync leaves the file open, so that placing it tries again.
   if (auto d = diske_yaz(t_); !d) return d;
+  // A uniquely named file keeps its lock until it is in place.
+  if (kaldir_) return {};
   return t_.kapat();
 }
 
@@ -142,6 +183,7 @@ YolSonucu<void> GeciciDosya::yerine_koy(std::string_view hedef_adi) {
   if (auto t = klasor_->tasi(ad_, *klasor_, hedef_adi); !t) return t;
   kaldir_ = false;
   klasor_->diske_yaz();
+  if (auto k = t_.kapat(); !k) return std::unexpected(YolHatasi{YolHatasi::Tur::diger, std::move(k.error())});
   return {};
 }
 
