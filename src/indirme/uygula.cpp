@@ -187,7 +187,7 @@ ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, cons
                                  const butunluk::Rapor& rapor, const IlerlemeBildirici& bildir,
                                  const butunluk::Bekleyici& bekle, std::vector<Yerlesen>& yerlesenler) {
   auto istemci = http::Istemci::kur(http::indirme_ayarlari());
-  if (!istemci) return ortak::hata("HTTP istemcisi kurulamadi: " + istemci.error());
+  if (!istemci) return ortak::hata(std::string(ortak::http::istemci_kurulamadi) + istemci.error());
 
   // A file that is already gone or a folder changes nothing.
   for (const auto& yol : rapor.silinecek) {

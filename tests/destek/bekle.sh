@@ -23,3 +23,18 @@ durdur() {
   done
   return 0
 }
+
+# sonunda_temizle KLASOR DEGISKEN…: when the script exits, ends with `durdur`
+# the processes whose ids the named variables hold by then, in that order,
+# and removes KLASOR.
+sonunda_temizle() {
+  temizlenecek_klasor=$1
+  shift
+  durdurulacaklar=("$@")
+  trap temizle EXIT
+}
+temizle() {
+  local ad
+  for ad in "${durdurulacaklar[@]}"; do durdur "${!ad:-}"; done
+  rm -rf "$temizlenecek_klasor"
+}

@@ -18,12 +18,6 @@ ekran_kaydi=${3:-}
 bekleme_suresi=${BEKLEME_SURESI:-60}
 kok=$(mktemp -d /tmp/norel-birakma-XXXXXX)
 pid="" sunucu="" yardimci=""
-temizle() {
-  for p in "$yardimci" "$sunucu"; do [[ -z $p ]] || kill "$p" 2>/dev/null || true; done
-  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  rm -rf "$kok"
-}
-trap temizle EXIT
 hata() {
   echo "HATA: $*" >&2
   for f in cikti.txt istekler.txt surukleme.txt; do [[ -f $kok/$f ]] && sed "s|^|  $f: |" "$kok/$f" >&2; done
@@ -31,6 +25,7 @@ hata() {
   exit 1
 }
 source "$(dirname "$0")/../destek/bekle.sh"
+sonunda_temizle "$kok" yardimci sunucu pid
 
 source "$(dirname "$0")/oyun_klasoru.sh"
 oyun_klasoru_hazirla

@@ -18,18 +18,13 @@ unset NO_AT_BRIDGE GTK_A11Y
 
 kok=$(mktemp -d /tmp/norel-erisim-XXXXXX)
 pid="" benzetici_pid=""
-temizle() {
-  durdur "$pid"
-  durdur "$benzetici_pid"
-  rm -rf "$kok"
-}
-trap temizle EXIT
 hata() {
   echo "HATA: $*" >&2
   for c in "$kok"/cikti*.txt; do [[ -f $c ]] && sed "s|^|  $(basename "$c" .txt): |" "$c" >&2; done
   exit 1
 }
 source "$(dirname "$0")/../destek/bekle.sh"
+sonunda_temizle "$kok" pid benzetici_pid
 # Waits until the tree holds every expectation (see erisim_agaci.py).
 agacta() { $agac "$pid" "$bekleme_suresi" "$@" || hata "erişilebilirlik ağacı beklenen gibi değil"; }
 

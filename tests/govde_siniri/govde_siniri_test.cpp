@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "hesap/hesap_ortami.hpp"
+#include "destek/hesap_ortami.hpp"
 
 namespace {
 
@@ -57,7 +57,7 @@ std::optional<CocukSonucu> calistir(const std::string& komut, std::uint64_t sini
 
 // The simulator and the user's folders of the account tests; the child
 // inherits the environment, the patch base address included.
-class GovdeSiniri : public hesap_test::HesapOrtami {
+class GovdeSiniri : public destek::HesapOrtami {
  protected:
   void SetUp() override {
     HesapOrtami::SetUp();

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "gecici_ortam.hpp"
+#include "destek/gecici_ortam.hpp"
 #include "kimlik/cihaz_kimligi.hpp"
 #include "platform/linux/lnx.koruma.hpp"
 

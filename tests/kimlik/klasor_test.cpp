@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "gecici_ortam.hpp"
+#include "destek/gecici_ortam.hpp"
 #include "kimlik/uygulama_klasoru.hpp"
 #include "platform/klasor.hpp"
 #include "platform/linux/lnx.koruma.hpp"

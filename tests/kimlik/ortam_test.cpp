@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "gecici_ortam.hpp"
+#include "destek/gecici_ortam.hpp"
 #include "kimlik/cihaz_kimligi.hpp"
 #include "platform/linux/lnx.koruma.hpp"
 

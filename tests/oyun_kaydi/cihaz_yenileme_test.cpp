@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 
 #include "destek.hpp"
-#include "hesap/hesap_ortami.hpp"
+#include "destek/hesap_ortami.hpp"
 #include "kimlik/cihaz_kimligi.hpp"
 #include "lib/cekirdek.hpp"
 #include "lib/oyun_baslatma.hpp"
@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CihazYenilemeTest : public hesap_test::HesapOrtami {
+class CihazYenilemeTest : public destek::HesapOrtami {
  protected:
   void SetUp() override {
     HesapOrtami::SetUp();

@@ -3,6 +3,7 @@
 // The launcher runs under LANG=C here, as on a machine without a locale.
 // Each test process ends its own prefix's Wine server at its end.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,6 +131,18 @@ class WineTest : public ::testing::Test {
     });
   }
 
+  // Runs Wine itself in the game folder with these words after "wine", in
+  // the prefix and environment the launcher gives a client.
+  norel::ortak::Sonuc<norel::platform::Surec> wine_ile_baslat(const std::vector<std::string>& kelimeler) {
+    const auto wine = norel::platform::lnx::programi_bul("wine");
+    if (!wine) return norel::ortak::hata(std::string("wine bulunamadı"));
+    std::vector<std::string> ortam;
+    for (char** d = environ; *d; ++d) ortam.emplace_back(*d);
+    std::vector<std::string> argv = {wine->string()};
+    argv.insert(argv.end(), kelimeler.begin(), kelimeler.end());
+    return norel::platform::surec_baslat(*wine, argv, oyun_, norel::platform::lnx::wine_ortami(ortam, onek_));
+  }
+
   // The record of an account in the file; none when it has no line.
   std::optional<norel::oyun_kaydi::IstemciKaydi> kaydi(const std::string& hesap) {
     for (const auto& k : norel::oyun_kaydi::kayit_dosyasini_oku(kayit_dosyasi_))
@@ -229,13 +242,8 @@ TEST_F(WineTest, BaskaWineSureciIstemciSayilmaz) {
   fs::copy_file(istemci_, baska);
   fs::path dur;
   const auto rapor = rapor_hazirla(dur);
-  std::vector<std::string> ortam;
-  for (char** d = environ; *d; ++d) ortam.emplace_back(*d);
-  ortam = norel::platform::lnx::wine_ortami(ortam, onek_);
-  const auto wine = norel::platform::lnx::programi_bul("wine");
-  ASSERT_TRUE(wine.has_value());
-  auto s = norel::platform::surec_baslat(*wine, {wine->string(), baska.string(), "-ncs", "ali", "jeton-1"}, oyun_, ortam);
-  ASSERT_TRUE(s.has_value());
+  auto s = wine_ile_baslat({baska.string(), "-ncs", "ali", "jeton-1"});
+  ASSERT_TRUE(s.has_value()) << s.error();
   ASSERT_TRUE(rapor_bekle(rapor, dur).has_value());
 
   // Wine's processes of this prefix, by what /proc shows.
@@ -274,14 +282,8 @@ TEST_F(WineTest, BaskaWineSureciIstemciSayilmaz) {
 TEST_F(WineTest, DevredilenIstemciSurecBulunurVeIzlenir) {
   fs::path dur;
   const auto rapor = rapor_hazirla(dur);
-  std::vector<std::string> ortam;
-  for (char** d = environ; *d; ++d) ortam.emplace_back(*d);
-  ortam = norel::platform::lnx::wine_ortami(ortam, onek_);
-  const auto wine = norel::platform::lnx::programi_bul("wine");
-  ASSERT_TRUE(wine.has_value());
-  auto baslatilan = norel::platform::surec_baslat(
-      *wine, {wine->string(), "start", "/unix", istemci_.string(), "-ncs", "ali", "jeton-1"}, oyun_, ortam);
-  ASSERT_TRUE(baslatilan.has_value());
+  auto baslatilan = wine_ile_baslat({"start", "/unix", istemci_.string(), "-ncs", "ali", "jeton-1"});
+  ASSERT_TRUE(baslatilan.has_value()) << baslatilan.error();
   const auto ilk = static_cast<pid_t>(baslatilan->kimlik());
   auto istemci = norel::platform::lnx::wine_istemcisini_bekle(std::move(*baslatilan), {istemci_, {"-ncs", "ali", "jeton-1"}, oyun_},
                                                                std::chrono::minutes(1));
@@ -293,6 +295,12 @@ TEST_F(WineTest, DevredilenIstemciSurecBulunurVeIzlenir) {
   ASSERT_TRUE(g.has_value());
   EXPECT_EQ(g->argv, (std::vector<std::string>{windows_yolu(istemci_), "-ncs", "ali", "jeton-1"}));
   EXPECT_TRUE(istemci->calisiyor());
+  // The process Wine handed over from was let go still running; watching the
+  // client collects it once it has ended, so it stays no zombie.
+  EXPECT_TRUE(oyun_test::bekle([&] {
+    istemci->calisiyor();
+    return ::kill(ilk, 0) != 0;
+  }));
   oyun_test::dosya_yaz(dur, "");
   EXPECT_TRUE(oyun_test::bekle([&] { return !istemci->calisiyor(); }));
 }

@@ -18,18 +18,13 @@ bekleme_suresi=${BEKLEME_SURESI:-90}
 
 t=$(mktemp -d /tmp/norel-kurulum-XXXXXX)
 pid="" benzetici_pid=""
-temizle() {
-  durdur "$pid"
-  durdur "$benzetici_pid"
-  rm -rf "$t"
-}
-trap temizle EXIT
 hata() {
   echo "HATA: $*" >&2
   for c in "$t"/cikti*.txt; do [[ -f $c ]] && sed "s|^|  $(basename "$c" .txt): |" "$c" >&2; done
   exit 1
 }
 source "$(dirname "$0")/../destek/bekle.sh"
+sonunda_temizle "$t" pid benzetici_pid
 
 # ------------------------------------------------------------ the package, unpacked
 debler=("$paketler"/norelvivoze_*.deb)

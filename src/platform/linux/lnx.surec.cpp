@@ -1,5 +1,11 @@
 // Game client processes on Linux: posix_spawn for the start, waitpid for our
 // own children, /proc for clients recorded by any launcher of this user.
+//
+// A child let go while it still runs (the process Wine handed the client over
+// from, a start that timed out, a list dropped with its clients) must still
+// be collected when it ends, or it stays a zombie for the launcher's life.
+// No thread waits for it: it goes on a list, and every later look at a
+// process (each running check, each start) collects those that have ended.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,10 +17,11 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <mutex>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
+#include <vector>
 
 #include "ortak/metin.hpp"
 #include "platform/linux/lnx.dosya.hpp"
@@ -105,6 +112,43 @@ std::optional<std::uint64_t> windows_zamani(std::uint64_t tik, std::optional<std
   return unix_epoch_windows + (*acilis + tik / hz) * windows_saniye + static_cast<std::uint64_t>(kesir);
 }
 
+// Children let go while running, waiting to be collected. At most one entry
+// per client started in this run; an entry leaves once its child has ended.
+class Birakilanlar {
+ public:
+  void ekle(pid_t kimlik) {
+    std::lock_guard kilit(kilit_);
+    try {
+      kimlikler_.push_back(kimlik);
+    } catch (...) {
+      // No room: this one child stays a zombie until the launcher ends.
+    }
+  }
+
+  // Collects, without waiting, every child on the list that has ended.
+  void topla() {
+    std::lock_guard kilit(kilit_);
+    std::erase_if(kimlikler_, [](pid_t kimlik) {
+      int durum = 0;
+      pid_t r;
+      do r = ::waitpid(kimlik, &durum, WNOHANG);
+      while (r < 0 && errno == EINTR);
+      return r != 0;
+    });
+  }
+
+ private:
+  std::mutex kilit_;
+  std::vector<pid_t> kimlikler_;
+};
+
+// Made by the first start, before any process handle exists, so it outlives
+// every handle, also those held by objects with static lifetime.
+Birakilanlar& birakilanlar() {
+  static Birakilanlar liste;
+  return liste;
+}
+
 // The tag the kernel puts after the path of an executable that was replaced
 // or deleted while it runs (a game update may replace the client's file).
 constexpr std::string_view silinmis_eki = " (deleted)";
@@ -144,6 +188,7 @@ Surec::~Surec() { birak(std::move(durum_)); }
 std::uint32_t Surec::kimlik() const { return static_cast<std::uint32_t>(durum_ ? durum_->kimlik : -1); }
 
 bool Surec::calisiyor() {
+  birakilanlar().topla();
   if (!durum_ || durum_->kimlik <= 0) return false;
   if (durum_->tanitici) {
     if (lnx::tanitici_calisiyor(lnx::fd(durum_->tanitici))) return true;
@@ -172,23 +217,16 @@ void Surec::birak(std::unique_ptr<Durum> durum) {
   pid_t r;
   do r = ::waitpid(kimlik, &d, WNOHANG);
   while (r < 0 && errno == EINTR);
-  if (r != 0) return;
-  // Still running: someone must collect it when it ends, or it would stay a
-  // zombie for the life of the launcher. The client itself is not touched.
-  try {
-    std::thread([kimlik] {
-      int d = 0;
-      while (::waitpid(kimlik, &d, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (...) {
-  }
+  // Still running: collected by a later look once it ends. The process
+  // itself is not touched.
+  if (r == 0) birakilanlar().ekle(kimlik);
 }
 
 namespace {
 
 ortak::Sonuc<Surec> baslat(const std::filesystem::path& program, const std::vector<std::string>& argumanlar,
                            const std::filesystem::path& calisma_klasoru, char* const* ortam) {
+  birakilanlar().topla();
   struct Eylemler {
     posix_spawn_file_actions_t e;
     Eylemler() { posix_spawn_file_actions_init(&e); }
@@ -256,7 +294,9 @@ struct SurecDenetcisi::Durum {
   std::optional<std::uint64_t> acilis;
 };
 
-SurecDenetcisi::SurecDenetcisi() : durum_(std::make_unique<Durum>()) {}
+// A pass of the running check is the launcher's regular look at processes
+// (the page asks every few seconds), so it collects the let-go children too.
+SurecDenetcisi::SurecDenetcisi() : durum_(std::make_unique<Durum>()) { birakilanlar().topla(); }
 SurecDenetcisi::SurecDenetcisi(SurecDenetcisi&&) noexcept = default;
 SurecDenetcisi& SurecDenetcisi::operator=(SurecDenetcisi&&) noexcept = default;
 SurecDenetcisi::~SurecDenetcisi() = default;

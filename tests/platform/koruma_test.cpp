@@ -9,7 +9,7 @@
 #include <barrier>
 #include <thread>
 
-#include "gecici_ortam.hpp"
+#include "destek/gecici_ortam.hpp"
 #include "platform/linux/lnx.koruma.hpp"
 
 namespace norel::test {

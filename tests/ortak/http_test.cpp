@@ -10,11 +10,11 @@
 #include <future>
 #include <thread>
 
-#include "ham_sunucu.hpp"
+#include "destek/ham_sunucu.hpp"
 
 namespace {
 
-using hesap_test::HamSunucu;
+using destek::HamSunucu;
 using norel::ortak::http::Bas;
 using norel::ortak::http::Hata;
 using norel::ortak::http::Istek;

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace hesap_test {
+namespace destek {
 
 class HamSunucu {
  public:
@@ -114,4 +114,4 @@ class HamSunucu {
   std::vector<std::string> istekler_;
 };
 
-}  // namespace hesap_test
+}  // namespace destek

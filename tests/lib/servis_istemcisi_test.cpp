@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ham_sunucu.hpp"
+#include "destek/ham_sunucu.hpp"
 #include "lib/ayarlar.hpp"
-#include "hesap_ortami.hpp"
+#include "destek/hesap_ortami.hpp"
 
 namespace {
 
@@ -14,7 +14,7 @@ using norel::ServisYaniti;
 using norel::GirisIstegi;
 using norel::servis_istegi;
 
-class ServisIstemcisi : public hesap_test::HesapOrtami {};
+class ServisIstemcisi : public destek::HesapOrtami {};
 
 const GirisIstegi kIstek{"ali", "p\"ş\\", "", "Ziver Evorovez — Linux x86_64"};
 
@@ -95,9 +95,9 @@ TEST_F(ServisIstemcisi, EveryBodyIsReadStrictlyWhateverTheStatus) {
 // The simulator's control API carries texts only; a bare server sends the
 // bytes that are not UTF-8.
 TEST_F(ServisIstemcisi, InvalidUtf8IsReplacedBeforeReading) {
-  hesap_test::HamSunucu ham([](int s, const std::string&) {
+  destek::HamSunucu ham([](int s, const std::string&) {
     const std::string govde = "{\"ok\":false,\"hata\":\"a\xff\xc3(b\"}";
-    hesap_test::HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(govde.size()) + "\r\n\r\n" + govde);
+    destek::HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(govde.size()) + "\r\n\r\n" + govde);
   });
   servis_ = ham.adres();
   auto y = servis_istegi(servis_, norel::kJetonYolu, kIstek);
@@ -204,7 +204,7 @@ TEST(ServisAdresi, ServiceBaseAddressFromTheEnvironment) {
       {"\u2003http://ornek.test\u3000", "http://ornek.test"},
       {"bu adres değil", "bu adres değil"},
   };
-  hesap_test::OrtamDegiskenleri ortam;
+  destek::OrtamDegiskenleri ortam;
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.deger ? d.deger : "(unset)");
     ortam.ayarla("RAZER_IVA", d.deger ? std::optional<std::string>(d.deger) : std::nullopt);

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <future>
 
-#include "hesap_ortami.hpp"
+#include "destek/hesap_ortami.hpp"
 #include "lib/cekirdek.hpp"
 
 namespace {
 
-class Durum : public hesap_test::HesapOrtami {
+class Durum : public destek::HesapOrtami {
  protected:
   void SetUp() override {
     HesapOrtami::SetUp();

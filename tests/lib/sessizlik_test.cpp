@@ -2,12 +2,12 @@
 // the account client's 20-second limit ends the request first.
 #include <gtest/gtest.h>
 
-#include "hesap_ortami.hpp"
+#include "destek/hesap_ortami.hpp"
 #include "lib/servis_istemcisi.hpp"
 
 namespace {
 
-class Sessizlik : public hesap_test::HesapOrtami {};
+class Sessizlik : public destek::HesapOrtami {};
 
 TEST_F(Sessizlik, AnswerAfterTwentyFiveSecondsIsUnreachable) {
   ariza({.yol = "/api/launcher/jeton", .tur = "yavas", .gecikme_ms = 25000});

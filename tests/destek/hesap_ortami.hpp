@@ -14,7 +14,7 @@
 #include "destek/benzetici.hpp"
 #include "destek/gecici_klasor.hpp"
 
-namespace hesap_test {
+namespace destek {
 
 // Sets environment variables for the life of the object, then restores them.
 class OrtamDegiskenleri {
@@ -80,4 +80,4 @@ class HesapOrtami : public ::testing::Test {
   std::optional<destek::Benzetici> hizmet_;
 };
 
-}  // namespace hesap_test
+}  // namespace destek

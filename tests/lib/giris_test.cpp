@@ -10,7 +10,7 @@
 #include <fstream>
 #include <future>
 
-#include "hesap_ortami.hpp"
+#include "destek/hesap_ortami.hpp"
 #include "lib/cekirdek.hpp"
 
 extern char** environ;
@@ -38,7 +38,7 @@ std::vector<std::string> yollar(const std::vector<destek::KayitliIstek>& istekle
   return y;
 }
 
-class Giris : public hesap_test::HesapOrtami {
+class Giris : public destek::HesapOrtami {
  protected:
   void SetUp() override {
     HesapOrtami::SetUp();
