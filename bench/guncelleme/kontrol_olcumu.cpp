@@ -3,7 +3,11 @@
 // cache, a normal start should cost little more than one metadata query per
 // file.
 //
-//   kontrol_olcumu [file count, default 20000] [repetitions, default 7]
+//   kontrol_olcumu [file count, default 20000] [repetitions, default 7] [only]
+//
+// With a third argument only that part runs, over and over, for a profiler:
+// "tara" (the scan), "komut" (the whole normal check) or "onarim" (the full
+// check).
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
@@ -61,6 +65,21 @@ int main(int argc, char** argv) {
   // then accept every file by its record.
   auto ilk = norel::butunluk::guncelleme_kontrol(oyun, false);
   if (!ilk || !ilk->eksik.empty() || ilk->hash_edilen != adet) olcum::dur("ilk kontrol oyunu tam bulmadı");
+
+  if (argc > 3) {
+    const std::string_view yalniz = argv[3];
+    for (int r = 0; r < tekrar; ++r) {
+      if (yalniz == "tara") {
+        auto o = norel::butunluk::onbellek_yukle(oyun);
+        auto s = norel::butunluk::tara(oyun, o.liste, std::move(o.dosyalar), false);
+        if (!s || s->rapor.hash_edilen != 0) olcum::dur("tarama dosya okudu");
+      } else {
+        auto rapor = norel::butunluk::guncelleme_kontrol(oyun, yalniz == "onarim", [](std::chrono::milliseconds) {});
+        if (!rapor || !rapor->eksik.empty()) olcum::dur("kontrol eksik buldu");
+      }
+    }
+    return 0;
+  }
 
   const std::string liste_adresi = norel::butunluk::yama_listesi_adresi(norel::butunluk::yama_tabani());
   const auto bekleme = [](std::chrono::milliseconds) {};
