@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   const double oran_kontrol = olcum::ortanca(t_kontrol) / taban;
   olcum::bilgi_yaz("oran: tarama / stat", olcum::ondalik(oran_tara) + "x");
   olcum::bilgi_yaz("oran: tam komut / stat", olcum::ondalik(oran_kontrol) + "x");
-  olcum::sonuc_yaz("kontrol: tarama / stat()", olcum::ondalik(oran_tara) + "x", "<= 1.3x", oran_tara <= 1.3);
+  olcum::sonuc_yaz("kontrol: tarama / stat()", olcum::ondalik(oran_tara) + "x", "<= 1.15x", oran_tara <= 1.15);
   olcum::sonuc_yaz("kontrol: tam komut / stat()", olcum::ondalik(oran_kontrol) + "x", "<= 1.3x", oran_kontrol <= 1.3);
   olcum::sonuc_yaz("onarım, küçük dosyalar: hız / yalın EVP", olcum::ondalik(oran_tam) + "x", ">= 0.95x",
                    oran_tam >= 0.95);
