@@ -3,7 +3,11 @@
 // cache, a normal start should cost little more than one metadata query per
 // file.
 //
-//   kontrol_olcumu [file count, default 20000] [repetitions, default 7]
+//   kontrol_olcumu [file count, default 20000] [repetitions, default 7] [only]
+//
+// With a third argument only that part runs, over and over, for a profiler:
+// "tara" (the scan), "komut" (the whole normal check) or "onarim" (the full
+// check).
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
@@ -61,6 +65,21 @@ int main(int argc, char** argv) {
   // then accept every file by its record.
   auto ilk = norel::butunluk::guncelleme_kontrol(oyun, false);
   if (!ilk || !ilk->eksik.empty() || ilk->hash_edilen != adet) olcum::dur("ilk kontrol oyunu tam bulmadı");
+
+  if (argc > 3) {
+    const std::string_view yalniz = argv[3];
+    for (int r = 0; r < tekrar; ++r) {
+      if (yalniz == "tara") {
+        auto o = norel::butunluk::onbellek_yukle(oyun);
+        auto s = norel::butunluk::tara(oyun, o.liste, std::move(o.dosyalar), false);
+        if (!s || s->rapor.hash_edilen != 0) olcum::dur("tarama dosya okudu");
+      } else {
+        auto rapor = norel::butunluk::guncelleme_kontrol(oyun, yalniz == "onarim", [](std::chrono::milliseconds) {});
+        if (!rapor || !rapor->eksik.empty()) olcum::dur("kontrol eksik buldu");
+      }
+    }
+    return 0;
+  }
 
   const std::string liste_adresi = norel::butunluk::yama_listesi_adresi(norel::butunluk::yama_tabani());
   const auto bekleme = [](std::chrono::milliseconds) {};
@@ -143,7 +162,7 @@ int main(int argc, char** argv) {
   const double oran_kontrol = olcum::ortanca(t_kontrol) / taban;
   olcum::bilgi_yaz("oran: tarama / stat", olcum::ondalik(oran_tara) + "x");
   olcum::bilgi_yaz("oran: tam komut / stat", olcum::ondalik(oran_kontrol) + "x");
-  olcum::sonuc_yaz("kontrol: tarama / stat()", olcum::ondalik(oran_tara) + "x", "<= 1.3x", oran_tara <= 1.3);
+  olcum::sonuc_yaz("kontrol: tarama / stat()", olcum::ondalik(oran_tara) + "x", "<= 1.15x", oran_tara <= 1.15);
   olcum::sonuc_yaz("kontrol: tam komut / stat()", olcum::ondalik(oran_kontrol) + "x", "<= 1.3x", oran_kontrol <= 1.3);
   olcum::sonuc_yaz("onarım, küçük dosyalar: hız / yalın EVP", olcum::ondalik(oran_tam) + "x", ">= 0.95x",
                    oran_tam >= 0.95);

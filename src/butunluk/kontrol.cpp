@@ -101,6 +101,10 @@ ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru
 
   if (!tarama) return ortak::hata(std::move(tarama.error()));
 
+  // Nothing the cache holds has changed (the server's list is the stored one
+  // and every record stands): rewriting the file would only move `zaman`,
+  // which nothing reads, and would cost more than the whole scan.
+  if (alinan->degismedi && tarama->kayitlar_ayni) return std::move(tarama->rapor);
   onbellek.dosyalar = std::move(tarama->yeni_kayitlar);
   onbellek.zamani_guncelle();
   onbellek_kaydet(oyun_klasoru, onbellek);

@@ -28,10 +28,7 @@ unsigned char* okuma_tamponu() {
 }
 
 // The digest of a file opened for reading; errors name `yol`.
-ortak::Sonuc<std::string> acik_dosya_ozeti(norel::platform::YolSonucu<norel::platform::Tanitici> acilan,
-                                           std::string_view yol) {
-  if (!acilan) return ortak::hata(hata_metni(yol, acilan.error().metin));
-  const norel::platform::Tanitici& dosya = *acilan;
+ortak::Sonuc<std::string> acik_dosya_ozeti(const norel::platform::Tanitici& dosya, std::string_view yol) {
 
   // The digest context is reused the same way; every file starts it anew.
   thread_local const MdBaglami baglam(EVP_MD_CTX_new());
@@ -59,7 +56,17 @@ ortak::Sonuc<std::string> acik_dosya_ozeti(norel::platform::YolSonucu<norel::pla
   return metin;
 }
 
+ortak::Sonuc<std::string> acik_dosya_ozeti(norel::platform::YolSonucu<norel::platform::Tanitici> acilan,
+                                           std::string_view yol) {
+  if (!acilan) return ortak::hata(hata_metni(yol, acilan.error().metin));
+  return acik_dosya_ozeti(*acilan, yol);
+}
+
 }  // namespace
+
+ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::Tanitici& dosya, std::string_view yol) {
+  return acik_dosya_ozeti(dosya, yol);
+}
 
 ortak::Sonuc<std::string> dosya_ozeti(const std::filesystem::path& yol) { return dosya_ozeti(yol.c_str()); }
 

@@ -21,4 +21,7 @@ ortak::Sonuc<std::string> dosya_ozeti(const char* yol);
 ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::SinirliKlasor& klasor, std::string_view ad,
                                       std::string_view yol);
 
+// A file already open for reading, from its current position to its end.
+ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::Tanitici& dosya, std::string_view yol);
+
 }  // namespace norel::butunluk

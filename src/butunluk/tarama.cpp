@@ -1,10 +1,11 @@
 #include "butunluk/tarama.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
-#include <optional>
-#include <unordered_map>
 #include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 #include "butunluk/ozet.hpp"
 #include "ortak/metin.hpp"
@@ -62,14 +63,62 @@ class Klasorler {
   std::unordered_map<std::string, YolSonucu<SinirliKlasor>, Ozet, std::equal_to<>> acik_;
 };
 
-// A file the scan accepted: by the old record at `eski`, or by the digest
-// just computed, `hesaplanan` (an index into the scan's own list of those).
+// The old records by key in an open-addressing table built in one pass
+// over the map: a look-up costs one hash and, nearly always, one comparison
+// of keys, where a walk down the tree compares a key at every level and
+// misses the cache at most of them. Each record is known by its rank in key
+// order.
 template <class Yineleyici>
-struct Kabul {
-  std::string_view anahtar;
-  Yineleyici eski;
-  std::size_t hesaplanan = npos;
-  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+class KayitDizini {
+ public:
+  static constexpr std::size_t yok = static_cast<std::size_t>(-1);
+
+  template <class Harita>
+  explicit KayitDizini(Harita& h) {
+    std::size_t boy = 16;
+    while (boy < h.size() * 2) boy *= 2;
+    maske_ = boy - 1;
+    yuvalar_.assign(boy, Yuva{});
+    sirali_.reserve(h.size());
+    for (auto it = h.begin(); it != h.end(); ++it) {
+      const std::size_t o = ozet(it->first);
+      std::size_t i = o & maske_;
+      while (yuvalar_[i].sira != 0) i = (i + 1) & maske_;
+      sirali_.push_back(it);
+      yuvalar_[i] = Yuva{static_cast<std::uint32_t>(sirali_.size()), static_cast<std::uint32_t>(o >> 32)};
+    }
+  }
+
+  // The rank of the record under `anahtar`, or `yok`.
+  std::size_t bul(std::string_view anahtar) const {
+    const std::size_t o = ozet(anahtar);
+    for (std::size_t i = o & maske_; yuvalar_[i].sira != 0; i = (i + 1) & maske_) {
+      const Yuva y = yuvalar_[i];
+      if (y.ust == static_cast<std::uint32_t>(o >> 32) && sirali_[y.sira - 1]->first == anahtar) return y.sira - 1;
+    }
+    return yok;
+  }
+
+  std::size_t size() const { return sirali_.size(); }
+  Yineleyici operator[](std::size_t sira) const { return sirali_[sira]; }
+
+ private:
+  struct Yuva {
+    std::uint32_t sira = 0;  // rank + 1; 0 marks an empty slot
+    std::uint32_t ust = 0;   // the hash's upper half, to skip most key comparisons
+  };
+  static std::size_t ozet(std::string_view s) { return std::hash<std::string_view>{}(s); }
+  std::vector<Yuva> yuvalar_;
+  std::vector<Yineleyici> sirali_;
+  std::size_t maske_ = 0;
+};
+
+// A record made from a digest just computed, with the position in the list
+// (from 1) of the entry that gave it.
+struct Hesaplanan {
+  std::string anahtar;
+  Giris giris;
+  std::size_t sira;
 };
 
 // Walks the list; `Harita` is const when the caller keeps the old records,
@@ -77,8 +126,7 @@ struct Kabul {
 template <class Harita>
 ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste, Harita& eski_kayitlar,
                      bool tam) {
-  using Yineleyici = decltype(eski_kayitlar.begin());
-  using KabulT = Kabul<Yineleyici>;
+  using Dizin = KayitDizini<decltype(eski_kayitlar.begin())>;
   constexpr bool tasinir = !std::is_const_v<Harita>;
 
   TaramaSonucu s;
@@ -96,81 +144,126 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
   std::string anahtar;
   Klasorler klasorler(oyun_klasoru);
 
-  std::vector<KabulT> kabuller;
-  std::vector<std::pair<std::string, Giris>> hesaplananlar;
-  kabuller.reserve(liste.size());
+  const Dizin dizin(eski_kayitlar);
+  // For every old record, the position in the list (from 1) of the last
+  // entry that accepted it; 0 when none did.
+  std::vector<std::size_t> kabul(dizin.size(), 0);
+  std::vector<Hesaplanan> hesaplananlar;
 
-  for (const Kayit& k : liste) {
+  for (std::size_t sira = 1; sira <= liste.size(); ++sira) {
+    const Kayit& k = liste[sira - 1];
     yol.resize(kok);
     yol.append(k.name);
     std::replace(yol.begin() + static_cast<std::ptrdiff_t>(kok), yol.end(), '\\', '/');
     const std::string_view goreli(yol.data() + kok, yol.size() - kok);
+    anahtar_yaz(anahtar, goreli);
+    const bool oyuncunun = oyuncu_dosyasi(anahtar);
 
     // The entry's folder and its own metadata, never through a link: a link
     // on the way refuses the entry (and the check), a link, pipe or folder
-    // under the name itself is not the game's file and so is missing.
+    // under the name itself is not the game's file and so is missing. A
+    // full check reads every file of the game, so it opens each one right
+    // away and takes its metadata from the open file.
     const auto [ust, ad] = norel::platform::yolu_bol(goreli);
     const auto& klasor = klasorler.al(ust);
-    YolSonucu<norel::platform::GirdiBilgisi> girdi =
-        klasor ? klasor->bilgi(ad) : std::unexpected(klasor.error());
+    const bool hemen_ac = tam && !k.silinecek_mi() && !oyuncunun;
+    YolSonucu<SinirliKlasor::AcilanGirdi> girdi = std::unexpected(YolHatasi{});
+    if (!klasor) {
+      girdi = std::unexpected(klasor.error());
+    } else if (hemen_ac) {
+      girdi = klasor->bilgi_ve_ac(ad);
+    } else if (auto b = klasor->bilgi(ad)) {
+      girdi = SinirliKlasor::AcilanGirdi{*b, {}};
+    } else {
+      girdi = std::unexpected(std::move(b.error()));
+    }
     if (!girdi && girdi.error().tur == YolHatasi::Tur::reddedildi) return ortak::hata(guvensiz_yol_metni(k.name));
 
     if (k.silinecek_mi()) {
       if (girdi) r.silinecek.emplace_back(goreli);
       continue;
     }
+    if (girdi && oyuncunun) continue;
     // One metadata query serves both the player-file test and the checks below.
-    std::optional<norel::platform::DosyaBilgisi> bilgi;
-    if (girdi) {
-      anahtar_yaz(anahtar, goreli);
-      if (oyuncu_dosyasi(anahtar)) continue;
-      if (girdi->tur == GirdiTuru::dosya) bilgi = *girdi;
-    }
+    const norel::platform::DosyaBilgisi* bilgi =
+        girdi && girdi->bilgi.tur == GirdiTuru::dosya ? &girdi->bilgi : nullptr;
 
     ++r.kontrol_edilen;
     if (!bilgi || bilgi->boyut != k.size) {
       eksik(k);
       continue;
     }
-    if (!tam) {
-      const auto it = eski_kayitlar.find(anahtar);
-      // A valid record already holds this file's size and time: it is kept as it is.
-      if (it != eski_kayitlar.end() && giris_gecerli(it->second, k, *bilgi)) {
-        r.atlanan_bayt += bilgi->boyut;
-        kabuller.push_back(KabulT{{}, it});
-        continue;
-      }
+    const std::size_t eski = dizin.bul(anahtar);
+    // A valid record already holds this file's size and time: it is kept as it is.
+    if (!tam && eski != Dizin::yok && giris_gecerli(dizin[eski]->second, k, *bilgi)) {
+      r.atlanan_bayt += bilgi->boyut;
+      kabul[eski] = sira;
+      continue;
     }
     ++r.hash_edilen;
-    auto ozet = dosya_ozeti(*klasor, ad, yol);
-    if (ozet && ozet_esit(*ozet, k.md5)) {
-      kabuller.push_back(KabulT{{}, eski_kayitlar.end(), hesaplananlar.size()});
-      hesaplananlar.emplace_back(anahtar, Giris{bilgi->boyut, bilgi->zaman_ms, std::move(*ozet)});
-    } else {
+    auto ozet = girdi->dosya ? dosya_ozeti(girdi->dosya, yol) : dosya_ozeti(*klasor, ad, yol);
+    if (!ozet || !ozet_esit(*ozet, k.md5)) {
       eksik(k);
+      continue;
+    }
+    Giris yeni{bilgi->boyut, bilgi->zaman_ms, std::move(*ozet)};
+    // The same record as before (a full check of an unchanged file) keeps
+    // the old one.
+    if (eski != Dizin::yok && dizin[eski]->second == yeni) {
+      kabul[eski] = sira;
+    } else {
+      hesaplananlar.push_back(Hesaplanan{anahtar, std::move(yeni), sira});
     }
   }
 
-  // The new records are built in key order, each placed at the end without
-  // a search. A name listed twice keeps what its last acceptance gave.
-  for (KabulT& a : kabuller) {
-    a.anahtar = a.hesaplanan == KabulT::npos ? std::string_view(a.eski->first)
-                                             : std::string_view(hesaplananlar[a.hesaplanan].first);
-  }
-  const auto once = [](const KabulT& a, const KabulT& b) { return a.anahtar < b.anahtar; };
-  if (!std::ranges::is_sorted(kabuller, once)) std::ranges::stable_sort(kabuller, once);
-  for (std::size_t i = 0; i < kabuller.size(); ++i) {
-    if (i + 1 < kabuller.size() && kabuller[i + 1].anahtar == kabuller[i].anahtar) continue;
-    const KabulT& a = kabuller[i];
-    if (a.hesaplanan != KabulT::npos) {
-      auto& [ad, giris] = hesaplananlar[a.hesaplanan];
-      s.yeni_kayitlar.emplace_hint(s.yeni_kayitlar.end(), std::move(ad), std::move(giris));
-    } else if constexpr (tasinir) {
-      s.yeni_kayitlar.insert(s.yeni_kayitlar.end(), eski_kayitlar.extract(a.eski));
+  // The new records in key order, each placed at the end without a search:
+  // the kept old ones in the map's own order merged with the new ones,
+  // sorted. A name listed twice keeps what its last acceptance gave.
+  std::ranges::stable_sort(hesaplananlar, {}, &Hesaplanan::anahtar);
+  auto kayitlar_sonu = s.yeni_kayitlar.end();
+  std::size_t j = 0;
+  // The run of new records at `j` under one key gives its last one.
+  const auto grup_sonu = [&](std::size_t bas) {
+    std::size_t son = bas + 1;
+    while (son < hesaplananlar.size() && hesaplananlar[son].anahtar == hesaplananlar[bas].anahtar) ++son;
+    return son;
+  };
+  const auto hesaplanani_yaz = [&](std::size_t son) {
+    Hesaplanan& h = hesaplananlar[son - 1];
+    s.yeni_kayitlar.emplace_hint(kayitlar_sonu, std::move(h.anahtar), std::move(h.giris));
+  };
+  bool hepsi_kaldi = true;
+  for (std::size_t o = 0; o < dizin.size(); ++o) {
+    if (kabul[o] == 0) {
+      hepsi_kaldi = false;
+      continue;
+    }
+    const auto it = dizin[o];
+    const std::string_view eski_anahtar = it->first;
+    while (j < hesaplananlar.size() && std::string_view(hesaplananlar[j].anahtar) < eski_anahtar) {
+      const std::size_t son = grup_sonu(j);
+      hesaplanani_yaz(son);
+      j = son;
+    }
+    if (j < hesaplananlar.size() && hesaplananlar[j].anahtar == eski_anahtar) {
+      const std::size_t son = grup_sonu(j);
+      const bool yenisi_sonra = hesaplananlar[son - 1].sira > kabul[o];
+      if (yenisi_sonra) hesaplanani_yaz(son);
+      j = son;
+      if (yenisi_sonra) continue;
+    }
+    if constexpr (tasinir) {
+      s.yeni_kayitlar.insert(kayitlar_sonu, eski_kayitlar.extract(it));
     } else {
-      s.yeni_kayitlar.emplace_hint(s.yeni_kayitlar.end(), a.eski->first, a.eski->second);
+      s.yeni_kayitlar.emplace_hint(kayitlar_sonu, it->first, it->second);
     }
   }
+  while (j < hesaplananlar.size()) {
+    const std::size_t son = grup_sonu(j);
+    hesaplanani_yaz(son);
+    j = son;
+  }
+  s.kayitlar_ayni = hepsi_kaldi && hesaplananlar.empty();
   return s;
 }
 

@@ -16,6 +16,9 @@ struct TaramaSonucu {
   Rapor rapor;
   // The records of the files this scan accepted; they replace the cache's.
   std::map<std::string, Giris> yeni_kayitlar;
+  // The new records are exactly the old ones: every old record was kept and
+  // no new one was made.
+  bool kayitlar_ayni = false;
 };
 
 // `eski_kayitlar` vouch for unchanged files unless `tam`; the paths of the

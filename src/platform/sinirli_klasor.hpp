@@ -58,6 +58,17 @@ class SinirliKlasor {
 
   YolSonucu<GirdiBilgisi> bilgi(std::string_view ad) const;
 
+  // What `bilgi` tells, and a regular file under the name already opened as
+  // `oku` opens it: its metadata then come from the open descriptor, so a
+  // file about to be read costs one path lookup instead of two. Anything
+  // else under the name (a link, a folder, a file that cannot be opened) is
+  // described as `bilgi` describes it and not opened.
+  struct AcilanGirdi {
+    GirdiBilgisi bilgi;
+    Tanitici dosya;  // open only for a regular file
+  };
+  YolSonucu<AcilanGirdi> bilgi_ve_ac(std::string_view ad) const;
+
   // Opens a regular file for reading without waiting on it; a pipe, device,
   // folder or link under the name is refused (`diger`).
   YolSonucu<Tanitici> oku(std::string_view ad) const;

@@ -116,6 +116,35 @@ TEST_F(Kontrol, IlkKontrolHashlerIkincisiAtlar) {
   EXPECT_EQ(tam->eksik.size(), 1u);
 }
 
+// A check that finds everything as the cache says leaves the file alone (a
+// member no launcher writes survives), and one that changes a record writes
+// it anew.
+TEST_F(Kontrol, DegismeyenOnbellekYenidenYazilmaz) {
+  ASSERT_TRUE(hizmet_->yama_kur(oyun_dosyalari));
+  oyun_.yaz("Data/Ana.dat", std::string(3000, 'a'));
+  oyun_.yaz("bin/oyun.bin", "ikili icerik");
+  oyun_.yaz("kucuk.txt", "k");
+  ASSERT_TRUE(kontrol());
+  std::string metin = oyun_.oku("norel_dogrulama.json");
+  ASSERT_EQ(metin.back(), '}');
+  metin.insert(metin.size() - 1, R"(,"isaret":1)");
+  oyun_.yaz("norel_dogrulama.json", metin);
+
+  for (const bool tam : {false, true}) {
+    auto r = kontrol(tam);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(oyun_.oku("norel_dogrulama.json"), metin) << "tam=" << tam;
+  }
+
+  // Same size, another digest and another time: its record goes.
+  const auto kucuk = oyun_.yaz("kucuk.txt", "x");
+  std::filesystem::last_write_time(kucuk, std::filesystem::last_write_time(kucuk) - std::chrono::seconds(10));
+  ASSERT_TRUE(kontrol());
+  const std::string yeni = oyun_.oku("norel_dogrulama.json");
+  EXPECT_EQ(yeni.find("isaret"), std::string::npos);
+  EXPECT_EQ(onbellek_yukle(oyun_.yol()).dosyalar.count("kucuk.txt"), 0u);
+}
+
 TEST_F(Kontrol, YeniOzetDosyayiYenidenOkutur) {
   ASSERT_TRUE(hizmet_->yama_kur(oyun_dosyalari));
   oyun_.yaz("Data/Ana.dat", std::string(3000, 'a'));

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "butunluk/ozet.hpp"
 #include "platform/dosya.hpp"
@@ -90,6 +92,76 @@ TEST(Tarama, KayitlarOkumadanKabulEttirirTamKontrolOkur) {
   ASSERT_EQ(tam.rapor.eksik.size(), 1u);
   EXPECT_EQ(tam.rapor.eksik[0].name, "a.dat");
   EXPECT_EQ(tam.yeni_kayitlar.count("a.dat"), 0u);
+}
+
+// The new records, and whether they are exactly the old ones, for lists that
+// keep, drop, renew and repeat names; both ways of handing over the old
+// records give the same.
+TEST(Tarama, YeniKayitlarVeDegismedigi) {
+  GeciciKlasor k;
+  k.yaz("a.dat", "abc");
+  k.yaz("B.dat", "hello");
+  k.yaz("c.dat", "abc");
+  const Kayit a{0, "a.dat", 3, md5_abc, ""}, b{0, "B.dat", 5, md5_hello, ""}, c{0, "c.dat", 3, md5_abc, ""};
+  const auto eski = tara(k.yol(), {a, b, c}, {}, false).value().yeni_kayitlar;
+  ASSERT_EQ(eski.size(), 3u);
+  auto bozuk_a = a;  // the record's digest, which only a read can disprove
+  bozuk_a.md5 = "ffffffffffffffffffffffffffffffff";
+  auto eski_bozuk = eski;
+  eski_bozuk["a.dat"].m = bozuk_a.md5;
+
+  struct Durum {
+    const char* ad;
+    std::vector<Kayit> liste;
+    const std::map<std::string, Giris>* onceki;
+    bool tam;
+    std::map<std::string, Giris> beklenen;
+    bool ayni;
+  };
+  const std::vector<Durum> durumlar{
+      {"aynı liste", {c, a, b}, &eski, false, eski, true},
+      {"tam kontrol, değişmeyen dosyalar", {c, a, b}, &eski, true, eski, true},
+      {"listeden çıkan ad", {a, c}, &eski, false, {{"a.dat", eski.at("a.dat")}, {"c.dat", eski.at("c.dat")}}, false},
+      {"kayıtsız dosya", {a, b, c}, nullptr, false, eski, false},
+      // Listed twice: the last acceptance gives the record, whichever way it came.
+      {"önce kayıtla, sonra okuyarak", {bozuk_a, b, c, a}, &eski_bozuk, false, eski, false},
+      {"önce okuyarak, sonra kayıtla", {a, b, c, bozuk_a}, &eski_bozuk, false, eski_bozuk, false},
+      {"iki kez aynı kayıtla", {a, b, c, a}, &eski, false, eski, true},
+  };
+  for (const auto& d : durumlar) {
+    const std::map<std::string, Giris> bos;
+    const auto& onceki = d.onceki ? *d.onceki : bos;
+    const auto kopyayla = tara(k.yol(), d.liste, onceki, d.tam).value();
+    const auto tasiyarak = tara(k.yol(), d.liste, std::map<std::string, Giris>(onceki), d.tam).value();
+    EXPECT_EQ(kopyayla.yeni_kayitlar, d.beklenen) << d.ad;
+    EXPECT_EQ(kopyayla.kayitlar_ayni, d.ayni) << d.ad;
+    EXPECT_EQ(tasiyarak.yeni_kayitlar, d.beklenen) << d.ad;
+    EXPECT_EQ(tasiyarak.kayitlar_ayni, d.ayni) << d.ad;
+    EXPECT_EQ(kopyayla.rapor, tasiyarak.rapor) << d.ad;
+  }
+}
+
+// A full check opens every listed file at once: a link, a folder or a pipe
+// under a listed name is still a missing file, never read or followed, and
+// a link there is no reason to refuse the check.
+TEST(Tarama, TamKontrolDosyaOlmayaniAcmaz) {
+  GeciciKlasor k, disari;
+  disari.yaz("hedef.dat", "abc");
+  k.yaz("a.dat", "abc");
+  std::filesystem::create_symlink(disari / "hedef.dat", k / "baglanti.dat");
+  std::filesystem::create_directory(k / "klasor.dat");
+  const std::vector<Kayit> liste{{0, "a.dat", 3, md5_abc, ""},
+                                 {0, "baglanti.dat", 3, md5_abc, ""},
+                                 {0, "klasor.dat", 3, md5_abc, ""}};
+  for (const bool tam : {false, true}) {
+    const auto s = tara(k.yol(), liste, {}, tam);
+    ASSERT_TRUE(s) << s.error();
+    ASSERT_EQ(s->rapor.eksik.size(), 2u);
+    EXPECT_EQ(s->rapor.eksik[0].name, "baglanti.dat");
+    EXPECT_EQ(s->rapor.eksik[1].name, "klasor.dat");
+    EXPECT_EQ(s->rapor.hash_edilen, 1u);
+    EXPECT_EQ(s->yeni_kayitlar.size(), 1u);
+  }
 }
 
 TEST(Tarama, BosListe) {

@@ -209,6 +209,28 @@ YolSonucu<GirdiBilgisi> SinirliKlasor::bilgi(std::string_view ad) const {
   return b;
 }
 
+YolSonucu<SinirliKlasor::AcilanGirdi> SinirliKlasor::bilgi_ve_ac(std::string_view ad) const {
+  if (!yalin_ad(ad)) return reddet();
+  const CAdi c(ad);
+  Tanitici t(::openat(lnx::fd(t_), c.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
+  if (!t) {
+    if (errno == ENOENT) return hata(errno);
+    // A link under the name (ELOOP), no permission to read and the like:
+    // the entry is described without opening it.
+    auto b = bilgi(ad);
+    if (!b) return std::unexpected(std::move(b.error()));
+    return AcilanGirdi{*b, Tanitici()};
+  }
+  struct stat st {};
+  if (::fstat(lnx::fd(t), &st) != 0) return hata(errno);
+  AcilanGirdi a;
+  a.bilgi.tur = S_ISREG(st.st_mode) ? GirdiTuru::dosya : S_ISDIR(st.st_mode) ? GirdiTuru::klasor : GirdiTuru::diger;
+  a.bilgi.boyut = static_cast<std::uint64_t>(st.st_size);
+  a.bilgi.zaman_ms = lnx::ms_zamani(st.st_mtim);
+  if (S_ISREG(st.st_mode)) a.dosya = std::move(t);
+  return a;
+}
+
 YolSonucu<Tanitici> SinirliKlasor::oku(std::string_view ad) const {
   if (!yalin_ad(ad)) return reddet();
   return duzenli_ac(lnx::fd(t_), CAdi(ad).c_str(), O_NOFOLLOW);
