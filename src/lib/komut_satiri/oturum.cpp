@@ -22,7 +22,7 @@ kabuk::OlayYayici Cikti::olay_yayici() {
       [this](std::string_view olay, std::string json, kabuk::Birlesme) { yaz(olay_satiri(olay, json)); });
 }
 
-void calistir(std::istream& girdi, Cikti& cikti, const kabuk::Dagitim& dagit) {
+void calistir(std::istream& girdi, Cikti& cikti, const Dagitim& dagit) {
   std::string satir;
   while (cikti.saglam() && std::getline(girdi, satir)) {
     if (bos_satir(satir)) continue;

@@ -8,10 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "kabuk/pencere.hpp"
 #include "kabuk/yanit.hpp"
 
 namespace norel::komut_satiri {
+
+// Hands one request to the commands: its name, its arguments as JSON object
+// text, and where its one answer goes.
+using Dagitim = std::function<void(std::string_view ad, std::string argumanlar, kabuk::Yanitlayici yanit)>;
 
 // The output: whole lines, one writer at a time, in call order. Events come
 // from command threads while the reading thread may write an answer, so
@@ -44,6 +47,6 @@ class Cikti {
 // answer is written after the events its command emitted before answering.
 // Blank lines are skipped; a line that is no request gets one error line and
 // the run goes on. Returns when the input ends or the output fails.
-void calistir(std::istream& girdi, Cikti& cikti, const kabuk::Dagitim& dagit);
+void calistir(std::istream& girdi, Cikti& cikti, const Dagitim& dagit);
 
 }  // namespace norel::komut_satiri
