@@ -1,0 +1,40 @@
+// norel-komut: the launcher's commands without the window. It lives in the
+// game folder beside the launcher and takes that folder, the service address
+// and the user's folders as the launcher does, so a repair run from a
+// terminal works on the same files. Requests come on standard input, one
+// JSON object a line; answers and events go to standard output, one JSON
+// object a line (lib/komut_satiri/satir.hpp). A sign-in's game token stays in
+// this process's token slot, as in the window: no command answers with it.
+#include <cstdio>
+#include <iostream>
+
+#include "lib/cekirdek.hpp"
+#include "lib/komut_satiri/oturum.hpp"
+
+namespace {
+
+bool satir_yaz(std::string_view satir) {
+  // Flushed at every line: a script reacts to each answer, and a watcher
+  // sees the progress as it happens.
+  return std::fwrite(satir.data(), 1, satir.size(), stdout) == satir.size() && std::fputc('\n', stdout) != EOF &&
+         std::fflush(stdout) == 0;
+}
+
+}  // namespace
+
+int main() {
+  using namespace norel;
+  // Only std::cin reads the input and only stdio writes the output.
+  std::ios::sync_with_stdio(false);
+  komut_satiri::Cikti cikti(satir_yaz);
+  {
+    // Destroyed before the output: the context's command threads write to it
+    // until they are joined.
+    Cekirdek cekirdek(ortamdan_ayarlar(), cikti.olay_yayici());
+    komut_satiri::calistir(std::cin, cikti,
+                           [&cekirdek](std::string_view ad, std::string argumanlar, kabuk::Yanitlayici yanit) {
+                             cekirdek.dagitici().dagit(ad, std::move(argumanlar), std::move(yanit));
+                           });
+  }
+  return cikti.saglam() ? 0 : 1;
+}
