@@ -31,9 +31,10 @@ sonunda_temizle() {
   temizlenecek_klasor=$1
   shift
   durdurulacaklar=("$@")
-  trap temizle EXIT
+  trap sonunda_temizle_calistir EXIT
 }
-temizle() {
+# (Its own name, so a script that defines a `temizle` of its own keeps it.)
+sonunda_temizle_calistir() {
   local ad
   for ad in "${durdurulacaklar[@]}"; do durdur "${!ad:-}"; done
   rm -rf "$temizlenecek_klasor"
