@@ -1,5 +1,7 @@
 #include <process.h>
 
+#include <climits>
+
 #include "platform/is_parcacigi.hpp"
 #include "platform/windows/win.yardimci.hpp"
 

@@ -64,7 +64,10 @@ bool klasor_olustur(const std::filesystem::path& klasor) {
 bool ozel_klasor_olustur(const std::filesystem::path& klasor) { return klasor_olustur(klasor); }
 
 ortak::Sonuc<void> dosyayi_degistir(const std::filesystem::path& yol, std::span<const unsigned char> icerik) {
-  const auto hedef = win::sistem_yolu(std::filesystem::absolute(yol));
+  std::error_code hata_kodu;
+  const auto mutlak = std::filesystem::absolute(yol, hata_kodu);
+  if (hata_kodu) return ortak::hata(hata_kodu.message());
+  const auto hedef = win::sistem_yolu(mutlak);
   const auto ayrac = hedef.rfind(L'\\');
   const std::wstring klasor = hedef.substr(0, ayrac + 1);
   const std::wstring ad = hedef.substr(ayrac + 1);

@@ -69,7 +69,6 @@ class StandartAkislar {
     }
     bilgi_.StartupInfo.cb = sizeof(STARTUPINFOEXW);
     if (kopyalar_.empty()) return;
-    bilgi_.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
     SIZE_T boyut = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &boyut);
     liste_bellegi_.resize(boyut);
@@ -82,6 +81,9 @@ class StandartAkislar {
       return;
     }
     bilgi_.lpAttributeList = liste;
+    // Without the list the copies would not reach the child: the fields then
+    // stay unused and the child has the system's own standard streams.
+    bilgi_.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   }
   ~StandartAkislar() {
     if (bilgi_.lpAttributeList != nullptr) DeleteProcThreadAttributeList(bilgi_.lpAttributeList);
