@@ -7,6 +7,8 @@
 #   build-asan/  the core and its tests again under AddressSanitizer + UBSan
 #   build-fuzz/  the readers' libFuzzer targets (clang), each run for
 #                NOREL_FUZZ_SURE seconds (30 by default) over its seeds
+#   build-win/   the Windows build (mingw-w64 cross compiler), its tests
+#                run under Wine
 #   tests/page   the page in headless Chromium
 # Exits non-zero when anything fails.
 set -uo pipefail
@@ -65,6 +67,15 @@ if yapilandir_ve_derle build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOREL_FUZZ
   ctest_calistir build-fuzz -L fuzz || basarisiz=1
 else
   echo "derleme başarısız: build-fuzz"
+  basarisiz=1
+fi
+
+echo "== derleme: build-win (mingw-w64; testler Wine altında)"
+if yapilandir_ve_derle build-win -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake; then
+  echo "== testler: build-win"
+  ctest_calistir build-win || basarisiz=1
+else
+  echo "derleme başarısız: build-win"
   basarisiz=1
 fi
 

@@ -23,6 +23,9 @@ paketler=(
   # the Windows game client on Linux (Wine with its 64-bit loader) and the
   # cross compiler that builds the Windows stand-in client
   wine wine64 g++-mingw-w64-x86-64-posix
+  # the Windows build's tests: GoogleTest's sources, built with the cross
+  # compiler
+  googletest
 )
 # The machine's own Node.js comes with npm; Debian's is only a fallback.
 command -v npm >/dev/null 2>&1 || paketler+=(nodejs npm)

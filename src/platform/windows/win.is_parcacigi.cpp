@@ -1,0 +1,31 @@
+#include <process.h>
+
+#include <climits>
+
+#include "platform/is_parcacigi.hpp"
+#include "platform/windows/win.yardimci.hpp"
+
+namespace norel::platform {
+
+namespace {
+
+unsigned __stdcall yigin_girisi(void* veri) {
+  (*static_cast<std::function<void()>*>(veri))();
+  return 0;
+}
+
+}  // namespace
+
+bool ayri_yiginda_calistir(std::size_t yigin, std::function<void()> is) {
+  if (yigin > UINT_MAX) return false;
+  // The C runtime's own thread start, so that its per-thread state is set up;
+  // the size is a reservation, committed page by page as the stack grows.
+  const auto kimlik = _beginthreadex(nullptr, static_cast<unsigned>(yigin), yigin_girisi, &is,
+                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (kimlik == 0) return false;
+  Tanitici is_parcacigi(static_cast<Tanitici::Yerel>(kimlik));
+  WaitForSingleObject(win::tutamak(is_parcacigi), INFINITE);
+  return true;
+}
+
+}  // namespace norel::platform
