@@ -142,12 +142,22 @@ YolSonucu<GeciciDosya> GeciciDosya::olustur(const SinirliKlasor& klasor, std::st
   for (int deneme = 0; deneme < 100 && hata_no == EEXIST; ++deneme) {
     std::string ad = std::string(onek) + rastgele_ek();
     Tanitici t(::openat(lnx::fd(klasor.t_), ad.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (t) {
-      // Taken before anything is written; a new file has no other holder.
-      (void)::flock(lnx::fd(t), LOCK_EX | LOCK_NB);
+    if (!t) {
+      hata_no = errno;
+      continue;
+    }
+    // Locked before anything is written. A cleanup may have found the file
+    // in the instant between its creation and the lock: it then holds the
+    // lock, or has already removed the name (no links left). Either way
+    // the file is lost to it, and a new name is tried. A file system
+    // without advisory locks has no cleanup either.
+    struct stat st {};
+    const bool kilitli = ::flock(lnx::fd(t), LOCK_EX | LOCK_NB) == 0;
+    if (!kilitli && errno != EWOULDBLOCK) return GeciciDosya(klasor, std::move(ad), std::move(t), true);
+    if (kilitli && ::fstat(lnx::fd(t), &st) == 0 && st.st_nlink > 0) {
       return GeciciDosya(klasor, std::move(ad), std::move(t), true);
     }
-    hata_no = errno;
+    hata_no = EEXIST;
   }
   return std::unexpected(YolHatasi{YolHatasi::Tur::diger, lnx::sistem_aciklamasi(hata_no)});
 }
