@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
 
   olcum::baslik_yaz(olcum::bicim("Normal kontrol: %zu dosya, geçerli önbellek", adet));
   olcum::bilgi_yaz("önbellek dosyası",
-                   olcum::bicim("%llu KiB", static_cast<unsigned long long>(std::filesystem::file_size(oyun / norel::butunluk::onbellek_dosya_adi) / 1024)));
+                   olcum::bicim("%llu KiB", static_cast<unsigned long long>(std::filesystem::file_size(oyun / norel::butunluk::kOnbellekDosyaAdi) / 1024)));
   olcum::olcum_yaz("taban: yalın stat() döngüsü", t_stat);
   olcum::olcum_yaz("guncelleme_kontrol (tam komut)", t_kontrol);
   olcum::olcum_yaz("  önbellek yükleme", t_yukle);

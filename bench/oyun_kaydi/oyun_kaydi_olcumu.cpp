@@ -59,7 +59,7 @@ bool olc(const char* baslik, const fs::path& klasor, const fs::path& istemci) {
   bool hepsi_canli = kayitlar.size() == 20;
   norel::platform::SurecDenetcisi denetci;
   for (const auto& k : kayitlar) {
-    hepsi_canli = hepsi_canli && denetci.canli(k.surec, k.olusma, norel::oyun_kaydi::istemci_dosyasi_kucuk);
+    hepsi_canli = hepsi_canli && denetci.canli(k.surec, k.olusma, norel::oyun_kaydi::kIstemciDosyasiKucuk);
   }
 
   volatile std::size_t yutulan = 0;

@@ -79,15 +79,15 @@ bool guvenli_yol(std::string_view ad) {
 }
 
 bool baslatici_dosyasi(std::string_view anahtar) {
-  static constexpr std::array<std::string_view, 2> kok_adlari{onbellek_dosya_adi, kilit_dosya_adi};
+  static constexpr std::array<std::string_view, 2> kok_adlari{kOnbellekDosyaAdi, kKilitDosyaAdi};
   bool gecici = false;
   const YolSonu son =
-      yolu_gez(anahtar, "/", [&](std::string_view parca) { gecici = gecici || parca.ends_with(gecici_uzanti); });
+      yolu_gez(anahtar, "/", [&](std::string_view parca) { gecici = gecici || parca.ends_with(kGeciciUzanti); });
   if (gecici) return true;
   if (son.derinlik == 0) return false;
   // Each save of the cache writes a temporary file of its own whose name
   // starts with the twin's.
-  return std::ranges::find(kok_adlari, son.ilk) != kok_adlari.end() || son.ilk.starts_with(onbellek_gecici_adi);
+  return std::ranges::find(kok_adlari, son.ilk) != kok_adlari.end() || son.ilk.starts_with(kOnbellekGeciciAdi);
 }
 
 std::string guvensiz_yol_metni(std::string_view ad) {

@@ -15,10 +15,10 @@ namespace norel::butunluk {
 // The launcher's own files in the game folder: the verification cache, its
 // temporary twin, the download lock, and the ending of every download's
 // temporary file.
-inline constexpr std::string_view onbellek_dosya_adi = "norel_dogrulama.json";
-inline constexpr std::string_view onbellek_gecici_adi = "norel_dogrulama.json.yeni";
-inline constexpr std::string_view kilit_dosya_adi = "norel_indirme.kilit";
-inline constexpr std::string_view gecici_uzanti = "norel_indiriliyor";
+inline constexpr std::string_view kOnbellekDosyaAdi = "norel_dogrulama.json";
+inline constexpr std::string_view kOnbellekGeciciAdi = "norel_dogrulama.json.yeni";
+inline constexpr std::string_view kKilitDosyaAdi = "norel_indirme.kilit";
+inline constexpr std::string_view kGeciciUzanti = "norel_indiriliyor";
 
 // The same JSON form in the patch list, the cache's `liste` and the report's `eksik`.
 struct Kayit {

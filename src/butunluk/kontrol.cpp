@@ -60,9 +60,9 @@ Bekleyici gercek_bekleyici() {
 ortak::Sonuc<AlinanListe> yama_listesini_al(const std::string& adres, const std::string& etiket,
                                             const Bekleyici& bekle) {
   auto istemci = http::Istemci::kur(http::guncelleme_ayarlari());
-  if (!istemci) return ortak::hata(std::string(ortak::http::istemci_kurulamadi) + istemci.error());
+  if (!istemci) return ortak::hata(std::string(ortak::http::kIstemciKurulamadi) + istemci.error());
   std::string son_hata;
-  for (int k = 1; k <= liste_deneme_sayisi; ++k) {
+  for (int k = 1; k <= kListeDenemeSayisi; ++k) {
     if (k > 1) bekle(std::chrono::milliseconds(700 * (k - 1)));
     auto sonuc = bir_deneme(*istemci, adres, etiket);
     if (sonuc) return sonuc;

@@ -18,7 +18,7 @@ namespace norel::butunluk {
 using Bekleyici = std::function<void(std::chrono::milliseconds)>;
 Bekleyici gercek_bekleyici();
 
-inline constexpr int liste_deneme_sayisi = 3;
+inline constexpr int kListeDenemeSayisi = 3;
 
 struct AlinanListe {
   std::vector<Kayit> liste;

@@ -24,7 +24,7 @@ Onbellek onbellek_yukle(const std::filesystem::path& oyun_klasoru) {
 
 Onbellek onbellek_yukle(const norel::platform::SinirliKlasor& oyun_klasoru) {
   using norel::platform::YolHatasi;
-  auto metin = oyun_klasoru.hepsini_oku(onbellek_dosya_adi);
+  auto metin = oyun_klasoru.hepsini_oku(kOnbellekDosyaAdi);
   if (!metin) {
     // A missing cache is the normal first start; anything else in its place
     // (a folder, a pipe, a link, a file that cannot be read) is worth a line.
@@ -54,7 +54,7 @@ void onbellek_kaydet(const norel::platform::SinirliKlasor& oyun_klasoru, const O
   }
   // A check may save while a download saves too: each save writes its own
   // temporary file, and the last rename wins with a whole document.
-  auto gecici = norel::platform::GeciciDosya::olustur(oyun_klasoru, std::string(onbellek_gecici_adi) + ".");
+  auto gecici = norel::platform::GeciciDosya::olustur(oyun_klasoru, std::string(kOnbellekGeciciAdi) + ".");
   if (!gecici) {
     tani_yaz("Doğrulama önbelleği yazılamadı: " + gecici.error().metin);
     return;
@@ -68,7 +68,7 @@ void onbellek_kaydet(const norel::platform::SinirliKlasor& oyun_klasoru, const O
     return;
   }
   // The temporary file is removed when it could not be put in place.
-  if (auto t = gecici->yerine_koy(onbellek_dosya_adi); !t) {
+  if (auto t = gecici->yerine_koy(kOnbellekDosyaAdi); !t) {
     tani_yaz("Doğrulama önbelleği yerine konulamadı: " + t.error().metin);
   }
 }

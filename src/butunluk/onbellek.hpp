@@ -43,7 +43,7 @@ Onbellek onbellek_yukle(const std::filesystem::path& oyun_klasoru);
 Onbellek onbellek_yukle(const norel::platform::SinirliKlasor& oyun_klasoru);
 
 // Writes the whole text to a temporary file of this save's own beside the
-// cache (its name starts with `onbellek_gecici_adi` and a dot), readable by
+// cache (its name starts with `kOnbellekGeciciAdi` and a dot), readable by
 // its owner only, makes it durable and renames it over the cache, so the
 // cache file is always one whole document, also when two saves run at once.
 // Failures go to the standard error stream as one line and are not reported.

@@ -8,7 +8,7 @@ namespace norel::butunluk {
 
 namespace {
 
-constexpr std::size_t parca_boyu = 1024 * 1024;
+constexpr std::size_t kParcaBoyu = 1024 * 1024;
 
 struct MdSilici {
   void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
@@ -23,7 +23,7 @@ std::string hata_metni(std::string_view yol, std::string_view metin) {
 // a scan of many small files would otherwise spend most of its time
 // allocating and clearing a fresh megabyte for every file.
 unsigned char* okuma_tamponu() {
-  thread_local const auto tampon = std::make_unique_for_overwrite<unsigned char[]>(parca_boyu);
+  thread_local const auto tampon = std::make_unique_for_overwrite<unsigned char[]>(kParcaBoyu);
   return tampon.get();
 }
 
@@ -37,7 +37,7 @@ ortak::Sonuc<std::string> acik_dosya_ozeti(const norel::platform::Tanitici& dosy
   }
   unsigned char* const tampon = okuma_tamponu();
   for (;;) {
-    const auto okunan = norel::platform::oku(dosya, std::span(tampon, parca_boyu));
+    const auto okunan = norel::platform::oku(dosya, std::span(tampon, kParcaBoyu));
     if (!okunan) return ortak::hata(hata_metni(yol, okunan.error()));
     if (*okunan == 0) break;
     EVP_DigestUpdate(baglam.get(), tampon, *okunan);

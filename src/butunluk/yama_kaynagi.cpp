@@ -12,7 +12,7 @@ std::string yama_tabani() {
   if (const char* deger = std::getenv("VADEZ_IRAZ"); deger && ortak::gecerli_utf8(deger)) {
     aday = ortak::kirp(deger);
   }
-  if (aday.empty()) aday = std::string(ortak::http::varsayilan_servis_adresi) + "/patch";
+  if (aday.empty()) aday = std::string(ortak::http::kVarsayilanServisAdresi) + "/patch";
   while (!aday.empty() && aday.back() == '/') aday.pop_back();
   return aday;
 }

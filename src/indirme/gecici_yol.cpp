@@ -11,9 +11,9 @@ std::filesystem::path gecici_yol(const std::filesystem::path& hedef) {
   const auto nokta = ad.rfind('.');
   if (nokta == std::string::npos || nokta == 0) {
     ad += '.';
-    ad += butunluk::gecici_uzanti;
+    ad += butunluk::kGeciciUzanti;
   } else {
-    ad.replace(nokta + 1, std::string::npos, butunluk::gecici_uzanti);
+    ad.replace(nokta + 1, std::string::npos, butunluk::kGeciciUzanti);
   }
   return hedef.parent_path() / ad;
 }

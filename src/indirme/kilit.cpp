@@ -38,7 +38,7 @@ ortak::Sonuc<IndirmeKilidi> IndirmeKilidi::al(const std::filesystem::path&,
   // Only a regular file of that name serves: a link there is not followed
   // and a pipe does not hold the download. The lock belongs to this open of
   // the file, so a second download in this process is kept out as well.
-  auto acilan = klasor.ac_veya_olustur(kilit_dosya_adi, 0644);
+  auto acilan = klasor.ac_veya_olustur(kKilitDosyaAdi, 0644);
   platform::Tanitici dosya = acilan ? std::move(*acilan) : platform::Tanitici();
   if (dosya) {
     switch (platform::hemen_kilitle(dosya)) {

@@ -14,7 +14,7 @@
 
 namespace norel::indirme {
 
-using butunluk::kilit_dosya_adi;
+using butunluk::kKilitDosyaAdi;
 
 // The text when the folder is already being updated.
 std::string mesgul_metni();

@@ -23,7 +23,7 @@ using norel::platform::GeciciDosya;
 using norel::platform::SinirliKlasor;
 using norel::platform::YolHatasi;
 
-constexpr std::string_view kalici_hata_oneki =
+constexpr std::string_view kKaliciHataOneki =
     "4 denemede indirilemedi. Launcher'ı yeniden açınca tamamlanan dosyalar korunur. ";
 
 // A file placed in this run, for the cache.
@@ -93,7 +93,7 @@ class DosyaIndirici {
     const std::string hedef_adi = hedef.filename().string();
     const std::string gecici_adi = gecici.filename().string();
     std::string son_hata;
-    for (int k = 1; k <= dosya_deneme_sayisi; ++k) {
+    for (int k = 1; k <= kDosyaDenemeSayisi; ++k) {
       if (k > 1) bekle_(std::chrono::milliseconds(500 * (k - 1)));
       auto sonuc = dene(kayit, klasor, gecici_adi, gecici.string(), adres, ilerleme);
       if (sonuc) {
@@ -107,7 +107,7 @@ class DosyaIndirici {
       son_hata = std::move(sonuc.error().metin);
     }
     (void)klasor.sil(gecici_adi);
-    return ortak::hata(std::string(kalici_hata_oneki) + son_hata);
+    return ortak::hata(std::string(kKaliciHataOneki) + son_hata);
   }
 
  private:
@@ -187,7 +187,7 @@ ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, cons
                                  const butunluk::Rapor& rapor, const IlerlemeBildirici& bildir,
                                  const butunluk::Bekleyici& bekle, std::vector<Yerlesen>& yerlesenler) {
   auto istemci = http::Istemci::kur(http::indirme_ayarlari());
-  if (!istemci) return ortak::hata(std::string(ortak::http::istemci_kurulamadi) + istemci.error());
+  if (!istemci) return ortak::hata(std::string(ortak::http::kIstemciKurulamadi) + istemci.error());
 
   // A file that is already gone or a folder changes nothing.
   for (const auto& yol : rapor.silinecek) {

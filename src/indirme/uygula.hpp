@@ -19,7 +19,7 @@
 
 namespace norel::indirme {
 
-inline constexpr int dosya_deneme_sayisi = 4;
+inline constexpr int kDosyaDenemeSayisi = 4;
 
 // The payload of the page event "ilerleme".
 struct Ilerleme {

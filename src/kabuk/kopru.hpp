@@ -19,6 +19,6 @@ std::string_view kopru_kaynagi();
 std::string kopru_betigi(std::string_view anahtar, std::string_view tasiyici);
 
 // The text a refused caller receives.
-inline constexpr std::string_view kopru_reddi = "Bu sayfa köprüyü kullanamaz.";
+inline constexpr std::string_view kKopruReddi = "Bu sayfa köprüyü kullanamaz.";
 
 }  // namespace norel::kabuk

@@ -7,7 +7,7 @@ namespace norel::kimlik {
 std::optional<std::filesystem::path> uygulama_klasoru_yolu() {
   auto kok = platform::dolasan_veri_klasoru();
   if (!kok) return std::nullopt;
-  return *kok / platform::uygulama_klasoru_adi;
+  return *kok / platform::kUygulamaKlasoruAdi;
 }
 
 std::optional<std::filesystem::path> uygulama_klasoru() {

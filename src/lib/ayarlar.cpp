@@ -14,7 +14,7 @@ std::string servis_adresi_sec(std::optional<std::string_view> deger) {
     std::string kirpilmis = ortak::kirp(*deger);
     if (!kirpilmis.empty()) return kirpilmis;
   }
-  return std::string(ortak::http::varsayilan_servis_adresi);
+  return std::string(ortak::http::kVarsayilanServisAdresi);
 }
 
 CekirdekAyarlari ortamdan_ayarlar() {

@@ -42,13 +42,13 @@ namespace {
 
 int baslat(const BaslangicAdimlari& adimlar) {
   std::optional<ortak::Sonuc<kabuk::PencereAyari>> sonuc;
-  const bool calisti = adimlar.calistirici(yapilandirma_yigini, [&] { sonuc = adimlar.kur(); });
+  const bool calisti = adimlar.calistirici(kYapilandirmaYigini, [&] { sonuc = adimlar.kur(); });
   if (!calisti) durdur("unable to create thread with 8MiB stack");
   if (!sonuc) durdur("yapılandırma iş parçacığı sonuç vermedi");
   if (!*sonuc) {
     std::fprintf(stderr, "Uygulama yapılandırması kurulamadı: %s\n", sonuc->error().c_str());
     std::fflush(stderr);
-    return yapilandirma_hatasi_cikis;
+    return kYapilandirmaHatasiCikis;
   }
   if (auto kabuk = adimlar.kabuk(**sonuc); !kabuk) {
     durdur("Uygulama başlatılamadı: " + kabuk.error());

@@ -17,7 +17,7 @@ namespace norel {
 // The launcher's constant configuration.
 ortak::Sonuc<kabuk::PencereAyari> yapilandirma_kur();
 
-inline constexpr std::size_t yapilandirma_yigini = 8u * 1024u * 1024u;
+inline constexpr std::size_t kYapilandirmaYigini = 8u * 1024u * 1024u;
 
 // Runs `is` on a new thread whose stack is `yigin` bytes and waits for it.
 // False when the thread cannot be created (the work then has not run).
@@ -31,7 +31,7 @@ struct BaslangicAdimlari {
   std::function<ortak::Sonuc<void>(const kabuk::PencereAyari&)> kabuk;
 };
 
-inline constexpr int yapilandirma_hatasi_cikis = 101;
+inline constexpr int kYapilandirmaHatasiCikis = 101;
 
 // Returns the exit status: 0 after a normal close, 101 when the
 // configuration could not be built (one diagnostic line on stderr). A thread

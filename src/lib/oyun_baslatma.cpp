@@ -36,7 +36,7 @@ ortak::Sonuc<void> oyunu_baslat(JetonYuvasi& jeton_yuvasi, const BaslatmaOrtami&
 
   const auto klasor = ortam.oyun_klasoru();
   if (!klasor) return ortak::hata(klasor.error());
-  const std::filesystem::path istemci = *klasor / oyun_kaydi::istemci_dosyasi;
+  const std::filesystem::path istemci = *klasor / oyun_kaydi::kIstemciDosyasi;
   std::error_code hata;
   [[maybe_unused]] const auto bilgi = std::filesystem::status(istemci, hata);
   if (hata) return ortak::hata(std::string(kIstemciYok) + istemci.string());

@@ -6,7 +6,7 @@ namespace norel {
 
 ortak::Sonuc<ortak::http::Istemci> hesap_istemcisi_kur() {
   auto istemci = ortak::http::Istemci::kur(ortak::http::hesap_ayarlari());
-  if (!istemci) return ortak::hata(std::string(ortak::http::istemci_kurulamadi) + istemci.error());
+  if (!istemci) return ortak::hata(std::string(ortak::http::kIstemciKurulamadi) + istemci.error());
   return istemci;
 }
 

@@ -229,7 +229,7 @@ Ayarlar hesap_ayarlari() {
   a.durdurma = gecerli_durdurma();
   a.toplam_sure = std::chrono::seconds(20);
   a.yonlendirme = Yonlendirme::ayni_koken;
-  a.govde_siniri = hesap_govde_siniri;
+  a.govde_siniri = kHesapGovdeSiniri;
   return a;
 }
 
@@ -237,7 +237,7 @@ Ayarlar guncelleme_ayarlari() {
   Ayarlar a;
   a.durdurma = gecerli_durdurma();
   a.toplam_sure = std::chrono::seconds(30);
-  a.govde_siniri = yama_listesi_siniri;
+  a.govde_siniri = kYamaListesiSiniri;
   return a;
 }
 

@@ -76,16 +76,16 @@ class DurdurmaKapsami {
 std::stop_token gecerli_durdurma();
 
 // The player's text when a client cannot be built; the reason follows.
-inline constexpr std::string_view istemci_kurulamadi = "HTTP istemcisi kurulamadi: ";
+inline constexpr std::string_view kIstemciKurulamadi = "HTTP istemcisi kurulamadi: ";
 
 // Answers of the account API, the status and the announcements are small
 // records: 1 MiB is far beyond any real one.
-inline constexpr std::uint64_t hesap_govde_siniri = 1024 * 1024;
+inline constexpr std::uint64_t kHesapGovdeSiniri = 1024 * 1024;
 // The patch list names every file of the game in about 150 bytes each; a
 // client of a hundred thousand files makes a list of some 15 MB. 256 MiB
 // leaves room for well over a million entries and still keeps a broken or
 // hostile server from filling the memory.
-inline constexpr std::uint64_t yama_listesi_siniri = 256 * 1024 * 1024;
+inline constexpr std::uint64_t kYamaListesiSiniri = 256 * 1024 * 1024;
 
 // The account API and the status and announcement requests: 20 s in all,
 // same-origin redirects only, answers up to 1 MiB.
@@ -197,6 +197,6 @@ std::string zincir(const std::vector<std::string>& halkalar);
 std::string yolu_kodla(std::string_view adres);
 
 // The service's web origin, the default base address of the API.
-inline constexpr std::string_view varsayilan_servis_adresi = "https://norelvivoze.com";
+inline constexpr std::string_view kVarsayilanServisAdresi = "https://norelvivoze.com";
 
 }  // namespace norel::ortak::http

@@ -87,10 +87,10 @@ namespace ayrinti {
 // memory than the text itself could justify.
 template <class T>
 void yer_ayir(std::vector<T>& d, std::size_t ilk_bayt, std::size_t kalan) {
-  constexpr std::size_t en_az_eleman = 256;
+  constexpr std::size_t kEnAzEleman = 256;
   const std::size_t tahmin = kalan / std::max<std::size_t>(ilk_bayt, 1) + 2;
   const std::size_t tavan = 2 * kalan / sizeof(T);
-  if (tahmin >= en_az_eleman) d.reserve(std::min(tahmin, tavan));
+  if (tahmin >= kEnAzEleman) d.reserve(std::min(tahmin, tavan));
 }
 
 }  // namespace ayrinti

@@ -12,7 +12,7 @@ namespace norel::ortak::json {
 namespace {
 
 // Deeper documents are refused rather than risking the stack.
-constexpr int en_derin = 64;
+constexpr int kEnDerin = 64;
 
 bool bosluk_mu(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
@@ -169,7 +169,7 @@ bool Okuyucu::beklenen(char c, std::string_view aciklama) {
 
 bool Okuyucu::nesne_ac() {
   if (hatali()) return false;
-  if (derinlik_ >= en_derin) return hata("iç içe geçme çok derin");
+  if (derinlik_ >= kEnDerin) return hata("iç içe geçme çok derin");
   if (!beklenen('{', "nesne")) return false;
   ilk_bitleri_ |= (std::uint64_t{1} << derinlik_);
   ++derinlik_;
@@ -178,7 +178,7 @@ bool Okuyucu::nesne_ac() {
 
 bool Okuyucu::dizi_ac() {
   if (hatali()) return false;
-  if (derinlik_ >= en_derin) return hata("iç içe geçme çok derin");
+  if (derinlik_ >= kEnDerin) return hata("iç içe geçme çok derin");
   if (!beklenen('[', "dizi")) return false;
   ilk_bitleri_ |= (std::uint64_t{1} << derinlik_);
   ++derinlik_;

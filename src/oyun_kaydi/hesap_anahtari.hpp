@@ -11,7 +11,7 @@ std::string hesap_anahtari(std::string_view kullanici);
 
 // The client's file name, and the same in small letters for recognising its
 // processes.
-inline constexpr std::string_view istemci_dosyasi = "RarerAduvuz.exe";
-inline constexpr std::string_view istemci_dosyasi_kucuk = "rareraduvuz.exe";
+inline constexpr std::string_view kIstemciDosyasi = "RarerAduvuz.exe";
+inline constexpr std::string_view kIstemciDosyasiKucuk = "rareraduvuz.exe";
 
 }  // namespace norel::oyun_kaydi

@@ -28,7 +28,7 @@ std::vector<IstemciKaydi> OyunListesi::canli_kayitlar(const std::optional<std::f
   const auto okunan = kayitlar.size();
   platform::SurecDenetcisi denetci;
   std::erase_if(kayitlar, [&](const IstemciKaydi& k) {
-    return !denetci.canli(k.surec, k.olusma, istemci_dosyasi_kucuk);
+    return !denetci.canli(k.surec, k.olusma, kIstemciDosyasiKucuk);
   });
   // A file whose only fault is an unreadable line stays as it is: the check
   // runs every two seconds and must not write for nothing.

@@ -11,7 +11,7 @@
 namespace norel::platform {
 
 // The folder of the maker's programs under each per-user data folder.
-inline constexpr std::string_view uygulama_klasoru_adi = "ZiverEvorovez";
+inline constexpr std::string_view kUygulamaKlasoruAdi = "ZiverEvorovez";
 
 // The user's roaming application-data folder (settings that follow the
 // user). Not created here. None when the system cannot name it.

@@ -99,7 +99,7 @@ class CokmeTesti : public ::testing::Test {
   }
 
   fs::path oyun() const { return klasor_ / "oyun"; }
-  fs::path onbellek_yolu() const { return oyun() / norel::butunluk::onbellek_dosya_adi; }
+  fs::path onbellek_yolu() const { return oyun() / norel::butunluk::kOnbellekDosyaAdi; }
   fs::path gunluk() const { return klasor_ / "surucu.log"; }
 
   // Serves the files and keeps what the launcher should end up with.
@@ -164,7 +164,7 @@ class CokmeTesti : public ::testing::Test {
   // A save's temporary file: the cache's name, ".yeni." and a unique part.
   // One a killed save left behind is removed by the next save.
   static bool onbellek_gecicisi_mi(const std::string& ad) {
-    return ad.starts_with(std::string(norel::butunluk::onbellek_gecici_adi) + ".");
+    return ad.starts_with(std::string(norel::butunluk::kOnbellekGeciciAdi) + ".");
   }
 
   // What must hold at any moment, even right after a kill. Returns whether a
@@ -191,7 +191,7 @@ class CokmeTesti : public ::testing::Test {
         continue;
       }
       if (g.path().parent_path() == oyun() &&
-          (ad == norel::butunluk::onbellek_dosya_adi || onbellek_gecicisi_mi(ad) || ad == norel::indirme::kilit_dosya_adi)) {
+          (ad == norel::butunluk::kOnbellekDosyaAdi || onbellek_gecicisi_mi(ad) || ad == norel::indirme::kKilitDosyaAdi)) {
         continue;
       }
       ADD_FAILURE() << "beklenmeyen dosya: " << g.path();

@@ -346,7 +346,7 @@ TEST_F(Indirme, AyniKlasordeIkinciIndirmeReddedilir) {
   olay_kancasi_ = nullptr;
 
   // Another launcher holding the lock file of the folder.
-  const int fd = ::open((oyun_ / norel::indirme::kilit_dosya_adi).c_str(), O_RDWR | O_CREAT, 0644);
+  const int fd = ::open((oyun_ / norel::indirme::kKilitDosyaAdi).c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   auto baska = uygula(rapor_yap({a}));

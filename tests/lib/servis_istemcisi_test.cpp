@@ -193,7 +193,7 @@ TEST(ServisAdresi, ServiceBaseAddressFromTheEnvironment) {
     const char* deger;  // nullptr: unset
     std::string beklenen;
   };
-  const std::string varsayilan(norel::ortak::http::varsayilan_servis_adresi);
+  const std::string varsayilan(norel::ortak::http::kVarsayilanServisAdresi);
   const std::vector<Durum> durumlar = {
       {nullptr, varsayilan},
       {"", varsayilan},

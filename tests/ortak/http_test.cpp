@@ -257,8 +257,8 @@ TEST(Http, BodyCap) {
     EXPECT_EQ(y.error().curl_kodu, CURLE_FILESIZE_EXCEEDED);
     EXPECT_EQ(y.error().aciklama, "yanıt çok büyük (1000 bayt sınırı aşıldı)");
   }
-  EXPECT_EQ(norel::ortak::http::sinir_aciklamasi(norel::ortak::http::hesap_govde_siniri), "yanıt çok büyük (1 MiB sınırı aşıldı)");
-  EXPECT_EQ(norel::ortak::http::sinir_aciklamasi(norel::ortak::http::yama_listesi_siniri), "yanıt çok büyük (256 MiB sınırı aşıldı)");
+  EXPECT_EQ(norel::ortak::http::sinir_aciklamasi(norel::ortak::http::kHesapGovdeSiniri), "yanıt çok büyük (1 MiB sınırı aşıldı)");
+  EXPECT_EQ(norel::ortak::http::sinir_aciklamasi(norel::ortak::http::kYamaListesiSiniri), "yanıt çok büyük (256 MiB sınırı aşıldı)");
 }
 
 // A refused status goes first: the receiver sees the head of an answer

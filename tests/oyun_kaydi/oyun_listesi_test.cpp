@@ -128,7 +128,7 @@ TEST_F(OyunListesiTest, KayitCanliligiSurecZamanVeAdla) {
   };
   for (const auto& d : durumlar) {
     norel::platform::SurecDenetcisi denetci;
-    EXPECT_EQ(denetci.canli(d.kayit.surec, d.kayit.olusma, norel::oyun_kaydi::istemci_dosyasi_kucuk), d.canli) << d.ad;
+    EXPECT_EQ(denetci.canli(d.kayit.surec, d.kayit.olusma, norel::oyun_kaydi::kIstemciDosyasiKucuk), d.canli) << d.ad;
   }
   // The creation time is in Windows units: after 2020-01-01 and not in the future.
   EXPECT_GT(k.olusma, 132223104000000000ULL);

@@ -137,15 +137,15 @@ void yanit_gonder(int soket, const Karar& karar) {
   GovdeOkuyucu okuyucu(y.govde);
   std::vector<char> parca(64 * 1024);
   const bool hizli = !(a && tur == ArizaTuru::hiz);
-  std::size_t parca_boyu = parca.size();
+  std::size_t kParcaBoyu = parca.size();
   if (!hizli) {
     // About ten pieces a second, at least one byte each.
-    parca_boyu = static_cast<std::size_t>(std::clamp<std::uint64_t>(a->bayt_saniye / 10, 1, parca.size()));
+    kParcaBoyu = static_cast<std::size_t>(std::clamp<std::uint64_t>(a->bayt_saniye / 10, 1, parca.size()));
   }
   const auto baslangic = std::chrono::steady_clock::now();
   std::uint64_t giden = 0;
   while (giden < gonderilecek) {
-    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(parca_boyu, gonderilecek - giden));
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kParcaBoyu, gonderilecek - giden));
     if (!okuyucu.oku(giden, n, parca.data())) {
       sertce_kapat(soket);
       return;

@@ -62,7 +62,7 @@ void sayfa_ver(WebKitURISchemeRequest* istek, Uygulama* uyg) {
   GError* ham = nullptr;
   GUri* ayrik = g_uri_parse(adres, G_URI_FLAGS_NONE, &ham);
   GHata hata(ham);
-  const std::string beklenen_konak(sayfa_kaynagi.substr(sayfa_semasi.size() + 3));
+  const std::string beklenen_konak(kSayfaKaynagi.substr(kSayfaSemasi.size() + 3));
   const sayfa::Dosya* dosya = nullptr;
   if (ayrik) {
     const char* konak = g_uri_get_host(ayrik);
@@ -191,7 +191,7 @@ void iletiyi_isle(Uygulama* uyg, JSCValue* deger, WebKitScriptMessageReply* yani
   if (!kendi_sayfamizdan(*uyg, deger)) {
     const char* adres = uyg->gorunum ? webkit_web_view_get_uri(uyg->gorunum) : nullptr;
     std::fprintf(stderr, "Köprü iletisi reddedildi (%s)\n", adres ? adres : "");
-    cevap(ortak::hata(std::string(kopru_reddi)));
+    cevap(ortak::hata(std::string(kKopruReddi)));
     return;
   }
   auto istek = istek_oku(deger);
@@ -412,7 +412,7 @@ ortak::Sonuc<UygulamaSahibi> uygulama_olustur(const PencereAyari& ayar, std::spa
   // Ephemeral: the page comes from the executable and keeps its state in
   // script variables, so the web view has nothing worth keeping on disk.
   uyg->baglam = webkit_web_context_new_ephemeral();
-  const std::string sema(sayfa_semasi);
+  const std::string sema(kSayfaSemasi);
   webkit_web_context_register_uri_scheme(uyg->baglam, sema.c_str(), sayfa_istegi, uyg.get(), nullptr);
   auto* guvenlik = webkit_web_context_get_security_manager(uyg->baglam);
   webkit_security_manager_register_uri_scheme_as_secure(guvenlik, sema.c_str());
@@ -424,7 +424,7 @@ ortak::Sonuc<UygulamaSahibi> uygulama_olustur(const PencereAyari& ayar, std::spa
   const std::string tasiyici = std::string("(() => { const kanal = window.webkit.messageHandlers.") + kopru_kanali +
                                "; return (ileti) => kanal.postMessage(ileti); })()";
   const std::string betik = kopru_betigi(uyg->kopru_anahtari, tasiyici);
-  const std::string desen = std::string(sayfa_kaynagi) + "/*";
+  const std::string desen = std::string(kSayfaKaynagi) + "/*";
   const char* izinli[] = {desen.c_str(), nullptr};
   WebKitUserScript* kullanici_betigi =
       webkit_user_script_new(betik.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -507,7 +507,7 @@ ortak::Sonuc<void> calistir(Uygulama& uygulama) {
                    uyg);
   gtk_container_add(GTK_CONTAINER(pencere), GTK_WIDGET(gorunum));
 
-  const std::string adres = std::string(sayfa_kaynagi) + "/" + ayar.sayfa;
+  const std::string adres = std::string(kSayfaKaynagi) + "/" + ayar.sayfa;
   webkit_web_view_load_uri(gorunum, adres.c_str());
   if (ayar.gorunur) {
     gtk_widget_show_all(pencere);

@@ -7,9 +7,9 @@
 namespace norel::kabuk {
 
 // The address of a page file in the window: our own scheme, one host.
-inline constexpr std::string_view sayfa_semasi = "norel";
-inline constexpr std::string_view sayfa_konagi = "uygulama";
-inline constexpr std::string_view sayfa_kaynagi = "norel://uygulama";
+inline constexpr std::string_view kSayfaSemasi = "norel";
+inline constexpr std::string_view kSayfaKonagi = "uygulama";
+inline constexpr std::string_view kSayfaKaynagi = "norel://uygulama";
 
 // True for an address of the launcher's origin: scheme "norel", host
 // "uygulama", no user or port; any path, query or fragment.

@@ -16,7 +16,7 @@ namespace {
 
 // The first start in a fresh prefix waits for Wine to set the prefix up,
 // which takes tens of seconds on a slow machine; only this start waits.
-constexpr auto wine_bekleme = std::chrono::minutes(3);
+constexpr auto kWineBekleme = std::chrono::minutes(3);
 
 }  // namespace
 
@@ -38,7 +38,7 @@ ortak::Sonuc<Surec> istemci_baslat(const std::filesystem::path& istemci, const s
   // as the Windows splitting rules need.
   auto baslatilan = surec_baslat(*wine, argv, calisma_klasoru, lnx::wine_ortami(ortam, *onek));
   if (!baslatilan) return baslatilan;
-  return lnx::wine_istemcisini_bekle(std::move(*baslatilan), {istemci, argumanlar, calisma_klasoru}, wine_bekleme);
+  return lnx::wine_istemcisini_bekle(std::move(*baslatilan), {istemci, argumanlar, calisma_klasoru}, kWineBekleme);
 }
 
 }  // namespace norel::platform

@@ -492,7 +492,7 @@ class VarsayilanKoruma final : public Koruma {
 std::optional<std::filesystem::path> anahtar_dosyasi_yolu() {
   auto kok = yerel_veri_klasoru();
   if (!kok) return std::nullopt;
-  return *kok / uygulama_klasoru_adi / "koruma.anahtar";
+  return *kok / kUygulamaKlasoruAdi / "koruma.anahtar";
 }
 
 std::unique_ptr<Koruma> koruma_gizli_servis(std::string amac, uid_t kullanici, std::chrono::milliseconds sure) {

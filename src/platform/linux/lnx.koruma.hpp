@@ -31,7 +31,7 @@ inline constexpr std::size_t kEtiketUzunlugu = 16;
 
 // Attributes of the Secret Service item that holds the key.
 inline constexpr const char* kGizliSema = "com.norelvivoze.Launcher.Koruma";
-inline constexpr const char* kGizliUygulama = uygulama_klasoru_adi.data();
+inline constexpr const char* kGizliUygulama = kUygulamaKlasoruAdi.data();
 inline constexpr const char* kGizliAmac = "cihaz-korumasi";
 // How long one Secret Service request may take before the launcher gives up
 // on it (a service that never answers, or an unlock prompt nobody answers).

@@ -36,8 +36,8 @@ namespace norel::platform {
 namespace {
 
 // Windows counts from 1601-01-01 in 100 ns steps; this is the Unix epoch there.
-constexpr std::uint64_t unix_epoch_windows = 116444736000000000ULL;
-constexpr std::uint64_t windows_saniye = 10000000ULL;
+constexpr std::uint64_t kUnixEpochWindows = 116444736000000000ULL;
+constexpr std::uint64_t kWindowsSaniye = 10000000ULL;
 
 // Reads a small file of /proc whole. These files are made at the first read,
 // so one read that returns less than the buffer has all of it.
@@ -108,8 +108,8 @@ std::optional<std::uint64_t> windows_zamani(std::uint64_t tik, std::optional<std
   const long saniyedeki_tik = ::sysconf(_SC_CLK_TCK);
   if (!acilis || saniyedeki_tik <= 0) return std::nullopt;
   const auto hz = static_cast<std::uint64_t>(saniyedeki_tik);
-  const auto kesir = static_cast<unsigned __int128>(tik % hz) * windows_saniye / hz;
-  return unix_epoch_windows + (*acilis + tik / hz) * windows_saniye + static_cast<std::uint64_t>(kesir);
+  const auto kesir = static_cast<unsigned __int128>(tik % hz) * kWindowsSaniye / hz;
+  return kUnixEpochWindows + (*acilis + tik / hz) * kWindowsSaniye + static_cast<std::uint64_t>(kesir);
 }
 
 // Children let go while running, waiting to be collected. At most one entry
@@ -151,7 +151,7 @@ Birakilanlar& birakilanlar() {
 
 // The tag the kernel puts after the path of an executable that was replaced
 // or deleted while it runs (a game update may replace the client's file).
-constexpr std::string_view silinmis_eki = " (deleted)";
+constexpr std::string_view kSilinmisEki = " (deleted)";
 
 }  // namespace
 
@@ -315,13 +315,13 @@ bool SurecDenetcisi::canli(std::uint32_t kimlik, std::uint64_t olusma, std::stri
   const auto simdiki = windows_zamani(d->baslangic_tik, durum_->acilis);
   if (!simdiki) return false;
   const auto fark = *simdiki > olusma ? *simdiki - olusma : olusma - *simdiki;
-  if (fark > olusma_toleransi) return false;
+  if (fark > kOlusmaToleransi) return false;
 
   char yol[4096];
   const ssize_t n = ::readlink(("/proc/" + std::to_string(kimlik) + "/exe").c_str(), yol, sizeof yol);
   if (n <= 0 || static_cast<std::size_t>(n) >= sizeof yol) return false;
   std::string_view goruntu(yol, static_cast<std::size_t>(n));
-  if (goruntu.ends_with(silinmis_eki)) goruntu.remove_suffix(silinmis_eki.size());
+  if (goruntu.ends_with(kSilinmisEki)) goruntu.remove_suffix(kSilinmisEki.size());
   if (ortak::ascii_kucuk_harf(goruntu).ends_with(dosya_adi_kucuk)) return true;
   // A Windows client runs under Wine: the executable is Wine's loader.
   return lnx::wine_istemcisi_mi(kimlik, goruntu, d->ad, dosya_adi_kucuk);

@@ -33,6 +33,6 @@ void acilis_kaynagi_ayarla(AcilisKaynagi kaynak);
 // How far a recomputed creation time may lie from the recorded one, in
 // Windows file-time units: a few seconds, far below the time a process id
 // takes to come round again to another program that also runs the client.
-inline constexpr std::uint64_t olusma_toleransi = 5ULL * 10000000ULL;
+inline constexpr std::uint64_t kOlusmaToleransi = 5ULL * 10000000ULL;
 
 }  // namespace norel::platform

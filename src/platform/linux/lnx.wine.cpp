@@ -60,10 +60,10 @@ std::string_view son_parca(std::string_view yol) {
 }
 
 // The kernel keeps at most 15 bytes of a command name.
-constexpr std::size_t komut_adi_siniri = 15;
+constexpr std::size_t kKomutAdiSiniri = 15;
 
 bool ad_istemcinin(std::string_view ad, std::string_view dosya_adi_kucuk) {
-  return ortak::ascii_kucuk_harf(ad) == dosya_adi_kucuk.substr(0, komut_adi_siniri);
+  return ortak::ascii_kucuk_harf(ad) == dosya_adi_kucuk.substr(0, kKomutAdiSiniri);
 }
 
 // The NUL-separated words of a command line. Wine rewrites its own argument
@@ -216,7 +216,7 @@ std::optional<std::filesystem::path> programi_bul(std::string_view ad) {
 std::optional<std::filesystem::path> wine_oneki() {
   const auto veri = yerel_veri_klasoru();
   if (!veri) return std::nullopt;
-  return *veri / uygulama_klasoru_adi / "wine";
+  return *veri / kUygulamaKlasoruAdi / "wine";
 }
 
 std::vector<std::string> wine_ortami(const std::vector<std::string>& ortam, const std::filesystem::path& onek) {
@@ -277,7 +277,7 @@ ortak::Sonuc<Surec> wine_istemcisini_bekle(Surec baslatilan, const WineIstemcisi
   // After the started process has ended, a client it handed over to must show
   // up soon; without one the start has failed.
   std::optional<Saat::time_point> bitti;
-  constexpr auto devir_suresi = std::chrono::seconds(3);
+  constexpr auto kDevirSuresi = std::chrono::seconds(3);
   for (int tur = 0;; ++tur) {
     const pid_t kendi = static_cast<pid_t>(baslatilan.kimlik());
     if (!bitti && aday_mi(kendi, imza) == Aday::istemci) return baslatilan;
@@ -288,7 +288,7 @@ ortak::Sonuc<Surec> wine_istemcisini_bekle(Surec baslatilan, const WineIstemcisi
       if (t.yolda && bitti) bitti = Saat::now();
     }
     if (!bitti && !baslatilan.calisiyor()) bitti = Saat::now();
-    if (bitti && Saat::now() - *bitti > devir_suresi)
+    if (bitti && Saat::now() - *bitti > kDevirSuresi)
       return ortak::hata(std::string("Wine oyun istemcisini başlatamadı."));
     if (Saat::now() > son) return ortak::hata(std::string("Wine oyun istemcisini zamanında başlatamadı."));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -26,13 +26,13 @@ namespace {
 
 // One ReadFile or WriteFile moves at most a DWORD's worth; a gigabyte keeps
 // each call well inside it.
-constexpr std::size_t en_cok_parca = std::size_t{1} << 30;
+constexpr std::size_t kEnCokParca = std::size_t{1} << 30;
 
 }  // namespace
 
 ortak::Sonuc<std::size_t> oku(const Tanitici& dosya, std::span<unsigned char> tampon) {
   DWORD okunan = 0;
-  const auto istenen = static_cast<DWORD>(std::min(tampon.size(), en_cok_parca));
+  const auto istenen = static_cast<DWORD>(std::min(tampon.size(), kEnCokParca));
   if (!ReadFile(win::tutamak(dosya), tampon.data(), istenen, &okunan, nullptr)) {
     const DWORD hata = GetLastError();
     // The writer of a pipe closed its end: that is the end of the data.
@@ -45,7 +45,7 @@ ortak::Sonuc<std::size_t> oku(const Tanitici& dosya, std::span<unsigned char> ta
 ortak::Sonuc<void> hepsini_yaz(const Tanitici& dosya, std::span<const unsigned char> veri) {
   while (!veri.empty()) {
     DWORD yazilan = 0;
-    const auto parca = static_cast<DWORD>(std::min(veri.size(), en_cok_parca));
+    const auto parca = static_cast<DWORD>(std::min(veri.size(), kEnCokParca));
     if (!WriteFile(win::tutamak(dosya), veri.data(), parca, &yazilan, nullptr)) return win::sistem_hatasi();
     if (yazilan == 0) return ortak::hata(std::string("yazma işlemi hiç bayt kabul etmedi"));
     veri = veri.subspan(yazilan);

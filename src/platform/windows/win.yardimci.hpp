@@ -45,9 +45,9 @@ inline std::uint64_t sayi(const FILETIME& zaman) {
 
 // Whole milliseconds since the Unix epoch; 0 before it.
 inline std::uint64_t ms_zamani(const FILETIME& zaman) {
-  constexpr std::uint64_t unix_epoch = 116444736000000000ULL;
+  constexpr std::uint64_t kUnixEpoch = 116444736000000000ULL;
   const std::uint64_t t = sayi(zaman);
-  return t < unix_epoch ? 0 : (t - unix_epoch) / 10000u;
+  return t < kUnixEpoch ? 0 : (t - kUnixEpoch) / 10000u;
 }
 
 }  // namespace norel::platform::win
