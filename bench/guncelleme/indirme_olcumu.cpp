@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
   const auto rapor_buyuk = gecici / "rapor_buyuk.json";
   const auto rapor_kucuk = gecici / "rapor_kucuk.json";
   destek::dosya_yaz(rapor_buyuk, norel::ortak::json::yaz(rapor_yap("Data\\buyuk.bin", mib << 20, md5_buyuk, "buyuk")));
-  destek::dosya_yaz(rapor_kucuk, norel::ortak::json::yaz(rapor_yap("Data\\kucuk.bin", kucuk_mib << 20, md5_kucuk, "kucuk")));
+  destek::dosya_yaz(rapor_kucuk,
+                    norel::ortak::json::yaz(rapor_yap("Data\\kucuk.bin", kucuk_mib << 20, md5_kucuk, "kucuk")));
 
   const auto oyun = gecici / "oyun";
   const auto curl_hedef = gecici / "curl.bin";
@@ -173,17 +174,19 @@ int main(int argc, char** argv) {
   olcum::bilgi_yaz(olcum::bicim("VmHWM, %zu MiB", kucuk_mib), olcum::bicim("%.1f MiB", son_kucuk.vmhwm_kib / 1024.0));
   olcum::bilgi_yaz(olcum::bicim("ilerleme olayı, %zu MiB", mib),
                    olcum::bicim("%llu (ortalama parça %.1f KiB)", static_cast<unsigned long long>(son_buyuk.olay),
-                               son_buyuk.olay > 1 ? bayt / static_cast<double>(son_buyuk.olay - 1) / 1024.0 : 0.0));
+                                son_buyuk.olay > 1 ? bayt / static_cast<double>(son_buyuk.olay - 1) / 1024.0 : 0.0));
   olcum::bilgi_yaz(olcum::bicim("ilerleme olayı, %zu MiB", kucuk_mib), std::to_string(son_kucuk.olay));
   const double hwm_mib = son_buyuk.vmhwm_kib / 1024.0;
-  const double fark_mib = (static_cast<double>(son_buyuk.vmhwm_kib) - static_cast<double>(son_kucuk.vmhwm_kib)) / 1024.0;
+  const double fark_mib =
+      (static_cast<double>(son_buyuk.vmhwm_kib) - static_cast<double>(son_kucuk.vmhwm_kib)) / 1024.0;
   olcum::sonuc_yaz("indirme: hız / curl+md5sum", olcum::ondalik(oran) + "x", ">= 1.0x", oran >= 1.0);
   olcum::sonuc_yaz("indirme: hız / curl+md5sum+sync", olcum::ondalik(oran_sync) + "x", ">= 1.0x (başvuru)",
                    oran_sync >= 1.0);
   olcum::sonuc_yaz(olcum::bicim("indirme: VmHWM %zu MiB", mib), olcum::ondalik(hwm_mib, 1) + " MiB", "< 64 MiB",
                    hwm_mib < 64);
-  olcum::sonuc_yaz(olcum::bicim("indirme: VmHWM farkı %zu - %zu MiB", mib, kucuk_mib), olcum::ondalik(fark_mib, 1) + " MiB",
-                   "~0 (< 4 MiB)", fark_mib < 4);
-  olcum::sonuc_yaz(olcum::bicim("indirme: ilerleme olayı (%zu MiB)", mib), std::to_string(son_buyuk.olay), "sayılır", true);
+  olcum::sonuc_yaz(olcum::bicim("indirme: VmHWM farkı %zu - %zu MiB", mib, kucuk_mib),
+                   olcum::ondalik(fark_mib, 1) + " MiB", "~0 (< 4 MiB)", fark_mib < 4);
+  olcum::sonuc_yaz(olcum::bicim("indirme: ilerleme olayı (%zu MiB)", mib), std::to_string(son_buyuk.olay), "sayılır",
+                   true);
   return 0;
 }

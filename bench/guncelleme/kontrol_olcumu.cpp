@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     const std::size_t boy = 256 + (i * 7919) % 8000;
     const std::string_view icerik(kaynak.data() + (i * 131) % 8000, boy);
     norel::butunluk::Kayit k{0, olcum::bicim("Data\\Bolum%03zu\\Dosya_%06zu.dat", i % 200, i), boy,
-                      destek::md5_onaltilik(icerik), olcum::bicim("u%06zu", i)};
+                             destek::md5_onaltilik(icerik), olcum::bicim("u%06zu", i)};
     const auto yol = norel::butunluk::hedef_yol(oyun, norel::butunluk::goreli_yol(k.name));
     if (!destek::dosya_yaz(yol, icerik)) olcum::dur("dosya yazılamadı: " + yol.string());
     yollar.push_back(yol.string());
@@ -145,8 +145,10 @@ int main(int argc, char** argv) {
   }
 
   olcum::baslik_yaz(olcum::bicim("Normal kontrol: %zu dosya, geçerli önbellek", adet));
-  olcum::bilgi_yaz("önbellek dosyası",
-                   olcum::bicim("%llu KiB", static_cast<unsigned long long>(std::filesystem::file_size(oyun / norel::butunluk::kOnbellekDosyaAdi) / 1024)));
+  olcum::bilgi_yaz(
+      "önbellek dosyası",
+      olcum::bicim("%llu KiB", static_cast<unsigned long long>(
+                                   std::filesystem::file_size(oyun / norel::butunluk::kOnbellekDosyaAdi) / 1024)));
   olcum::olcum_yaz("taban: yalın stat() döngüsü", t_stat);
   olcum::olcum_yaz("guncelleme_kontrol (tam komut)", t_kontrol);
   olcum::olcum_yaz("  önbellek yükleme", t_yukle);

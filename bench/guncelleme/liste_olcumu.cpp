@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
     }));
     t_simd_kayit.push_back(olcum::sure([&] {
       simdjson::dom::element kok;
-      if (ayristirici.parse(dolgulu).get(kok) || !simdjson_kayitlar(kok, simd_kayitlar)) olcum::dur("simdjson okuyamadı");
+      if (ayristirici.parse(dolgulu).get(kok) || !simdjson_kayitlar(kok, simd_kayitlar))
+        olcum::dur("simdjson okuyamadı");
     }));
     t_kurma.push_back(olcum::sure([&] {
       std::vector<norel::butunluk::Kayit> kopya;

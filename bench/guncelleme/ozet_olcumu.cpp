@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < adet; ++i) {
     olcum::rastgele_doldur(icerik, i + 1);
     norel::butunluk::Kayit k{0, olcum::bicim("Data/Paket%03zu.pak", i), dosya_boyu, destek::md5_onaltilik(icerik),
-                      olcum::bicim("p%03zu", i)};
+                             olcum::bicim("p%03zu", i)};
     const auto yol = oyun / k.name;
     if (!destek::dosya_yaz(yol, icerik)) olcum::dur("dosya yazılamadı: " + yol.string());
     yollar.push_back(yol.string());

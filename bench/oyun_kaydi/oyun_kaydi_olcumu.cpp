@@ -63,11 +63,13 @@ bool olc(const char* baslik, const fs::path& klasor, const fs::path& istemci) {
   }
 
   volatile std::size_t yutulan = 0;
-  const double taban = medyan_us(21, 200, [&] { yutulan = yutulan + norel::oyun_kaydi::kayit_dosyasini_oku(kayit).size(); });
+  const double taban =
+      medyan_us(21, 200, [&] { yutulan = yutulan + norel::oyun_kaydi::kayit_dosyasini_oku(kayit).size(); });
   const double kontrol = medyan_us(21, 100, [&] { yutulan = yutulan + liste.calisiyor("baskasi"); });
   const double bulunan = medyan_us(21, 100, [&] { yutulan = yutulan + liste.calisiyor("oyuncu19"); });
 
-  std::printf("oyun_calisiyor, 20 canlı %s kayıt (%s)\n", baslik, hepsi_canli ? "hepsi canlı" : "UYARI: kayıtlar canlı değil");
+  std::printf("oyun_calisiyor, 20 canlı %s kayıt (%s)\n", baslik,
+              hepsi_canli ? "hepsi canlı" : "UYARI: kayıtlar canlı değil");
   std::printf("  taban: dosyayı okuyup çözmek      %8.1f µs\n", taban);
   std::printf("  kontrol, hesap dosyada yok       %8.1f µs  (tabanın %.1f katı, hedef < 1000 µs)\n", kontrol,
               kontrol / taban);
@@ -100,14 +102,16 @@ int main() {
   const fs::path hazir = NOREL_WINE_ONEKI;
   if (!fs::exists(hazir / ".hazir")) {
     std::printf("(Wine öneki kuruluyor: %s)\n", hazir.c_str());
-    [[maybe_unused]] const int r = std::system(("'" NOREL_ONEK_HAZIRLA "' '" + hazir.string() + "' >/dev/null").c_str());
+    [[maybe_unused]] const int r =
+        std::system(("'" NOREL_ONEK_HAZIRLA "' '" + hazir.string() + "' >/dev/null").c_str());
   }
   if (fs::exists(hazir / ".hazir")) {
     const fs::path wine_klasoru = kok / "wine";
     const fs::path onek = kok / "veri" / "ZiverEvorovez" / "wine";
     fs::create_directories(wine_klasoru);
     fs::create_directories(onek.parent_path());
-    fs::copy(hazir, onek, fs::copy_options::recursive | fs::copy_options::create_hard_links | fs::copy_options::copy_symlinks);
+    fs::copy(hazir, onek,
+             fs::copy_options::recursive | fs::copy_options::create_hard_links | fs::copy_options::copy_symlinks);
     ::setenv("XDG_DATA_HOME", (kok / "veri").c_str(), 1);
     fs::copy_file(NOREL_WINDOWS_ISTEMCI, wine_klasoru / "RarerAduvuz.exe");
     tamam = olc("Wine", wine_klasoru, wine_klasoru / "RarerAduvuz.exe") && tamam;

@@ -207,9 +207,9 @@ struct Dizi {
 double en_cok(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
 void satir_yaz(std::string_view ad, const std::vector<double>& v, double carpan, const char* birim) {
-  olcum::bilgi_yaz(ad, olcum::bicim("ortanca %8.1f %s   en az %8.1f   en çok %8.1f   (%zu çalıştırma)",
-                                    olcum::ortanca(v) * carpan, birim, olcum::en_az(v) * carpan,
-                                    en_cok(v) * carpan, v.size()));
+  olcum::bilgi_yaz(
+      ad, olcum::bicim("ortanca %8.1f %s   en az %8.1f   en çok %8.1f   (%zu çalıştırma)", olcum::ortanca(v) * carpan,
+                       birim, olcum::en_az(v) * carpan, en_cok(v) * carpan, v.size()));
 }
 
 }  // namespace
@@ -226,15 +226,15 @@ int main(int argc, char** argv) {
   // bus starts for them, point at the temporary place.
   const fs::path ev = kok / "ev";
   const std::map<std::string, fs::path> evler{{"HOME", ev},
-                                               {"XDG_CONFIG_HOME", ev / ".config"},
-                                               {"XDG_DATA_HOME", ev / ".local/share"},
-                                               {"XDG_CACHE_HOME", ev / ".cache"}};
+                                              {"XDG_CONFIG_HOME", ev / ".config"},
+                                              {"XDG_DATA_HOME", ev / ".local/share"},
+                                              {"XDG_CACHE_HOME", ev / ".cache"}};
   for (const auto& [ad, yol] : evler) {
     fs::create_directories(yol);
     ::setenv(ad.c_str(), yol.c_str(), 1);
   }
-  if (olcum::calistir({"dbus-update-activation-environment", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                       "XDG_CACHE_HOME"}) != 0) {
+  if (olcum::calistir(
+          {"dbus-update-activation-environment", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) != 0) {
     olcum::dur("dbus-update-activation-environment başarısız");
   }
 
@@ -288,8 +288,8 @@ int main(int argc, char** argv) {
   olcum::baslik_yaz("Pencere: başlangıç ve bellek");
   satir_yaz("launcher: açılıştan cihaz/giris isteğine", biz.baslangic, 1e3, "ms");
   satir_yaz("taban: açılıştan isteğe", tb.baslangic, 1e3, "ms");
-  satir_yaz(olcum::bicim("launcher: PSS toplamı, %llds boşta", static_cast<long long>(bosta.count())), biz.bellek,
-            1, "MiB");
+  satir_yaz(olcum::bicim("launcher: PSS toplamı, %llds boşta", static_cast<long long>(bosta.count())), biz.bellek, 1,
+            "MiB");
   satir_yaz("taban: PSS toplamı", tb.bellek, 1, "MiB");
   const double oran_bas = olcum::ortanca(biz.baslangic) / olcum::ortanca(tb.baslangic);
   const double oran_bel = olcum::ortanca(biz.bellek) / olcum::ortanca(tb.bellek);

@@ -12,9 +12,9 @@ namespace {
 // Where a walk over a path's parts ended, as a walk on disk would: empty
 // parts and "." stay in place, ".." goes back one part.
 struct YolSonu {
-  std::size_t derinlik = 0;      // parts below the start
-  std::string_view ilk;          // the part at depth one, when there is one
-  bool disari_cikti = false;     // a ".." went above the start (and was ignored)
+  std::size_t derinlik = 0;   // parts below the start
+  std::string_view ilk;       // the part at depth one, when there is one
+  bool disari_cikti = false;  // a ".." went above the start (and was ignored)
 };
 
 // Walks `yol` split at any of `ayiricilar`, calling `islem` with every part
@@ -28,8 +28,10 @@ YolSonu yolu_gez(std::string_view yol, std::string_view ayiricilar, Islem&& isle
     bas = bitis + 1;
     if (parca.empty() || parca == ".") continue;
     if (parca == "..") {
-      if (son.derinlik == 0) son.disari_cikti = true;
-      else --son.derinlik;
+      if (son.derinlik == 0)
+        son.disari_cikti = true;
+      else
+        --son.derinlik;
       continue;
     }
     if (son.derinlik++ == 0) son.ilk = parca;
@@ -60,7 +62,7 @@ bool oyuncu_dosyasi(std::string_view anahtar) {
   static constexpr std::array<std::string_view, 8> tam_adlar{
       "mouse.cfg",   "dravik.cfg",        "locale.cfg",           "syserr.txt",
       "channel.inf", "patcher_md5.cache", "norel_dogrulama.json", "shop/search_history.json"};
-  static constexpr std::array<std::string_view, 6> onekler{"userdata/", "log/",    "logs/",
+  static constexpr std::array<std::string_view, 6> onekler{"userdata/",   "log/",    "logs/",
                                                            "screenshot/", "upload/", "syserr"};
   if (std::ranges::find(tam_adlar, anahtar) != tam_adlar.end()) return true;
   if (std::ranges::any_of(onekler, [&](std::string_view o) { return anahtar.starts_with(o); })) return true;

@@ -90,10 +90,9 @@ ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru
   // so the list can be lent to it.
   ortak::Sonuc<TaramaSonucu> tarama;
   try {
-    auto is = std::async(std::launch::async, [&oyun_klasoru, &liste = onbellek.liste,
-                                              kayitlar = std::move(onbellek.dosyalar), tam]() mutable {
-      return tara(oyun_klasoru, liste, std::move(kayitlar), tam);
-    });
+    auto is =
+        std::async(std::launch::async, [&oyun_klasoru, &liste = onbellek.liste, kayitlar = std::move(onbellek.dosyalar),
+                                        tam]() mutable { return tara(oyun_klasoru, liste, std::move(kayitlar), tam); });
     tarama = is.get();
   } catch (const std::exception& e) {
     return ortak::hata(std::string("Kontrol tamamlanamadı: ") + e.what());

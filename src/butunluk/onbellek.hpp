@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "butunluk/kayit.hpp"
-#include "platform/sinirli_klasor.hpp"
 #include "ortak/json.hpp"
+#include "platform/sinirli_klasor.hpp"
 
 namespace norel::butunluk {
 
@@ -58,13 +58,14 @@ bool giris_gecerli(const Giris& giris, const Kayit& kayit, const norel::platform
 
 template <>
 struct norel::ortak::json::Tanim<norel::butunluk::Giris> {
-  static constexpr auto alanlar = std::tuple{zorunlu("b", &norel::butunluk::Giris::b), zorunlu("z", &norel::butunluk::Giris::z),
-                                             zorunlu("m", &norel::butunluk::Giris::m)};
+  static constexpr auto alanlar =
+      std::tuple{zorunlu("b", &norel::butunluk::Giris::b), zorunlu("z", &norel::butunluk::Giris::z),
+                 zorunlu("m", &norel::butunluk::Giris::m)};
 };
 
 template <>
 struct norel::ortak::json::Tanim<norel::butunluk::Onbellek> {
-  static constexpr auto alanlar =
-      std::tuple{alan("surum", &norel::butunluk::Onbellek::surum), alan("zaman", &norel::butunluk::Onbellek::zaman),
-                 alan("liste", &norel::butunluk::Onbellek::liste), alan("dosyalar", &norel::butunluk::Onbellek::dosyalar)};
+  static constexpr auto alanlar = std::tuple{
+      alan("surum", &norel::butunluk::Onbellek::surum), alan("zaman", &norel::butunluk::Onbellek::zaman),
+      alan("liste", &norel::butunluk::Onbellek::liste), alan("dosyalar", &norel::butunluk::Onbellek::dosyalar)};
 };

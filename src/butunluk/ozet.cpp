@@ -29,7 +29,6 @@ unsigned char* okuma_tamponu() {
 
 // The digest of a file opened for reading; errors name `yol`.
 ortak::Sonuc<std::string> acik_dosya_ozeti(const norel::platform::Tanitici& dosya, std::string_view yol) {
-
   // The digest context is reused the same way; every file starts it anew.
   thread_local const MdBaglami baglam(EVP_MD_CTX_new());
   if (!baglam || EVP_DigestInit_ex(baglam.get(), EVP_md5(), nullptr) != 1) {
@@ -44,7 +43,8 @@ ortak::Sonuc<std::string> acik_dosya_ozeti(const norel::platform::Tanitici& dosy
   }
   unsigned char ozet[EVP_MAX_MD_SIZE];
   unsigned int uzunluk = 0;
-  if (EVP_DigestFinal_ex(baglam.get(), ozet, &uzunluk) != 1) return ortak::hata(std::string(yol) + ": MD5 hesaplanamadı");
+  if (EVP_DigestFinal_ex(baglam.get(), ozet, &uzunluk) != 1)
+    return ortak::hata(std::string(yol) + ": MD5 hesaplanamadı");
 
   static constexpr char onaltilik[] = "0123456789abcdef";
   std::string metin;

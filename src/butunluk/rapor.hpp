@@ -27,11 +27,10 @@ template <>
 struct norel::ortak::json::Tanim<norel::butunluk::Rapor> {
   // The page hands it back as an object.
   static constexpr bool yalniz_nesne = true;
-  static constexpr auto alanlar =
-      std::tuple{alan("eksik", &norel::butunluk::Rapor::eksik),
-                 alan("silinecek", &norel::butunluk::Rapor::silinecek),
-                 alan("toplam_bayt", &norel::butunluk::Rapor::toplam_bayt),
-                 alan("kontrol_edilen", &norel::butunluk::Rapor::kontrol_edilen),
-                 alan("hash_edilen", &norel::butunluk::Rapor::hash_edilen),
-                 alan("atlanan_bayt", &norel::butunluk::Rapor::atlanan_bayt)};
+  static constexpr auto alanlar = std::tuple{alan("eksik", &norel::butunluk::Rapor::eksik),
+                                             alan("silinecek", &norel::butunluk::Rapor::silinecek),
+                                             alan("toplam_bayt", &norel::butunluk::Rapor::toplam_bayt),
+                                             alan("kontrol_edilen", &norel::butunluk::Rapor::kontrol_edilen),
+                                             alan("hash_edilen", &norel::butunluk::Rapor::hash_edilen),
+                                             alan("atlanan_bayt", &norel::butunluk::Rapor::atlanan_bayt)};
 };

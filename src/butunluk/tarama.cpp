@@ -124,8 +124,8 @@ struct Hesaplanan {
 // Walks the list; `Harita` is const when the caller keeps the old records,
 // in which case the accepted ones are copied instead of moved across.
 template <class Harita>
-ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste, Harita& eski_kayitlar,
-                     bool tam) {
+ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
+                                   Harita& eski_kayitlar, bool tam) {
   using Dizin = KayitDizini<decltype(eski_kayitlar.begin())>;
   constexpr bool tasinir = !std::is_const_v<Harita>;
 

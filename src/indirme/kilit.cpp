@@ -6,9 +6,7 @@
 
 namespace norel::indirme {
 
-std::string mesgul_metni() {
-  return "Bu oyun klasöründe zaten bir güncelleme indiriliyor. Önce onun bitmesini bekle.";
-}
+std::string mesgul_metni() { return "Bu oyun klasöründe zaten bir güncelleme indiriliyor. Önce onun bitmesini bekle."; }
 
 IndirmeKayitlari::Kayit::Kayit(IndirmeKayitlari* kayitlar, std::string anahtar)
     : kayitlar_(kayitlar), anahtar_(std::move(anahtar)) {}

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "butunluk/kayit.hpp"
-#include "platform/sinirli_klasor.hpp"
 #include "ortak/sonuc.hpp"
+#include "platform/sinirli_klasor.hpp"
 
 namespace norel::indirme {
 

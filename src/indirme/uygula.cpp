@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <memory>
-#include <utility>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "butunluk/onbellek.hpp"
@@ -113,10 +113,12 @@ class DosyaIndirici {
  private:
   // The temporary file, complete, durable and proved, for the caller to put
   // in place.
-  std::expected<GeciciDosya, DenemeHatasi> dene(const Kayit& kayit, const SinirliKlasor& klasor, const std::string& gecici_adi,
-                                         const std::string& gecici, const std::string& adres, Ilerleme& ilerleme) {
+  std::expected<GeciciDosya, DenemeHatasi> dene(const Kayit& kayit, const SinirliKlasor& klasor,
+                                                const std::string& gecici_adi, const std::string& gecici,
+                                                const std::string& adres, Ilerleme& ilerleme) {
     ilerleme.inen = 0;
-    if (auto b = bildir_(ilerleme); !b) return std::unexpected(DenemeHatasi{"İlerleme gösterilemedi: " + b.error(), false});
+    if (auto b = bildir_(ilerleme); !b)
+      return std::unexpected(DenemeHatasi{"İlerleme gösterilemedi: " + b.error(), false});
 
     // A fresh file each attempt: whatever stood under the temporary name (an
     // old attempt, or a link someone placed there) is removed, not written
@@ -168,7 +170,8 @@ class DosyaIndirici {
 
     auto ozet = butunluk::dosya_ozeti(klasor, gecici_adi, gecici);
     if (!ozet) return std::unexpected(DenemeHatasi{std::move(ozet.error())});
-    if (!butunluk::ozet_esit(*ozet, kayit.md5)) return std::unexpected(DenemeHatasi{"İndirilen dosyanın doğrulaması başarısız"});
+    if (!butunluk::ozet_esit(*ozet, kayit.md5))
+      return std::unexpected(DenemeHatasi{"İndirilen dosyanın doğrulaması başarısız"});
     return std::move(*dosya);
   }
 
@@ -222,8 +225,7 @@ ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, cons
       return ortak::hata(ad + ": " + s.error());
     }
     if (auto b = klasor->bilgi(dosya_adi); b && b->tur == norel::platform::GirdiTuru::dosya) {
-      yerlesenler.push_back(
-          {butunluk::onbellek_anahtari(ad), {b->boyut, b->zaman_ms, kayit.md5}});
+      yerlesenler.push_back({butunluk::onbellek_anahtari(ad), {b->boyut, b->zaman_ms, kayit.md5}});
     }
   }
   return {};
@@ -231,9 +233,8 @@ ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, cons
 
 }  // namespace
 
-ortak::Sonuc<std::uint64_t> guncellemeyi_uygula(const std::filesystem::path& oyun_klasoru,
-                                                const butunluk::Rapor& rapor, const IlerlemeBildirici& bildir,
-                                                const butunluk::Bekleyici& bekle) {
+ortak::Sonuc<std::uint64_t> guncellemeyi_uygula(const std::filesystem::path& oyun_klasoru, const butunluk::Rapor& rapor,
+                                                const IlerlemeBildirici& bildir, const butunluk::Bekleyici& bekle) {
   if (auto d = butunluk::yollari_denetle(rapor.eksik, rapor.silinecek); !d) return ortak::hata(std::move(d.error()));
   // Everything below works from this one open folder.
   auto kok = SinirliKlasor::ac(oyun_klasoru);

@@ -23,9 +23,9 @@ inline constexpr int kDosyaDenemeSayisi = 4;
 
 // The payload of the page event "ilerleme".
 struct Ilerleme {
-  std::string dosya;  // display name: the entry's relative path
-  std::uint64_t inen = 0;  // bytes of this file received in the current attempt
-  std::uint64_t toplam = 0;  // the entry's size
+  std::string dosya;               // display name: the entry's relative path
+  std::uint64_t inen = 0;          // bytes of this file received in the current attempt
+  std::uint64_t toplam = 0;        // the entry's size
   std::uint64_t dosya_sirasi = 0;  // position in `eksik`, from 1
   std::uint64_t dosya_adedi = 0;
   bool operator==(const Ilerleme&) const = default;
@@ -38,16 +38,16 @@ using IlerlemeBildirici = std::function<ortak::Sonuc<void>(const Ilerleme&)>;
 // Runs the whole download for a known game folder. Success: the number of
 // entries in `eksik`. Every path of the report is checked first; one that
 // points outside the folder stops the run before anything is touched.
-ortak::Sonuc<std::uint64_t> guncellemeyi_uygula(const std::filesystem::path& oyun_klasoru,
-                                                const butunluk::Rapor& rapor, const IlerlemeBildirici& bildir,
+ortak::Sonuc<std::uint64_t> guncellemeyi_uygula(const std::filesystem::path& oyun_klasoru, const butunluk::Rapor& rapor,
+                                                const IlerlemeBildirici& bildir,
                                                 const butunluk::Bekleyici& bekle = butunluk::gercek_bekleyici());
 
 }  // namespace norel::indirme
 
 template <>
 struct norel::ortak::json::Tanim<norel::indirme::Ilerleme> {
-  static constexpr auto alanlar =
-      std::tuple{alan("dosya", &norel::indirme::Ilerleme::dosya), alan("inen", &norel::indirme::Ilerleme::inen),
-                 alan("toplam", &norel::indirme::Ilerleme::toplam), alan("dosya_sirasi", &norel::indirme::Ilerleme::dosya_sirasi),
-                 alan("dosya_adedi", &norel::indirme::Ilerleme::dosya_adedi)};
+  static constexpr auto alanlar = std::tuple{
+      alan("dosya", &norel::indirme::Ilerleme::dosya), alan("inen", &norel::indirme::Ilerleme::inen),
+      alan("toplam", &norel::indirme::Ilerleme::toplam), alan("dosya_sirasi", &norel::indirme::Ilerleme::dosya_sirasi),
+      alan("dosya_adedi", &norel::indirme::Ilerleme::dosya_adedi)};
 };

@@ -8,10 +8,10 @@
 namespace norel::kabuk {
 
 struct PencereAyari {
-  std::string urun_adi;           // the application name the desktop shows
-  std::string uygulama_kimligi;   // application id / window class of the desktop entry
+  std::string urun_adi;                                   // the application name the desktop shows
+  std::string uygulama_kimligi;                           // application id / window class of the desktop entry
   std::optional<std::string> icerik_guvenlik_politikasi;  // none: the page sets no policy
-  int simge_boyutu = 32;          // window icon, pixels
+  int simge_boyutu = 32;                                  // window icon, pixels
 
   std::string etiket;  // window role
   std::string sayfa;   // page file shown first, relative to the page root

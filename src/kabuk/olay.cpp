@@ -7,7 +7,8 @@ namespace norel::kabuk {
 bool OlayKuyrugu::ekle(std::string_view ad, std::string json, Birlesme birlesme) {
   std::lock_guard kilit(kilit_);
   const bool bostu = bekleyen_.empty();
-  if (birlesme == Birlesme::birlesebilir && !bekleyen_.empty() && !bekleyen_.back().cevap && bekleyen_.back().ad == ad) {
+  if (birlesme == Birlesme::birlesebilir && !bekleyen_.empty() && !bekleyen_.back().cevap &&
+      bekleyen_.back().ad == ad) {
     bekleyen_.back().json = std::move(json);
     return false;
   }

@@ -11,10 +11,10 @@
 namespace norel::kabuk::sayfa {
 
 struct Dosya {
-  std::string_view yol;                        // "/main.js"
+  std::string_view yol;                          // "/main.js"
   std::span<const unsigned char> sikistirilmis;  // Brotli stream
-  std::size_t acik_boyut;                      // bytes after decompression
-  std::string_view tur;                        // content type, from the file name
+  std::size_t acik_boyut;                        // bytes after decompression
+  std::string_view tur;                          // content type, from the file name
 };
 
 // The table built from page/ (generated at build time).

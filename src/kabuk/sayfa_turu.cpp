@@ -28,9 +28,8 @@ std::string_view icerik_turu(std::string_view yol) {
   const auto nokta = ad.rfind('.');
   if (nokta == std::string_view::npos || nokta == 0) return "application/octet-stream";
   std::string uzanti(ad.substr(nokta + 1));
-  std::ranges::transform(uzanti, uzanti.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
+  std::ranges::transform(uzanti, uzanti.begin(),
+                         [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
   for (const auto& [u, t] : turler) {
     if (u == uzanti) return t;
   }

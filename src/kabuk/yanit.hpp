@@ -30,9 +30,8 @@ class OlayYayici {
   OlayYayici(Islev islev) : islev_(std::move(islev)) {}
   // A receiver that does not care about merging (a test's recorder).
   template <class F>
-    requires(std::invocable<F&, std::string_view, std::string> &&
-             !std::invocable<F&, std::string_view, std::string, Birlesme>)
-  OlayYayici(F f)
+  requires(std::invocable<F&, std::string_view, std::string> &&
+           !std::invocable<F&, std::string_view, std::string, Birlesme>) OlayYayici(F f)
       : islev_([f = std::move(f)](std::string_view olay, std::string json, Birlesme) mutable {
           f(olay, std::move(json));
         }) {}

@@ -17,8 +17,7 @@ std::optional<std::filesystem::path> uygulama_klasoru() {
   return klasor;
 }
 
-std::optional<std::filesystem::path> uygulama_dosyasi(const std::filesystem::path& klasor,
-                                                      std::string_view dosya_adi) {
+std::optional<std::filesystem::path> uygulama_dosyasi(const std::filesystem::path& klasor, std::string_view dosya_adi) {
   if (!platform::ozel_klasor_olustur(klasor)) return std::nullopt;
   return klasor / dosya_adi;
 }

@@ -25,7 +25,6 @@ std::optional<std::filesystem::path> uygulama_klasoru_yolu();
 
 // The path of `dosya_adi` inside the given application data folder, which is
 // created (and kept the owner's alone) on the way; none when it cannot be.
-std::optional<std::filesystem::path> uygulama_dosyasi(const std::filesystem::path& klasor,
-                                                      std::string_view dosya_adi);
+std::optional<std::filesystem::path> uygulama_dosyasi(const std::filesystem::path& klasor, std::string_view dosya_adi);
 
 }  // namespace norel::kimlik

@@ -1,8 +1,8 @@
 #pragma once
 // Sign-in by password (with an optional two-step or recovery code and an
 // optional device registration), sign-in with the remembered device key, and
-// sign-out, each with the service at the base address `servis`. The game token goes only into the token slot and the device key
-// only into the device identity file; the page receives `GirisSonucu`.
+// sign-out, each with the service at the base address `servis`. The game token goes only into the token slot and the
+// device key only into the device identity file; the page receives `GirisSonucu`.
 #include <string>
 
 #include "kimlik/cihaz_kimligi.hpp"
@@ -59,7 +59,7 @@ void cikis_yap(JetonYuvasi& jeton, const kimlik::CihazKimligi& kimlik);
 
 template <>
 struct norel::ortak::json::Tanim<norel::GirisSonucu> {
-  static constexpr auto alanlar = std::tuple{
-      alan("ok", &norel::GirisSonucu::ok), alan("kullanici", &norel::GirisSonucu::kullanici),
-      alan("iki_adim", &norel::GirisSonucu::iki_adim), alan("hata", &norel::GirisSonucu::hata)};
+  static constexpr auto alanlar =
+      std::tuple{alan("ok", &norel::GirisSonucu::ok), alan("kullanici", &norel::GirisSonucu::kullanici),
+                 alan("iki_adim", &norel::GirisSonucu::iki_adim), alan("hata", &norel::GirisSonucu::hata)};
 };

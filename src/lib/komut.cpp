@@ -2,9 +2,7 @@
 
 namespace norel {
 
-std::string arguman_hatasi(std::string_view ayrinti) {
-  return "Komut argümanları okunamadı: " + std::string(ayrinti);
-}
+std::string arguman_hatasi(std::string_view ayrinti) { return "Komut argümanları okunamadı: " + std::string(ayrinti); }
 
 std::vector<Komut> tum_komutlar() {
   std::vector<Komut> hepsi;

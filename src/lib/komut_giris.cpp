@@ -21,11 +21,10 @@ struct GirisArgumanlari {
 template <>
 struct norel::ortak::json::Tanim<norel::GirisArgumanlari> {
   static constexpr bool yalniz_nesne = true;
-  static constexpr auto alanlar = std::tuple{zorunlu("kullanici", &norel::GirisArgumanlari::kullanici),
-                                             zorunlu("sifre", &norel::GirisArgumanlari::sifre),
-                                             zorunlu("kod", &norel::GirisArgumanlari::kod),
-                                             zorunlu("hatirla", &norel::GirisArgumanlari::hatirla),
-                                             zorunlu("cihazAdi", &norel::GirisArgumanlari::cihaz_adi)};
+  static constexpr auto alanlar = std::tuple{
+      zorunlu("kullanici", &norel::GirisArgumanlari::kullanici), zorunlu("sifre", &norel::GirisArgumanlari::sifre),
+      zorunlu("kod", &norel::GirisArgumanlari::kod), zorunlu("hatirla", &norel::GirisArgumanlari::hatirla),
+      zorunlu("cihazAdi", &norel::GirisArgumanlari::cihaz_adi)};
 };
 
 namespace norel {

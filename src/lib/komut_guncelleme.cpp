@@ -55,8 +55,8 @@ std::vector<Komut> guncelleme_komutlari() {
                                 [](Baglam& b, const KontrolArgumanlari& a) -> Cevap {
                                   const auto& klasor = b.ayarlar.oyun_klasoru;
                                   if (!klasor) return ortak::hata(klasor.error());
-                                  return json_cevap(butunluk::guncelleme_kontrol(
-                                      *klasor, a.tam, durdurulabilir_bekleyici(b.durdurma)));
+                                  return json_cevap(butunluk::guncelleme_kontrol(*klasor, a.tam,
+                                                                                 durdurulabilir_bekleyici(b.durdurma)));
                                 }),
       komut<UygulaArgumanlari>("guncellemeyi_uygula", Calisma::asenkron,
                                [](Baglam& b, const UygulaArgumanlari& a) -> Cevap {
@@ -69,7 +69,8 @@ std::vector<Komut> guncelleme_komutlari() {
                                  // launcher ends the download at its next event.
                                  auto bildir = [&b](const indirme::Ilerleme& i) -> ortak::Sonuc<void> {
                                    if (b.durdurma.stop_requested()) return ortak::hata(std::string(kDurduruldu));
-                                   if (b.olay_yay) b.olay_yay("ilerleme", ortak::json::yaz(i), kabuk::Birlesme::birlesebilir);
+                                   if (b.olay_yay)
+                                     b.olay_yay("ilerleme", ortak::json::yaz(i), kabuk::Birlesme::birlesebilir);
                                    return {};
                                  };
                                  return json_cevap(indirme::guncellemeyi_uygula(*klasor, a.rapor, bildir,

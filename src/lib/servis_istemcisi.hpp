@@ -66,8 +66,7 @@ struct DurumluYanit {
 // Any body that reads as an `ServisYaniti` is the answer, whatever the status
 // code. Errors: the four texts above; an answer over its cap is one that
 // cannot be read, a redirect to another origin one that is no record.
-ortak::Sonuc<DurumluYanit> durumlu_servis_istegi(std::string_view servis, std::string_view yol,
-                                                 std::string govde_json);
+ortak::Sonuc<DurumluYanit> durumlu_servis_istegi(std::string_view servis, std::string_view yol, std::string govde_json);
 
 // The same without the head.
 ortak::Sonuc<ServisYaniti> servis_istegi(std::string_view servis, std::string_view yol, std::string govde_json);
@@ -81,21 +80,20 @@ ortak::Sonuc<ServisYaniti> servis_istegi(std::string_view servis, std::string_vi
 
 template <>
 struct norel::ortak::json::Tanim<norel::ServisYaniti> {
-  static constexpr auto alanlar = std::tuple{
-      alan("ok", &norel::ServisYaniti::ok),
-      alan("kullanici", &norel::ServisYaniti::kullanici),
-      alan("jeton", &norel::ServisYaniti::jeton),
-      alan("cihaz_anahtari", &norel::ServisYaniti::cihaz_anahtari),
-      alan("yeni_anahtar", &norel::ServisYaniti::yeni_anahtar),
-      alan("iki_adim", &norel::ServisYaniti::iki_adim),
-      alan("hata", &norel::ServisYaniti::hata)};
+  static constexpr auto alanlar = std::tuple{alan("ok", &norel::ServisYaniti::ok),
+                                             alan("kullanici", &norel::ServisYaniti::kullanici),
+                                             alan("jeton", &norel::ServisYaniti::jeton),
+                                             alan("cihaz_anahtari", &norel::ServisYaniti::cihaz_anahtari),
+                                             alan("yeni_anahtar", &norel::ServisYaniti::yeni_anahtar),
+                                             alan("iki_adim", &norel::ServisYaniti::iki_adim),
+                                             alan("hata", &norel::ServisYaniti::hata)};
 };
 
 template <>
 struct norel::ortak::json::Tanim<norel::GirisIstegi> {
-  static constexpr auto alanlar = std::tuple{
-      alan("kullanici", &norel::GirisIstegi::kullanici), alan("sifre", &norel::GirisIstegi::sifre),
-      alan("kod", &norel::GirisIstegi::kod), alan("cihaz_adi", &norel::GirisIstegi::cihaz_adi)};
+  static constexpr auto alanlar =
+      std::tuple{alan("kullanici", &norel::GirisIstegi::kullanici), alan("sifre", &norel::GirisIstegi::sifre),
+                 alan("kod", &norel::GirisIstegi::kod), alan("cihaz_adi", &norel::GirisIstegi::cihaz_adi)};
 };
 
 template <>

@@ -31,7 +31,8 @@ using Liste = std::unique_ptr<curl_slist, ListeSil>;
 
 std::string_view bosluk_kirp(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -39,7 +40,7 @@ std::string_view bosluk_kirp(std::string_view s) {
 struct Aktarim {
   const Alici* alici = nullptr;
   std::optional<std::uint64_t> sinir;  // body cap, when the client has one
-  Bas bas;             // head being read (reset at every status line)
+  Bas bas;                             // head being read (reset at every status line)
   bool bas_geldi = false;
   bool durduruldu = false;    // the receiver said stop
   bool sinir_asildi = false;  // the body is (or says it will be) over the cap
@@ -62,7 +63,9 @@ int ilerleme_al(void* kullanici, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 constexpr std::string_view kDurdurulduAciklamasi = "aktarım durduruldu";
 
-Hata durdurma_hatasi() { return Hata{Hata::Asama::durduruldu, CURLE_ABORTED_BY_CALLBACK, std::string(kDurdurulduAciklamasi)}; }
+Hata durdurma_hatasi() {
+  return Hata{Hata::Asama::durduruldu, CURLE_ABORTED_BY_CALLBACK, std::string(kDurdurulduAciklamasi)};
+}
 
 // Redirects the client follows itself; any other status is an answer.
 bool izlenen_durum(long kod) { return kod == 301 || kod == 302 || kod == 303 || kod == 307 || kod == 308; }
@@ -307,8 +310,7 @@ Sonuc<Istemci> Istemci::kur(const Ayarlar& ayarlar) {
 namespace {
 
 // One request and its answer, without following a redirect.
-CURLcode tek_aktarim(CURL* c, char* hata_tamponu, const std::string& adres, const Istek& istek, bool post,
-                     Aktarim& a) {
+CURLcode tek_aktarim(CURL* c, char* hata_tamponu, const std::string& adres, const Istek& istek, bool post, Aktarim& a) {
   hata_tamponu[0] = '\0';
 
   Liste liste;
@@ -370,8 +372,8 @@ HttpSonuc<Bas> Istemci::akit(const Istek& istek, const Alici& alici) {
       const auto kalan = std::chrono::duration_cast<std::chrono::milliseconds>(
           *ayarlar.toplam_sure - (std::chrono::steady_clock::now() - baslangic));
       if (kalan.count() <= 0) {
-        return std::unexpected(Hata{Hata::Asama::istek, CURLE_OPERATION_TIMEDOUT,
-                                    curl_aciklamasi(CURLE_OPERATION_TIMEDOUT, nullptr)});
+        return std::unexpected(
+            Hata{Hata::Asama::istek, CURLE_OPERATION_TIMEDOUT, curl_aciklamasi(CURLE_OPERATION_TIMEDOUT, nullptr)});
       }
       curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(kalan.count()));
     }
@@ -383,10 +385,10 @@ HttpSonuc<Bas> Istemci::akit(const Istek& istek, const Alici& alici) {
 
     if (a.yonlendirme) {
       if (izlenen >= ayarlar.en_fazla_yonlendirme) {
-        return std::unexpected(Hata{Hata::Asama::istek, CURLE_TOO_MANY_REDIRECTS,
-                                    zincir({curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS),
-                                            "en fazla " + std::to_string(ayarlar.en_fazla_yonlendirme) +
-                                                " yönlendirme izlenir"})});
+        return std::unexpected(
+            Hata{Hata::Asama::istek, CURLE_TOO_MANY_REDIRECTS,
+                 zincir({curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS),
+                         "en fazla " + std::to_string(ayarlar.en_fazla_yonlendirme) + " yönlendirme izlenir"})});
       }
       const char* simdiki = nullptr;
       curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &simdiki);
@@ -395,8 +397,7 @@ HttpSonuc<Bas> Istemci::akit(const Istek& istek, const Alici& alici) {
       auto engel = sonraki ? yonlendirme_engeli(nereden, *sonraki, ayarlar.yonlendirme)
                            : std::optional<std::string>(kGecersizYonlendirme);
       if (engel) {
-        return std::unexpected(
-            Hata{Hata::Asama::yonlendirme, 0, *engel + " (" + durum_aciklamasi(a.bas) + ")"});
+        return std::unexpected(Hata{Hata::Asama::yonlendirme, 0, *engel + " (" + durum_aciklamasi(a.bas) + ")"});
       }
       // As browsers do: 307 and 308 repeat the request as it was, the
       // others continue with a GET without the body.

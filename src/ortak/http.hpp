@@ -113,9 +113,9 @@ using Basliklar = std::vector<std::pair<std::string, std::string>>;
 
 // The head of the final answer (after redirects).
 struct Bas {
-  long durum = 0;          // HTTP status code
-  std::string neden;       // reason phrase of the status line; empty on HTTP/2
-  Basliklar basliklar;     // names in small letters, values without surrounding blanks, in order
+  long durum = 0;       // HTTP status code
+  std::string neden;    // reason phrase of the status line; empty on HTTP/2
+  Basliklar basliklar;  // names in small letters, values without surrounding blanks, in order
 
   // Value of the first header with this name (any letter case).
   std::optional<std::string> baslik(std::string_view ad) const;
@@ -128,9 +128,9 @@ struct Yanit {
 
 struct Hata {
   enum class Asama {
-    istek,  // before the answer's head arrived: address, name, connection, TLS, too many redirects, time limit
-    govde,  // the head had arrived; reading the body failed (connection lost, time limit, over the cap)
-    alici,  // the caller's receiver asked to stop
+    istek,        // before the answer's head arrived: address, name, connection, TLS, too many redirects, time limit
+    govde,        // the head had arrived; reading the body failed (connection lost, time limit, over the cap)
+    alici,        // the caller's receiver asked to stop
     yonlendirme,  // the answer was a redirect the client's rule does not follow
     durduruldu,   // the client's stop token asked to stop
   };

@@ -34,13 +34,27 @@ void dize_yaz(std::string& c, std::string_view s) {
     c.append(s.data() + bas, i - bas);
     bas = i + 1;
     switch (k) {
-      case '"': c += "\\\""; break;
-      case '\\': c += "\\\\"; break;
-      case '\n': c += "\\n"; break;
-      case '\r': c += "\\r"; break;
-      case '\t': c += "\\t"; break;
-      case '\b': c += "\\b"; break;
-      case '\f': c += "\\f"; break;
+      case '"':
+        c += "\\\"";
+        break;
+      case '\\':
+        c += "\\\\";
+        break;
+      case '\n':
+        c += "\\n";
+        break;
+      case '\r':
+        c += "\\r";
+        break;
+      case '\t':
+        c += "\\t";
+        break;
+      case '\b':
+        c += "\\b";
+        break;
+      case '\f':
+        c += "\\f";
+        break;
       default:
         c += "\\u00";
         c.push_back(onaltilik[k >> 4]);

@@ -57,10 +57,14 @@ template <class T>
 struct Tanim;
 
 template <class T>
-concept KayitTipi = requires { Tanim<T>::alanlar; };
+concept KayitTipi = requires {
+  Tanim<T>::alanlar;
+};
 
 template <class T>
-concept YalnizNesne = KayitTipi<T> && requires { requires Tanim<T>::yalniz_nesne; };
+concept YalnizNesne = KayitTipi<T> && requires {
+  requires Tanim<T>::yalniz_nesne;
+};
 
 // ---------------------------------------------------------------- reading
 

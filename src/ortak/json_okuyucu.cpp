@@ -102,13 +102,20 @@ int hex(char c) {
 
 std::string_view tur_adi(Tur tur) {
   switch (tur) {
-    case Tur::nesne: return "nesne";
-    case Tur::dizi: return "dizi";
-    case Tur::dize: return "metin";
-    case Tur::sayi: return "sayı";
-    case Tur::mantiksal: return "mantıksal değer";
-    case Tur::bos: return "null";
-    case Tur::yok: return "değer yok";
+    case Tur::nesne:
+      return "nesne";
+    case Tur::dizi:
+      return "dizi";
+    case Tur::dize:
+      return "metin";
+    case Tur::sayi:
+      return "sayı";
+    case Tur::mantiksal:
+      return "mantıksal değer";
+    case Tur::bos:
+      return "null";
+    case Tur::yok:
+      return "değer yok";
   }
   return "değer yok";
 }
@@ -121,12 +128,17 @@ Tur Okuyucu::siradaki() {
   bosluk_atla();
   if (p_ == son_) return Tur::yok;
   switch (*p_) {
-    case '{': return Tur::nesne;
-    case '[': return Tur::dizi;
-    case '"': return Tur::dize;
+    case '{':
+      return Tur::nesne;
+    case '[':
+      return Tur::dizi;
+    case '"':
+      return Tur::dize;
     case 't':
-    case 'f': return Tur::mantiksal;
-    case 'n': return Tur::bos;
+    case 'f':
+      return Tur::mantiksal;
+    case 'n':
+      return Tur::bos;
     default:
       if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) return Tur::sayi;
       return Tur::yok;
@@ -279,8 +291,8 @@ bool Okuyucu::dize(std::string& cikti) {
     }
     if (c < 0x20) return hata("metin içinde denetim karakteri");
     if (c >= 0x80) {
-      const std::size_t n = utf8_uzunluk(reinterpret_cast<const unsigned char*>(p_),
-                                         reinterpret_cast<const unsigned char*>(son_));
+      const std::size_t n =
+          utf8_uzunluk(reinterpret_cast<const unsigned char*>(p_), reinterpret_cast<const unsigned char*>(son_));
       if (n == 0) return hata("geçersiz UTF-8");
       cikti.append(p_, n);
       p_ += n;
@@ -292,14 +304,30 @@ bool Okuyucu::dize(std::string& cikti) {
     if (p_ == son_) return hata("kapanmamış metin");
     const char e = *p_++;
     switch (e) {
-      case '"': cikti.push_back('"'); break;
-      case '\\': cikti.push_back('\\'); break;
-      case '/': cikti.push_back('/'); break;
-      case 'b': cikti.push_back('\b'); break;
-      case 'f': cikti.push_back('\f'); break;
-      case 'n': cikti.push_back('\n'); break;
-      case 'r': cikti.push_back('\r'); break;
-      case 't': cikti.push_back('\t'); break;
+      case '"':
+        cikti.push_back('"');
+        break;
+      case '\\':
+        cikti.push_back('\\');
+        break;
+      case '/':
+        cikti.push_back('/');
+        break;
+      case 'b':
+        cikti.push_back('\b');
+        break;
+      case 'f':
+        cikti.push_back('\f');
+        break;
+      case 'n':
+        cikti.push_back('\n');
+        break;
+      case 'r':
+        cikti.push_back('\r');
+        break;
+      case 't':
+        cikti.push_back('\t');
+        break;
       case 'u': {
         auto dort_hex = [&](std::uint32_t& k) {
           if (son_ - p_ < 4) return false;
@@ -325,7 +353,8 @@ bool Okuyucu::dize(std::string& cikti) {
         utf8_ekle(cikti, k);
         break;
       }
-      default: return hata_konumda(kacis_basi, "geçersiz kaçış dizisi");
+      default:
+        return hata_konumda(kacis_basi, "geçersiz kaçış dizisi");
     }
   }
 }

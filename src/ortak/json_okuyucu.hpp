@@ -20,8 +20,8 @@ class Okuyucu {
   Tur siradaki();
 
   // Structural steps. Each returns false once an error has been recorded.
-  bool nesne_ac();                 // '{'
-  bool dizi_ac();                  // '['
+  bool nesne_ac();  // '{'
+  bool dizi_ac();   // '['
   // Inside an object: true and the key in `anahtar` when a member follows,
   // false at '}' (check `hatali()` to tell the two apart).
   bool sonraki_uye(std::string& anahtar);

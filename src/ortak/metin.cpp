@@ -1,7 +1,7 @@
 #include "ortak/metin.hpp"
 
-#include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <memory>
@@ -46,13 +46,13 @@ std::string kucuk_harf(std::string_view metin) {
 
   UErrorCode durum = U_ZERO_ERROR;
   std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> harita(ucasemap_open("", U_FOLD_CASE_DEFAULT, &durum),
-                                                               &ucasemap_close);
+                                                              &ucasemap_close);
   if (U_FAILURE(durum)) return std::string(metin);
   std::string cikti(metin.size() * 3 + 4, '\0');
   for (int deneme = 0; deneme < 2; ++deneme) {
     durum = U_ZERO_ERROR;
-    const int32_t n = ucasemap_utf8ToLower(harita.get(), cikti.data(), static_cast<int32_t>(cikti.size()),
-                                           metin.data(), static_cast<int32_t>(metin.size()), &durum);
+    const int32_t n = ucasemap_utf8ToLower(harita.get(), cikti.data(), static_cast<int32_t>(cikti.size()), metin.data(),
+                                           static_cast<int32_t>(metin.size()), &durum);
     if (durum == U_BUFFER_OVERFLOW_ERROR) {
       cikti.assign(static_cast<std::size_t>(n), '\0');
       continue;

@@ -9,8 +9,6 @@ namespace norel::ortak {
 template <class T>
 using Sonuc = std::expected<T, std::string>;
 
-inline std::unexpected<std::string> hata(std::string metin) {
-  return std::unexpected<std::string>(std::move(metin));
-}
+inline std::unexpected<std::string> hata(std::string metin) { return std::unexpected<std::string>(std::move(metin)); }
 
 }  // namespace norel::ortak

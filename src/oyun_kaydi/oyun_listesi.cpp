@@ -22,14 +22,13 @@ std::vector<IstemciKaydi> OyunListesi::canli_kayitlar(const std::optional<std::f
   // Other launchers of this user read and rewrite the same file; the rename
   // keeps each file whole, the lock keeps one launcher's rewrite from
   // dropping a record that another has just added.
-  const auto dosya_kilidi = yeniden_yaz ? std::optional(platform::DosyaKilidi::al(kayit_kilidi_yolu(*yol)))
-                                        : std::nullopt;
+  const auto dosya_kilidi =
+      yeniden_yaz ? std::optional(platform::DosyaKilidi::al(kayit_kilidi_yolu(*yol))) : std::nullopt;
   auto kayitlar = kayit_dosyasini_oku(*yol);
   const auto okunan = kayitlar.size();
   platform::SurecDenetcisi denetci;
-  std::erase_if(kayitlar, [&](const IstemciKaydi& k) {
-    return !denetci.canli(k.surec, k.olusma, kIstemciDosyasiKucuk);
-  });
+  std::erase_if(kayitlar,
+                [&](const IstemciKaydi& k) { return !denetci.canli(k.surec, k.olusma, kIstemciDosyasiKucuk); });
   // A file whose only fault is an unreadable line stays as it is: the check
   // runs every two seconds and must not write for nothing.
   if (yeniden_yaz && kayitlar.size() < okunan) kayit_dosyasini_yaz(*yol, kayitlar);

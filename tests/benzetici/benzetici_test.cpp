@@ -206,7 +206,10 @@ TEST_F(BenzeticiTest, DosyaArizalariTeldeSozVerildigiGibi) {
 }
 
 TEST_F(BenzeticiTest, DurumVeGovdeArizalariOnekleVeKalici) {
-  ASSERT_TRUE(h().ariza({.yol = "/api/launcher/", .tur = "durum", .onek = true, .kod = 502,
+  ASSERT_TRUE(h().ariza({.yol = "/api/launcher/",
+                         .tur = "durum",
+                         .onek = true,
+                         .kod = 502,
                          .govde = "<html><body>Bad Gateway</body></html>"}));
   for (const char* yol : {"/api/launcher/durum", "/api/launcher/haberler"}) {
     for (int i = 0; i < 2; ++i) {
@@ -249,9 +252,10 @@ TEST_F(BenzeticiTest, GeciktirmeVeHizSiniriEnAzBeklenenSureyiAlir) {
 
 TEST_F(BenzeticiTest, KayitBasliklariVeGovdeyiGeldigiGibiTutar) {
   const std::string govde = "{\"anahtar\":\"çö\"}";
-  std::string istek = "POST /api/launcher/cihaz/giris?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\n"
-                      "Content-Type: application/json\r\nX-Ek:  iki  boşluk \r\nContent-Length: " +
-                      std::to_string(govde.size()) + "\r\n\r\n" + govde;
+  std::string istek =
+      "POST /api/launcher/cihaz/giris?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\n"
+      "Content-Type: application/json\r\nX-Ek:  iki  boşluk \r\nContent-Length: " +
+      std::to_string(govde.size()) + "\r\n\r\n" + govde;
   ASSERT_TRUE(destek::ham_istek(h().port(), istek));
   ASSERT_TRUE(h().ariza({.yol = "/patch/", .tur = "kes"}));
   ASSERT_TRUE(destek::ham_get(h().port(), "/patch/"));

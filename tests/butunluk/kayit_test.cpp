@@ -87,17 +87,17 @@ TEST(YamaListesi, OkumaKurallari) {
 
 TEST(YamaListesi, OkunamayanBelgeler) {
   const char* belgeler[] = {
-      R"([{"delete":true,"name":"a"}])",      // boolean where an integer belongs
-      R"([{"name":"a","size":-1}])",          // negative size
-      R"([{"name":"a","size":1.5}])",         // fraction
-      R"([{"size":1}])",                      // no name
-      R"([[0]])",                             // array form without name
-      R"([{"name":"a","name":"b"}])",         // duplicate field
-      R"([{"name":null}])",                   // null
+      R"([{"delete":true,"name":"a"}])",        // boolean where an integer belongs
+      R"([{"name":"a","size":-1}])",            // negative size
+      R"([{"name":"a","size":1.5}])",           // fraction
+      R"([{"size":1}])",                        // no name
+      R"([[0]])",                               // array form without name
+      R"([{"name":"a","name":"b"}])",           // duplicate field
+      R"([{"name":null}])",                     // null
       R"([{"name":"a","delete":2147483648}])",  // outside 32 bits
-      R"({"name":"a"})",                      // not an array
-      R"([{"name":"a"}] x)",                  // text after the array
-      R"([[0,"a",1,"m","u","fazla"]])",       // too many values
+      R"({"name":"a"})",                        // not an array
+      R"([{"name":"a"}] x)",                    // text after the array
+      R"([[0,"a",1,"m","u","fazla"]])",         // too many values
   };
   for (const char* b : belgeler) {
     auto l = yama_listesi_oku(b);
@@ -152,11 +152,11 @@ TEST(TuretilmisAdlar, GuvenliYollar) {
 }
 
 TEST(TuretilmisAdlar, BaslaticininKendiDosyalari) {
-  for (const char* ad : {"norel_dogrulama.json", "NOREL_DOGRULAMA.JSON.YENI", "norel_indirme.kilit",
-                         "norel_dogrulama.json/x", "Norel_Indirme.Kilit\\a", "./norel_indirme.kilit",
-                         "veri/../norel_dogrulama.json", "veri\\a.norel_indiriliyor", "a.norel_indiriliyor/b",
-                         "norel_indiriliyor", "x.NOREL_INDIRILIYOR", "norel_dogrulama.json.yeni.Ab12Cd",
-                         "a/../Norel_Dogrulama.json.yeni.x/b"}) {
+  for (const char* ad :
+       {"norel_dogrulama.json", "NOREL_DOGRULAMA.JSON.YENI", "norel_indirme.kilit", "norel_dogrulama.json/x",
+        "Norel_Indirme.Kilit\\a", "./norel_indirme.kilit", "veri/../norel_dogrulama.json", "veri\\a.norel_indiriliyor",
+        "a.norel_indiriliyor/b", "norel_indiriliyor", "x.NOREL_INDIRILIYOR", "norel_dogrulama.json.yeni.Ab12Cd",
+        "a/../Norel_Dogrulama.json.yeni.x/b"}) {
     EXPECT_TRUE(baslatici_dosyasi(onbellek_anahtari(ad))) << ad;
     auto d = yollari_denetle({{0, "a", 0, "", ""}, {0, ad, 0, "", ""}});
     ASSERT_FALSE(d) << ad;

@@ -247,7 +247,8 @@ TEST_F(Kontrol, SunucuHatasindanSonraToparlanir) {
 TEST_F(Kontrol, KlasorDisiniGosterenAdlarReddedilir) {
   oyun_.yaz("ic/a.dat", "x");
   for (const char* ad : {"../disari.dat", "/etc/passwd", "C:\\Windows\\a.dll", "ic\\..\\..\\disari.dat"}) {
-    const std::string liste = R"([{"name":"a.dat","size":1},{"delete":1,"name":)" + norel::ortak::json::yaz(std::string(ad)) + "}]";
+    const std::string liste =
+        R"([{"name":"a.dat","size":1},{"delete":1,"name":)" + norel::ortak::json::yaz(std::string(ad)) + "}]";
     ASSERT_TRUE(hizmet_->yama_listesi(liste));
     auto r = kontrol();
     ASSERT_FALSE(r) << ad;
@@ -280,8 +281,8 @@ TEST_F(Kontrol, OnbellekYerindeKlasorVarkenKontrolCalisir) {
 // under; compared by cache key, also as a folder of the entry's path.
 TEST_F(Kontrol, BaslaticininKendiAdlariReddedilir) {
   const std::pair<const char*, int> adlar[] = {
-      {"norel_dogrulama.json/x", 0}, {"NOREL_DOGRULAMA.JSON", 1}, {"norel_dogrulama.json.yeni", 0},
-      {"norel_indirme.kilit", 0},    {"./Norel_Indirme.Kilit", 1}, {"Veri\\a.norel_indiriliyor", 0},
+      {"norel_dogrulama.json/x", 0},       {"NOREL_DOGRULAMA.JSON", 1},  {"norel_dogrulama.json.yeni", 0},
+      {"norel_indirme.kilit", 0},          {"./Norel_Indirme.Kilit", 1}, {"Veri\\a.norel_indiriliyor", 0},
       {"veri/../norel_dogrulama.json", 0},
   };
   for (const auto& [ad, silme] : adlar) {
@@ -299,8 +300,9 @@ TEST_F(Kontrol, BaglantiArdindakiDosyalarOkunmaz) {
   yerel::GeciciKlasor disari;
   disari.yaz("gizli.dat", "abc");
   std::filesystem::create_directory_symlink(disari.yol(), oyun_ / "baglanti");
-  for (const auto& dosya : {YamaDosyasi{"baglanti/gizli.dat", "abc", "", 0}, YamaDosyasi{"baglanti\\gizli.dat", "", "", 1},
-                            YamaDosyasi{"baglanti/../gizli.dat", "abc", "", 0}}) {
+  for (const auto& dosya :
+       {YamaDosyasi{"baglanti/gizli.dat", "abc", "", 0}, YamaDosyasi{"baglanti\\gizli.dat", "", "", 1},
+        YamaDosyasi{"baglanti/../gizli.dat", "abc", "", 0}}) {
     ASSERT_TRUE(hizmet_->yama_kur({{"a.dat", "abc", "", 0}, dosya}));
     auto r = kontrol();
     ASSERT_FALSE(r) << dosya.ad;

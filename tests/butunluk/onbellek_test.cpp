@@ -7,9 +7,9 @@
 
 #include <atomic>
 #include <csignal>
-#include <iterator>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <latch>
 #include <string>
 #include <system_error>
@@ -23,8 +23,8 @@
 namespace {
 
 using namespace norel::butunluk;
-using norel::platform::DosyaBilgisi;
 using norel::platform::dosya_bilgisi;
+using norel::platform::DosyaBilgisi;
 using yerel::GeciciKlasor;
 
 TEST(Onbellek, EksikVeyaBozukDosyaBosOnbellekVerir) {
@@ -32,11 +32,11 @@ TEST(Onbellek, EksikVeyaBozukDosyaBosOnbellekVerir) {
   EXPECT_EQ(norel::ortak::json::yaz(onbellek_yukle(k.yol())), R"({"surum":"","zaman":0,"liste":[],"dosyalar":{}})");
   const char* bozuklar[] = {
       R"({"surum":"x","dosyalar":{"a":{"b":1,"z":2}}})",  // record without `m`
-      R"({"surum":"x","surum":"y"})",                    // duplicate top-level key
-      R"({"zaman":-1})",                                 // negative
-      R"({"liste":[{"size":1}]})",                       // entry without name
-      R"({"dosyalar":{"a":{"b":1,"z":2.5,"m":"x"}}})",   // fraction
-      R"({"surum":"x"} {})",                             // trailing text
+      R"({"surum":"x","surum":"y"})",                     // duplicate top-level key
+      R"({"zaman":-1})",                                  // negative
+      R"({"liste":[{"size":1}]})",                        // entry without name
+      R"({"dosyalar":{"a":{"b":1,"z":2.5,"m":"x"}}})",    // fraction
+      R"({"surum":"x"} {})",                              // trailing text
       "",
   };
   for (const char* b : bozuklar) {
@@ -49,8 +49,9 @@ TEST(Onbellek, EksikVeyaBozukDosyaBosOnbellekVerir) {
 TEST(Onbellek, OkumaBicimleri) {
   GeciciKlasor k;
   // Array forms, unknown keys, a map key given twice keeps its last record.
-  k.yaz("norel_dogrulama.json",
-        R"(["\"e1\"",5,[[0,"A\\b.dat",3]],{"a":[1,2,"x"],"a":{"m":"y","z":4,"b":3},"bilinmeyen":{"b":0,"z":0,"m":""}}])");
+  k.yaz(
+      "norel_dogrulama.json",
+      R"(["\"e1\"",5,[[0,"A\\b.dat",3]],{"a":[1,2,"x"],"a":{"m":"y","z":4,"b":3},"bilinmeyen":{"b":0,"z":0,"m":""}}])");
   Onbellek o = onbellek_yukle(k.yol());
   EXPECT_EQ(o.surum, "\"e1\"");
   EXPECT_EQ(o.zaman, 5u);
@@ -175,7 +176,8 @@ TEST(Onbellek, AyniAndaIkiKayitBirbiriniBozmaz) {
   const auto belge = [](char harf) {
     Onbellek o;
     o.surum = std::string(1, harf);
-    for (int i = 0; i < 2000; ++i) o.ekle(std::string(1, harf) + "/dosya_" + std::to_string(i), {1u * i, 2u * i, "0123456789abcdef"});
+    for (int i = 0; i < 2000; ++i)
+      o.ekle(std::string(1, harf) + "/dosya_" + std::to_string(i), {1u * i, 2u * i, "0123456789abcdef"});
     return o;
   };
   const Onbellek a = belge('a');

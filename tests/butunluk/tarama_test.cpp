@@ -25,11 +25,11 @@ constexpr const char* md5_hello = "5d41402abc4b2a76b9719d911017c592";
 TEST(Tarama, DurumTablosu) {
   GeciciKlasor k;
   k.yaz("dogru.dat", "abc");
-  k.yaz("Data/Buyuk.DAT", "hello");        // right digest in capital letters
+  k.yaz("Data/Buyuk.DAT", "hello");  // right digest in capital letters
   k.yaz("yanlis_ozet.dat", "abd");
   k.yaz("yanlis_boy.dat", "abcd");
   k.yaz("bos_ozet.dat", "abc");
-  k.yaz("logs/x.txt", "oyuncunun");         // player file that exists
+  k.yaz("logs/x.txt", "oyuncunun");  // player file that exists
   k.yaz("sil.dat", "x");
   std::filesystem::create_directory(k / "sil_klasor");
   std::filesystem::create_directory(k / "klasor_boyu");
@@ -46,7 +46,7 @@ TEST(Tarama, DurumTablosu) {
       {1, "sil.dat", 0, "", ""},
       {1, "Sil_Yok.dat", 0, "", ""},
       {1, "sil_klasor", 0, "", ""},
-      {2, "Data\\a.dat", 4, "", ""},          // only 1 marks a deletion
+      {2, "Data\\a.dat", 4, "", ""},  // only 1 marks a deletion
   };
   const auto s = tara(k.yol(), liste, {}, false).value();
   const Rapor& r = s.rapor;
@@ -150,9 +150,8 @@ TEST(Tarama, TamKontrolDosyaOlmayaniAcmaz) {
   k.yaz("a.dat", "abc");
   std::filesystem::create_symlink(disari / "hedef.dat", k / "baglanti.dat");
   std::filesystem::create_directory(k / "klasor.dat");
-  const std::vector<Kayit> liste{{0, "a.dat", 3, md5_abc, ""},
-                                 {0, "baglanti.dat", 3, md5_abc, ""},
-                                 {0, "klasor.dat", 3, md5_abc, ""}};
+  const std::vector<Kayit> liste{
+      {0, "a.dat", 3, md5_abc, ""}, {0, "baglanti.dat", 3, md5_abc, ""}, {0, "klasor.dat", 3, md5_abc, ""}};
   for (const bool tam : {false, true}) {
     const auto s = tara(k.yol(), liste, {}, tam);
     ASSERT_TRUE(s) << s.error();

@@ -1,9 +1,9 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed with its content.
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -33,7 +33,8 @@ class GeciciKlasor {
   std::filesystem::path yaz(std::string_view goreli, std::string_view icerik) const {
     auto p = yol_ / goreli;
     std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc).write(icerik.data(), static_cast<std::streamsize>(icerik.size()));
+    std::ofstream(p, std::ios::binary | std::ios::trunc)
+        .write(icerik.data(), static_cast<std::streamsize>(icerik.size()));
     return p;
   }
 

@@ -190,8 +190,8 @@ class CokmeTesti : public ::testing::Test {
         gecici_var = gecici_var || g.last_write_time() >= tur_basi;
         continue;
       }
-      if (g.path().parent_path() == oyun() &&
-          (ad == norel::butunluk::kOnbellekDosyaAdi || onbellek_gecicisi_mi(ad) || ad == norel::indirme::kKilitDosyaAdi)) {
+      if (g.path().parent_path() == oyun() && (ad == norel::butunluk::kOnbellekDosyaAdi || onbellek_gecicisi_mi(ad) ||
+                                               ad == norel::indirme::kKilitDosyaAdi)) {
         continue;
       }
       ADD_FAILURE() << "beklenmeyen dosya: " << g.path();
@@ -253,9 +253,14 @@ TEST_F(CokmeTesti, IndirmeOldurulunceHasarliDosyaVeOkunmazOnbellekKalmaz) {
   // Names with both separators, nested folders, a name without a dot, one
   // whose only dot is its first character, an empty file.
   const std::vector<std::pair<std::string, std::size_t>> ornekler{
-      {"Data\\Harita\\Bolge_01.map", 420'000}, {"Data/Ses/Muzik.ogg", 640'000}, {"bin/Oyun.dll", 300'000},
-      {"Beni_Oku", 9'000},                     {"Data\\Yazi\\Yazi Tipi.ttf", 150'000}, {"Data/.gizli", 220'000},
-      {"Data/a/b/c/Derin.pak", 900'000},        {"bos.txt", 0},
+      {"Data\\Harita\\Bolge_01.map", 420'000},
+      {"Data/Ses/Muzik.ogg", 640'000},
+      {"bin/Oyun.dll", 300'000},
+      {"Beni_Oku", 9'000},
+      {"Data\\Yazi\\Yazi Tipi.ttf", 150'000},
+      {"Data/.gizli", 220'000},
+      {"Data/a/b/c/Derin.pak", 900'000},
+      {"bos.txt", 0},
   };
   std::vector<destek::YamaDosyasi> yama;
   std::uint64_t toplam = 0;
@@ -349,7 +354,8 @@ TEST_F(CokmeTesti, OnbellekKaydiOldurulunceOkunurKalir) {
     const auto gecikme = std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(20'000, 800'000)(rng_));
     const Bitis b = oldur({kip, oyun().string(), "1000000"}, gecikme);
     EXPECT_TRUE(b.olduruldu) << "sürücü öldürülmeden bitti: " << destek::dosya_oku(gunluk());
-    for (const auto& g : fs::directory_iterator(oyun())) yeni_kalan += onbellek_gecicisi_mi(g.path().filename().string());
+    for (const auto& g : fs::directory_iterator(oyun()))
+      yeni_kalan += onbellek_gecicisi_mi(g.path().filename().string());
 
     // The cache is always there and whole: the old content or the new one.
     ASSERT_TRUE(fs::exists(onbellek_yolu()));

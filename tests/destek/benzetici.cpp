@@ -73,8 +73,8 @@ Sonuc<Benzetici> Benzetici::baslat(const BenzeticiAyari& ayar) {
   b.klasor_ = std::make_unique<GeciciKlasor>("norel_benzetici");
   const auto port_dosyasi = b.klasor_->yol() / "port";
 
-  std::vector<std::string> arg = {benzetici_yolu().string(), "--port", "0", "--port-dosyasi", port_dosyasi.string(),
-                                  "--ebeveyni-izle"};
+  std::vector<std::string> arg = {benzetici_yolu().string(), "--port",         "0", "--port-dosyasi",
+                                  port_dosyasi.string(),     "--ebeveyni-izle"};
   if (ayar.demo) arg.push_back("--demo");
   if (!ayar.senaryo.empty()) {
     arg.push_back("--senaryo");
@@ -108,7 +108,8 @@ Sonuc<Benzetici> Benzetici::baslat(const BenzeticiAyari& ayar) {
       b.port_ = static_cast<std::uint16_t>(std::stoul(yazi));
       break;
     }
-    if (std::chrono::steady_clock::now() > son) return std::unexpected(std::string("hizmet_benzetici dinlemeye başlamadı"));
+    if (std::chrono::steady_clock::now() > son)
+      return std::unexpected(std::string("hizmet_benzetici dinlemeye başlamadı"));
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (auto s = b.yonetim("GET", "/_yonetim/saglik"); !s) return std::unexpected(s.error());
@@ -155,22 +156,28 @@ std::vector<std::pair<std::string, std::string>> Benzetici::ortam() const {
 
 Sonuc<std::string> Benzetici::yonetim(std::string_view yontem, std::string_view yol, std::string_view govde,
                                       std::string_view icerik_turu) {
-  std::string istek = std::string(yontem) + " " + std::string(yol) + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                      std::to_string(port_) + "\r\nContent-Type: " + std::string(icerik_turu) +
+  std::string istek = std::string(yontem) + " " + std::string(yol) +
+                      " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                      "\r\nContent-Type: " + std::string(icerik_turu) +
                       "\r\nContent-Length: " + std::to_string(govde.size()) + "\r\nConnection: close\r\n\r\n";
   istek.append(govde);
   auto y = ham_istek(port_, istek);
   if (!y) return std::unexpected("benzeticiye ulaşılamadı: " + y.error());
   int kod = y->kod();
   if (kod < 200 || kod > 299) {
-    return std::unexpected(std::string(yontem) + " " + std::string(yol) + ": " + std::to_string(kod) + " " + y->govde());
+    return std::unexpected(std::string(yontem) + " " + std::string(yol) + ": " + std::to_string(kod) + " " +
+                           y->govde());
   }
   return y->govde();
 }
 
 Sonuc<void> Benzetici::hesap_ekle(const TestHesabi& h) {
-  ordered_json j{{"kullanici", h.kullanici}, {"eposta", h.eposta},   {"sifre", h.sifre},
-                 {"kod", h.kod},             {"kurtarma", h.kurtarma}, {"dondur", h.dondur},
+  ordered_json j{{"kullanici", h.kullanici},
+                 {"eposta", h.eposta},
+                 {"sifre", h.sifre},
+                 {"kod", h.kod},
+                 {"kurtarma", h.kurtarma},
+                 {"dondur", h.dondur},
                  {"anahtar_ver", h.anahtar_ver}};
   auto r = yonetim("POST", "/_yonetim/hesap", j.dump());
   if (!r) return std::unexpected(r.error());

@@ -29,20 +29,20 @@ using Sonuc = std::expected<T, std::string>;
 class GeciciKlasor;
 
 struct BenzeticiAyari {
-  bool demo = false;                    // built-in demo accounts and patch
-  std::filesystem::path senaryo{};        // --senaryo FILE
-  std::filesystem::path yama_klasoru{};   // --yama-klasoru DIR
+  bool demo = false;                     // built-in demo accounts and patch
+  std::filesystem::path senaryo{};       // --senaryo FILE
+  std::filesystem::path yama_klasoru{};  // --yama-klasoru DIR
   std::vector<std::string> ek_argumanlar{};
 };
 
 struct TestHesabi {
   std::string kullanici{};
   std::string sifre{};
-  std::string kod{};     // six-digit two-step code; empty: none
-  std::string eposta{};  // signs in as well when not empty
+  std::string kod{};                    // six-digit two-step code; empty: none
+  std::string eposta{};                 // signs in as well when not empty
   std::vector<std::string> kurtarma{};  // one-time recovery codes
-  bool dondur = false;       // device sign-ins hand out a new key each time
-  bool anahtar_ver = true;   // device registration issues a key
+  bool dondur = false;                  // device sign-ins hand out a new key each time
+  bool anahtar_ver = true;              // device registration issues a key
 };
 
 // A fault for the requests whose path is `yol` (or begins with it when
@@ -94,10 +94,10 @@ struct KayitliCihaz {
 
 // One file of a patch: the list entry is made from the content.
 struct YamaDosyasi {
-  std::string ad{};       // `name` as written in the list
-  std::string icerik{};   // served bytes; `size` and `md5` are computed from them
-  std::string uid{};      // empty: made from the digest
-  int silme = 0;        // `delete`
+  std::string ad{};      // `name` as written in the list
+  std::string icerik{};  // served bytes; `size` and `md5` are computed from them
+  std::string uid{};     // empty: made from the digest
+  int silme = 0;         // `delete`
 };
 
 class Benzetici {

@@ -92,7 +92,7 @@ inline void dosya_yaz(const std::filesystem::path& yol, const std::vector<unsign
 }
 
 inline mode_t izinler(const std::filesystem::path& yol) {
-  struct stat bilgi{};
+  struct stat bilgi {};
   if (::stat(yol.c_str(), &bilgi) != 0) return static_cast<mode_t>(-1);
   return bilgi.st_mode & 07777;
 }

@@ -43,7 +43,8 @@ std::string HamYanit::baslik(std::string_view ad) const {
   while (konum != std::string_view::npos && konum < bas.size()) {
     konum += 2;
     auto bitis = bas.find("\r\n", konum);
-    std::string_view satir = bas.substr(konum, bitis == std::string_view::npos ? std::string_view::npos : bitis - konum);
+    std::string_view satir =
+        bas.substr(konum, bitis == std::string_view::npos ? std::string_view::npos : bitis - konum);
     auto iki = satir.find(':');
     if (iki != std::string_view::npos && kucuk(satir.substr(0, iki)) == aranan) {
       std::string_view d = satir.substr(iki + 1);
@@ -87,7 +88,8 @@ std::expected<HamYanit, std::string> ham_istek(std::uint16_t port, std::string_v
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == ECONNRESET) y.sifirlandi = true;
+    if (n < 0 && errno == ECONNRESET)
+      y.sifirlandi = true;
     else if (n < 0) {
       std::string h = std::string("recv: ") + std::strerror(errno);
       ::close(s);

@@ -10,7 +10,7 @@
 namespace destek {
 
 struct HamYanit {
-  std::string baytlar;  // everything received, head included
+  std::string baytlar;      // everything received, head included
   bool sifirlandi = false;  // the connection ended with a reset
 
   // The part after the empty line that ends the head.

@@ -51,7 +51,8 @@ bool esit(const T& a, const T& b) {
   } else if constexpr (VektorMu<T>::value) {
     return std::ranges::equal(a, b, [](const auto& x, const auto& y) { return esit(x, y); });
   } else if constexpr (HaritaMi<T>::value) {
-    return std::ranges::equal(a, b, [](const auto& x, const auto& y) { return x.first == y.first && esit(x.second, y.second); });
+    return std::ranges::equal(
+        a, b, [](const auto& x, const auto& y) { return x.first == y.first && esit(x.second, y.second); });
   } else {
     return a == b;
   }
@@ -73,7 +74,8 @@ void konum_denetle(std::string_view metin, const std::string& hata) {
     satir_basi = son + 1;
   }
   const std::string_view bu_satir = metin.substr(satir_basi, metin.find('\n', satir_basi) - satir_basi);
-  const auto karakterler = std::ranges::count_if(bu_satir, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  const auto karakterler =
+      std::ranges::count_if(bu_satir, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
   OZELLIK(satir >= 1 && sutun >= 1 && sutun <= static_cast<unsigned long>(karakterler) + 1, metin, hata);
 }
 
@@ -100,13 +102,15 @@ std::string yaz_ve_yeniden_oku(std::string_view metin, const T& okunan) {
   OZELLIK(nlohmann::json::accept(yazilan), metin, "yazılan: " + yazilan);
   const auto yeniden = norel::ortak::json::oku<T>(yazilan);
   OZELLIK(yeniden.has_value(), metin, "yazılan: " + yazilan + "\nhata: " + yeniden.error());
-  OZELLIK(esit(okunan, *yeniden), metin, "yazılan: " + yazilan + "\nyeniden yazılan: " + norel::ortak::json::yaz(*yeniden));
+  OZELLIK(esit(okunan, *yeniden), metin,
+          "yazılan: " + yazilan + "\nyeniden yazılan: " + norel::ortak::json::yaz(*yeniden));
   OZELLIK(norel::ortak::json::yaz(*yeniden) == yazilan, metin, "yazılan: " + yazilan);
   return yazilan;
 }
 
 template <class T>
-void denetle(std::string_view metin, norel::ortak::Sonuc<T> (*okuyucu)(std::string_view) = &norel::ortak::json::oku<T>) {
+void denetle(std::string_view metin,
+             norel::ortak::Sonuc<T> (*okuyucu)(std::string_view) = &norel::ortak::json::oku<T>) {
   const auto okunan = okuyucu(metin);
   if (!okunan) {
     konum_denetle(metin, okunan.error());
@@ -125,7 +129,8 @@ void onbellek_denetle(std::string_view metin) {
   const std::string yazilan = yaz_ve_yeniden_oku(metin, *okunan);
   norel::butunluk::onbellek_kaydet(fuzz::gecici_klasor(), *okunan);
   const auto yuklenen = norel::butunluk::onbellek_yukle(fuzz::gecici_klasor());
-  OZELLIK(esit(*okunan, yuklenen), metin, "kaydedilen: " + yazilan + "\nyüklenen: " + norel::ortak::json::yaz(yuklenen));
+  OZELLIK(esit(*okunan, yuklenen), metin,
+          "kaydedilen: " + yazilan + "\nyüklenen: " + norel::ortak::json::yaz(yuklenen));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ inline const std::filesystem::path& gecici_klasor() {
 }  // namespace fuzz
 
 // `ayrinti` is evaluated only when the property does not hold.
-#define OZELLIK(kosul, girdi, ayrinti)                                   \
-  do {                                                                    \
-    if (!(kosul)) ::fuzz::ozellik_bozuldu(#kosul, (girdi), (ayrinti));   \
+#define OZELLIK(kosul, girdi, ayrinti)                                 \
+  do {                                                                 \
+    if (!(kosul)) ::fuzz::ozellik_bozuldu(#kosul, (girdi), (ayrinti)); \
   } while (0)

@@ -4,7 +4,8 @@
 // joins it, stays strictly below that folder once `.` and `..` are resolved;
 // it holds no NUL, starts with no separator and names no drive. The check
 // gives the same verdict for the entry whether it is read alone or in a
-// list, as an entry or as a deletion, and refuses the launcher's own files. The cache key keeps the path's shape: no `\` and exactly as many
+// list, as an entry or as a deletion, and refuses the launcher's own files. The cache key keeps the path's shape: no
+// `\` and exactly as many
 // `/` as the relative path, valid UTF-8 from valid UTF-8, and plain ASCII
 // letters in small case for an ASCII name.
 #include <algorithm>
@@ -27,12 +28,14 @@ bool ascii_mi(std::string_view s) {
 
 void yol_denetle(std::string_view ad) {
   namespace fs = std::filesystem;
-  const bool kabul = norel::butunluk::guvenli_yol(ad) && !norel::butunluk::baslatici_dosyasi(norel::butunluk::onbellek_anahtari(ad));
+  const bool kabul =
+      norel::butunluk::guvenli_yol(ad) && !norel::butunluk::baslatici_dosyasi(norel::butunluk::onbellek_anahtari(ad));
 
   norel::butunluk::Kayit kayit;
   kayit.name = std::string(ad);
   OZELLIK(norel::butunluk::yollari_denetle({kayit}).has_value() == kabul, ad, "liste kaydı olarak farklı karar");
-  OZELLIK(norel::butunluk::yollari_denetle({}, {std::string(ad)}).has_value() == kabul, ad, "silinecek olarak farklı karar");
+  OZELLIK(norel::butunluk::yollari_denetle({}, {std::string(ad)}).has_value() == kabul, ad,
+          "silinecek olarak farklı karar");
 
   if (kabul) {
     OZELLIK(ad.find('\0') == std::string_view::npos, ad, "NUL içeren yol kabul edildi");

@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
   if (komut == "haberler") return bildir(norel::haberler(servis));
   if (komut == "yama_listesi") {
     // No pauses between the attempts: the test is about memory, not timing.
-    return bildir(norel::butunluk::yama_listesini_al(norel::butunluk::yama_listesi_adresi(norel::butunluk::yama_tabani()), "",
-                                              [](std::chrono::milliseconds) {}));
+    return bildir(norel::butunluk::yama_listesini_al(
+        norel::butunluk::yama_listesi_adresi(norel::butunluk::yama_tabani()), "", [](std::chrono::milliseconds) {}));
   }
   return 2;
 }

@@ -77,29 +77,32 @@ class GuncellemeKomutlari : public ::testing::Test {
 };
 
 TEST_F(GuncellemeKomutlari, KontrolVeUygulaUcUca) {
-  const std::string liste = R"([{"name":"komut_testi\\a.dat","size":5,"md5":")" + destek::md5_onaltilik("abcde") +
-                            R"(","uid":"ua"}])";
+  const std::string liste =
+      R"([{"name":"komut_testi\\a.dat","size":5,"md5":")" + destek::md5_onaltilik("abcde") + R"(","uid":"ua"}])";
   ASSERT_TRUE(hizmet_->yama_listesi(liste));
   ASSERT_TRUE(hizmet_->dosya("ua", "abcde"));
 
   auto rapor = calistir("guncelleme_kontrol", R"({"tam":false})");
   ASSERT_TRUE(rapor) << rapor.error();
-  const std::string beklenen_rapor = R"({"eksik":[{"delete":0,"name":"komut_testi\\a.dat","size":5,"md5":")" +
-                                     destek::md5_onaltilik("abcde") +
-                                     R"(","uid":"ua"}],"silinecek":[],"toplam_bayt":5,"kontrol_edilen":1,"hash_edilen":0,"atlanan_bayt":0})";
+  const std::string beklenen_rapor =
+      R"({"eksik":[{"delete":0,"name":"komut_testi\\a.dat","size":5,"md5":")" + destek::md5_onaltilik("abcde") +
+      R"(","uid":"ua"}],"silinecek":[],"toplam_bayt":5,"kontrol_edilen":1,"hash_edilen":0,"atlanan_bayt":0})";
   EXPECT_EQ(*rapor, beklenen_rapor);
 
   auto sayi = calistir("guncellemeyi_uygula", R"({"rapor":)" + *rapor + "}");
   ASSERT_TRUE(sayi) << sayi.error();
   EXPECT_EQ(*sayi, "1");
   ASSERT_EQ(olaylar_.size(), 2u);
-  EXPECT_EQ(olaylar_[0], (std::pair<std::string, std::string>{
-                             "ilerleme", R"({"dosya":"komut_testi/a.dat","inen":0,"toplam":5,"dosya_sirasi":1,"dosya_adedi":1})"}));
-  EXPECT_EQ(olaylar_[1].second, R"({"dosya":"komut_testi/a.dat","inen":5,"toplam":5,"dosya_sirasi":1,"dosya_adedi":1})");
+  EXPECT_EQ(olaylar_[0],
+            (std::pair<std::string, std::string>{
+                "ilerleme", R"({"dosya":"komut_testi/a.dat","inen":0,"toplam":5,"dosya_sirasi":1,"dosya_adedi":1})"}));
+  EXPECT_EQ(olaylar_[1].second,
+            R"({"dosya":"komut_testi/a.dat","inen":5,"toplam":5,"dosya_sirasi":1,"dosya_adedi":1})");
 
   auto sonra = calistir("guncelleme_kontrol", R"({"tam":false})");
   ASSERT_TRUE(sonra) << sonra.error();
-  EXPECT_EQ(*sonra, R"({"eksik":[],"silinecek":[],"toplam_bayt":0,"kontrol_edilen":1,"hash_edilen":0,"atlanan_bayt":5})");
+  EXPECT_EQ(*sonra,
+            R"({"eksik":[],"silinecek":[],"toplam_bayt":0,"kontrol_edilen":1,"hash_edilen":0,"atlanan_bayt":5})");
 }
 
 TEST_F(GuncellemeKomutlari, OkunamayanArgumanlarGovdeyiCalistirmaz) {

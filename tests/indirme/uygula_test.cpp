@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "butunluk/onbellek.hpp"
-#include "platform/dosya.hpp"
 #include "destek/benzetici.hpp"
 #include "destek/boru.hpp"
 #include "destek/gecici_klasor.hpp"
 #include "indirme/gecici_yol.hpp"
 #include "indirme/kilit.hpp"
+#include "platform/dosya.hpp"
 
 namespace {
 
@@ -120,7 +120,8 @@ TEST(GeciciYol, UzantiKurali) {
       {"/o/.gizli.cfg", "/o/.gizli.norel_indiriliyor"},
       {"/o/a.", "/o/a.norel_indiriliyor"},
   };
-  for (const auto& [hedef, beklenen] : durumlar) EXPECT_EQ(norel::indirme::gecici_yol(hedef), fs::path(beklenen)) << hedef;
+  for (const auto& [hedef, beklenen] : durumlar)
+    EXPECT_EQ(norel::indirme::gecici_yol(hedef), fs::path(beklenen)) << hedef;
 }
 
 TEST_F(Indirme, BaytlarOlaylarVeOnbellek) {
@@ -174,8 +175,9 @@ TEST_F(Indirme, BoslukluVeTurkceUidIndirilir) {
   auto r = uygula(rapor_yap({a, b}));
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(destek::dosya_oku(oyun_ / "a.dat"), icerik(2000));
-  EXPECT_EQ(dosya_istekleri(), (std::vector<std::string>{"yama%20klas%C3%B6r%C3%BC/%C4%9F%C3%BC%C5%9F%C4%B0%20%C3%87%C3%96.pak",
-                                                         "zaten%20kodlu"}));
+  EXPECT_EQ(dosya_istekleri(),
+            (std::vector<std::string>{"yama%20klas%C3%B6r%C3%BC/%C4%9F%C3%BC%C5%9F%C4%B0%20%C3%87%C3%96.pak",
+                                      "zaten%20kodlu"}));
 }
 
 TEST_F(Indirme, FazlaGelenBaytlardaHemenDurur) {
@@ -197,9 +199,9 @@ TEST_F(Indirme, FazlaGelenBaytlardaHemenDurur) {
 TEST_F(Indirme, EksikAktarimVeDogrulamaHatalari) {
   struct Durum {
     const char* ad;
-    std::string govde;     // bytes served
-    std::uint64_t boyut;   // size in the list
-    std::string md5;       // digest in the list
+    std::string govde;    // bytes served
+    std::uint64_t boyut;  // size in the list
+    std::string md5;      // digest in the list
     std::optional<destek::TestArizasi> ariza;
     std::string beklenen;  // text after the fixed part; empty: only the prefix is checked
     std::string onek;
@@ -208,9 +210,11 @@ TEST_F(Indirme, EksikAktarimVeDogrulamaHatalari) {
   const Durum durumlar[] = {
       {"kisa", g.substr(0, 100), 250, destek::md5_onaltilik(g), std::nullopt, "Eksik aktarım: 100 / 250 bayt", ""},
       {"ozet", g, 250, destek::md5_onaltilik(g + "x"), std::nullopt, "İndirilen dosyanın doğrulaması başarısız", ""},
-      {"uzun_ozet", g, 250, destek::md5_onaltilik(g) + "0", std::nullopt, "İndirilen dosyanın doğrulaması başarısız", ""},
+      {"uzun_ozet", g, 250, destek::md5_onaltilik(g) + "0", std::nullopt, "İndirilen dosyanın doğrulaması başarısız",
+       ""},
       {"yanlis", g, 250, destek::md5_onaltilik(g),
-       destek::TestArizasi{.yol = "/patch/client/uid-yanlis", .tur = "yanlis"}, "İndirilen dosyanın doğrulaması başarısız", ""},
+       destek::TestArizasi{.yol = "/patch/client/uid-yanlis", .tur = "yanlis"},
+       "İndirilen dosyanın doğrulaması başarısız", ""},
       {"kesik", g, 250, destek::md5_onaltilik(g),
        destek::TestArizasi{.yol = "/patch/client/uid-kesik", .tur = "eksik", .bayt = 100}, "", "Aktarım kesildi: "},
       {"durum", g, 250, destek::md5_onaltilik(g),
@@ -235,7 +239,8 @@ TEST_F(Indirme, EksikAktarimVeDogrulamaHatalari) {
     }
     // Four attempts with their pauses, each opened by an event with 0 bytes.
     EXPECT_EQ(beklemeler_, (std::vector<std::chrono::milliseconds>{500ms, 1000ms, 1500ms})) << d.ad;
-    EXPECT_EQ(std::count_if(olaylar_.begin(), olaylar_.end(), [](const Ilerleme& i) { return i.inen == 0; }), 4) << d.ad;
+    EXPECT_EQ(std::count_if(olaylar_.begin(), olaylar_.end(), [](const Ilerleme& i) { return i.inen == 0; }), 4)
+        << d.ad;
     EXPECT_FALSE(fs::exists(oyun_ / k.name)) << d.ad;
     EXPECT_TRUE(gecici_dosyalar().empty()) << d.ad;
     ASSERT_TRUE(hizmet_->arizalari_temizle());
@@ -265,7 +270,8 @@ TEST_F(Indirme, UcuncuDosyaKaliciHataVerince) {
   EXPECT_EQ(dosya_istekleri(), (std::vector<std::string>{"u1", "u2", "u3", "u3", "u3", "u3"}));
   EXPECT_EQ(destek::dosya_oku(oyun_ / "d1.dat"), icerik(100));
   EXPECT_EQ(destek::dosya_oku(oyun_ / "d2.dat"), icerik(200));
-  for (const char* yok : {"d3.dat", "d4.dat", "d5.dat", "d3.norel_indiriliyor"}) EXPECT_FALSE(fs::exists(oyun_ / yok)) << yok;
+  for (const char* yok : {"d3.dat", "d4.dat", "d5.dat", "d3.norel_indiriliyor"})
+    EXPECT_FALSE(fs::exists(oyun_ / yok)) << yok;
   const auto o = norel::butunluk::onbellek_yukle(oyun_);
   std::vector<std::string> anahtarlar;
   for (const auto& [k, g] : o.dosyalar) anahtarlar.push_back(k);
@@ -275,8 +281,9 @@ TEST_F(Indirme, UcuncuDosyaKaliciHataVerince) {
 TEST_F(Indirme, SilmelerVeBosListe) {
   destek::dosya_yaz(oyun_ / "Eski/Sil.dat", "x");
   fs::create_directories(oyun_ / "klasor");
-  destek::dosya_yaz(oyun_ / "norel_dogrulama.json",
-                    R"({"dosyalar":{"eski/sil.dat":{"b":1,"z":1,"m":"x"},"yok.dat":{"b":1,"z":1,"m":"x"},"kalan":{"b":1,"z":1,"m":"y"}}})");
+  destek::dosya_yaz(
+      oyun_ / "norel_dogrulama.json",
+      R"({"dosyalar":{"eski/sil.dat":{"b":1,"z":1,"m":"x"},"yok.dat":{"b":1,"z":1,"m":"x"},"kalan":{"b":1,"z":1,"m":"y"}}})");
   auto r = uygula(rapor_yap({}, {"Eski/Sil.dat", "yok.dat", "klasor"}));
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(*r, 0u);
@@ -335,7 +342,9 @@ TEST_F(Indirme, AyniKlasordeIkinciIndirmeReddedilir) {
   // A second run started while the first is under way, in this process.
   std::optional<norel::ortak::Sonuc<std::uint64_t>> ikinci;
   olay_kancasi_ = [&](const Ilerleme&) {
-    if (!ikinci) ikinci = norel::indirme::guncellemeyi_uygula(oyun_, rapor_yap({a}), [](const Ilerleme&) -> norel::ortak::Sonuc<void> { return {}; });
+    if (!ikinci)
+      ikinci = norel::indirme::guncellemeyi_uygula(oyun_, rapor_yap({a}),
+                                                   [](const Ilerleme&) -> norel::ortak::Sonuc<void> { return {}; });
   };
   auto r = uygula(rapor_yap({a}));
   ASSERT_TRUE(r) << r.error();

@@ -93,11 +93,19 @@ TEST(KopruBetigi, SayfadaCalisir) {
             "yok true Bilinmeyen komut: yok\n"
             "olaylar [7]\n"
             "ac undefined\n"
-            "iletiler [[" + a + ",\"cagir\",\"yanki\",\"{\\\"a\\\":[1,\\\"ş\\\"]}\"],"
-            "[" + a + ",\"cagir\",\"yanki\",\"{}\"],"
-            "[" + a + ",\"cagir\",\"yok\",\"{}\"],"
-            "[" + a + ",\"ac\",\"https://norelvivoze.com/\"]]\n"
-            "tiklama 1\n");
+            "iletiler [[" +
+                a +
+                ",\"cagir\",\"yanki\",\"{\\\"a\\\":[1,\\\"ş\\\"]}\"],"
+                "[" +
+                a +
+                ",\"cagir\",\"yanki\",\"{}\"],"
+                "[" +
+                a +
+                ",\"cagir\",\"yok\",\"{}\"],"
+                "[" +
+                a +
+                ",\"ac\",\"https://norelvivoze.com/\"]]\n"
+                "tiklama 1\n");
 }
 
 }  // namespace

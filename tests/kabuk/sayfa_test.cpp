@@ -6,8 +6,8 @@
 #include <iterator>
 #include <set>
 
-#include "lib/baslangic.hpp"
 #include "kabuk/sayfa.hpp"
+#include "lib/baslangic.hpp"
 
 namespace norel::kabuk::sayfa {
 namespace {

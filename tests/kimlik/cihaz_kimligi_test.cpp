@@ -87,7 +87,8 @@ TEST_F(CihazDeposu, KorumaReddedinceDpapiIslemiBasarisiz) {
 TEST_F(CihazDeposu, YazilamayincaSistemAciklamasiyla) {
   fs::create_directories(cihaz());  // a folder named cihaz.bin
   EXPECT_TRUE(depo_.var());
-  EXPECT_EQ(depo_.kaydet(kAnahtar), ortak::hata("Cihaz anahtarı yazılamadı: " + std::system_category().message(EISDIR)));
+  EXPECT_EQ(depo_.kaydet(kAnahtar),
+            ortak::hata("Cihaz anahtarı yazılamadı: " + std::system_category().message(EISDIR)));
   EXPECT_FALSE(depo_.oku().has_value());
   EXPECT_EQ(girdi_sayisi(uygulama()), 1u) << "a temporary file was left behind";
 }

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 struct KlasorDurumu {
   const char* ad;
-  std::optional<std::string> ev;      // HOME; "@" stands for the temporary home
-  std::optional<std::string> ayar;    // XDG_CONFIG_HOME; "@" as above
+  std::optional<std::string> ev;        // HOME; "@" stands for the temporary home
+  std::optional<std::string> ayar;      // XDG_CONFIG_HOME; "@" as above
   std::optional<std::string> beklenen;  // under the temporary root, or none
 };
 
@@ -59,15 +59,14 @@ TEST_P(UygulamaKlasoruKurali, KlasoruKurallaraGoreBulurVeOlusturur) {
 
 INSTANTIATE_TEST_SUITE_P(
     Durumlar, UygulamaKlasoruKurali,
-    ::testing::Values(
-        KlasorDurumu{"mutlak_ayar", "@/ev", "@/ayar", "@/ayar/ZiverEvorovez"},
-        KlasorDurumu{"goreli_ayar_yok_sayilir", "@/ev", "goreli/ayar", "@/ev/.config/ZiverEvorovez"},
-        KlasorDurumu{"bos_ayar", "@/ev", "", "@/ev/.config/ZiverEvorovez"},
-        KlasorDurumu{"ayar_yok", "@/ev", std::nullopt, "@/ev/.config/ZiverEvorovez"},
-        KlasorDurumu{"ev_yok_ayar_mutlak", std::nullopt, "@/ayar", "@/ayar/ZiverEvorovez"},
-        KlasorDurumu{"ev_yok", std::nullopt, std::nullopt, std::nullopt},
-        KlasorDurumu{"ev_goreli", "ev", std::nullopt, std::nullopt},
-        KlasorDurumu{"ev_goreli_ayar_goreli", "ev", "ayar", std::nullopt}),
+    ::testing::Values(KlasorDurumu{"mutlak_ayar", "@/ev", "@/ayar", "@/ayar/ZiverEvorovez"},
+                      KlasorDurumu{"goreli_ayar_yok_sayilir", "@/ev", "goreli/ayar", "@/ev/.config/ZiverEvorovez"},
+                      KlasorDurumu{"bos_ayar", "@/ev", "", "@/ev/.config/ZiverEvorovez"},
+                      KlasorDurumu{"ayar_yok", "@/ev", std::nullopt, "@/ev/.config/ZiverEvorovez"},
+                      KlasorDurumu{"ev_yok_ayar_mutlak", std::nullopt, "@/ayar", "@/ayar/ZiverEvorovez"},
+                      KlasorDurumu{"ev_yok", std::nullopt, std::nullopt, std::nullopt},
+                      KlasorDurumu{"ev_goreli", "ev", std::nullopt, std::nullopt},
+                      KlasorDurumu{"ev_goreli_ayar_goreli", "ev", "ayar", std::nullopt}),
     [](const auto& bilgi) { return std::string(bilgi.param.ad); });
 
 using UygulamaKlasoru = KullaniciOrtami;

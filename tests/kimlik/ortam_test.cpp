@@ -218,9 +218,8 @@ class SessizHizmet : public KullaniciOrtami {
 };
 
 TEST_F(SessizHizmet, SureDolunecaVazgecerVarsayilanDosyayaDoner) {
-  EXPECT_FALSE(lnx::koruma_gizli_servis(test_adi(), ::getuid(), std::chrono::milliseconds(200))
-                   ->koru(baytlar("x"))
-                   .has_value());
+  EXPECT_FALSE(
+      lnx::koruma_gizli_servis(test_adi(), ::getuid(), std::chrono::milliseconds(200))->koru(baytlar("x")).has_value());
   auto varsayilan = platform::koruma_varsayilan();
   auto blob = varsayilan->koru(baytlar("çğış"));
   ASSERT_TRUE(blob.has_value());

@@ -14,8 +14,8 @@ namespace {
 
 using norel::Baglam;
 using norel::Calisma;
-using norel::Cevap;
 using norel::Cekirdek;
+using norel::Cevap;
 
 // A context over a folder of its own; no command here reaches the service.
 norel::CekirdekAyarlari ayarlar(const destek::GeciciKlasor& klasor) {
@@ -83,9 +83,8 @@ class DagiticiTest : public ::testing::Test {
       senkron_is_parcacigi = std::this_thread::get_id();
       return std::string("true");
     }));
-    komutlar.push_back(norel::komut("firlatan", Calisma::asenkron, [](Baglam&) -> Cevap {
-      throw std::runtime_error("bozuk");
-    }));
+    komutlar.push_back(
+        norel::komut("firlatan", Calisma::asenkron, [](Baglam&) -> Cevap { throw std::runtime_error("bozuk"); }));
     komutlar.push_back(norel::komut("durana_kadar", Calisma::asenkron, [](Baglam& b) -> Cevap {
       // Stands for a transfer that ends only when asked to.
       std::mutex m;
@@ -215,9 +214,9 @@ TEST(KomutTablosu, OnKomutVeGirisArgumanlari) {
   destek::GeciciKlasor klasor("norel_komut_tablosu");
   Cekirdek c(ayarlar(klasor), nullptr);
   auto& d = c.dagitici();
-  const std::vector<std::string> adlar = {"kayitli_cihaz_var", "cihazla_giris", "giris_yap", "cikis_yap",
-                                          "sunucu_durumu", "haberler", "guncelleme_kontrol", "guncellemeyi_uygula",
-                                          "oyunu_baslat", "oyun_calisiyor"};
+  const std::vector<std::string> adlar = {
+      "kayitli_cihaz_var", "cihazla_giris",      "giris_yap",           "cikis_yap",    "sunucu_durumu",
+      "haberler",          "guncelleme_kontrol", "guncellemeyi_uygula", "oyunu_baslat", "oyun_calisiyor"};
   EXPECT_EQ(norel::tum_komutlar().size(), adlar.size());
   for (const auto& ad : adlar) {
     bool var = false;

@@ -108,8 +108,8 @@ TEST_F(Durum, AnnouncementsAreCheckedByStatusThenBodyThenOk) {
   }
 
   for (const std::string& govde : {std::string(R"({"ok":true,"haberler":[{"tarih":20240301}]})"),
-                                  std::string(R"({"ok":true,"haberler":[{"renk":null}]})"),
-                                  std::string(R"({"ok":true} [])"), std::string("<html></html>")}) {
+                                   std::string(R"({"ok":true,"haberler":[{"renk":null}]})"),
+                                   std::string(R"({"ok":true} [])"), std::string("<html></html>")}) {
     SCOPED_TRACE(govde);
     sun(haber_yolu, 200, govde);
     c = cagir("haberler");

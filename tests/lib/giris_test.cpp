@@ -17,10 +17,10 @@ extern char** environ;
 
 namespace {
 
-using norel::ServisYaniti;
 using norel::GirisIstegi;
 using norel::GirisSonucu;
 using norel::JetonYuvasi;
+using norel::ServisYaniti;
 using norel::kimlik::CihazKimligi;
 
 constexpr const char* kCihazAdi = "Ziver Evorovez — Linux x86_64";
@@ -46,7 +46,7 @@ class Giris : public destek::HesapOrtami {
   }
 
   norel::ortak::Sonuc<GirisSonucu> giris(const std::string& kullanici, const std::string& sifre, const std::string& kod,
-                                  bool hatirla) {
+                                         bool hatirla) {
     return norel::giris_yap(servis_, jeton_, kimlik_, GirisIstegi{kullanici, sifre, kod, kCihazAdi}, hatirla);
   }
 
@@ -128,7 +128,8 @@ TEST_F(Giris, RememberWithARecoveryCode) {
 
 TEST_F(Giris, SettledAnswerTakesOkAndErrorFromTheRepeatedRequest) {
   hesap({.kullanici = "Ayşe", .sifre = "dogru"});
-  ariza({.yol = "/api/launcher/jeton", .tur = "govde",
+  ariza({.yol = "/api/launcher/jeton",
+         .tur = "govde",
          .govde = R"({"ok":false,"kullanici":"başka","jeton":"","iki_adim":true,"hata":"Hesap kilitli."})"});
   auto s = giris("Ayşe", "dogru", "", true);
   ASSERT_TRUE(s.has_value()) << s.error();
@@ -293,7 +294,10 @@ TEST_F(CihazGirisi, OnlyTheServicesRefusalRemovesTheFile) {
     SCOPED_TRACE(std::to_string(d.kod) + " " + d.govde);
     hizmet().arizalari_temizle();
     const std::string anahtar = kayitli_anahtar();
-    ariza({.yol = "/api/launcher/cihaz/giris", .tur = "durum", .kod = d.kod, .govde = d.govde,
+    ariza({.yol = "/api/launcher/cihaz/giris",
+           .tur = "durum",
+           .kod = d.kod,
+           .govde = d.govde,
            .icerik_turu = d.icerik_turu});
     auto s = norel::cihazla_giris(servis_, jeton_, kimlik_);
     if (d.hata) {
@@ -314,7 +318,9 @@ TEST_F(CihazGirisi, OnlyTheServicesRefusalRemovesTheFile) {
 // the command fails, the device stays with the key it was just given.
 TEST_F(CihazGirisi, AcceptedWithoutAccountNameFailsAndKeepsTheDevice) {
   kayitli_anahtar();
-  ariza({.yol = "/api/launcher/cihaz/giris", .tur = "durum", .kod = 200,
+  ariza({.yol = "/api/launcher/cihaz/giris",
+         .tur = "durum",
+         .kod = 200,
          .govde = R"({"ok":true,"kullanici":"  ","jeton":"yeni-jeton","yeni_anahtar":"donmus-anahtar"})"});
   auto s = norel::cihazla_giris(servis_, jeton_, kimlik_);
   ASSERT_FALSE(s.has_value());
@@ -418,8 +424,8 @@ class GirisKomutlari : public Giris {
 TEST_F(GirisKomutlari, AnswersCarryNoSecretsAndFollowTheFieldOrder) {
   hesap({.kullanici = "Ayşe", .sifre = "dogru", .dondur = true});
   EXPECT_EQ(cagir("kayitli_cihaz_var", "{}"), norel::Cevap("false"));
-  auto c = cagir("giris_yap",
-                 R"({"cihazAdi":"PC","hatirla":true,"kod":"","sifre":"dogru","kullanici":"Ayşe","fazla":1})");
+  auto c =
+      cagir("giris_yap", R"({"cihazAdi":"PC","hatirla":true,"kod":"","sifre":"dogru","kullanici":"Ayşe","fazla":1})");
   ASSERT_TRUE(c.has_value() && c->has_value());
   EXPECT_EQ(**c, R"({"ok":true,"kullanici":"Ayşe","iki_adim":false,"hata":""})");
   EXPECT_EQ(cagir("kayitli_cihaz_var", "{}"), norel::Cevap("true"));

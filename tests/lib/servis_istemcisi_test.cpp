@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "destek/ham_sunucu.hpp"
-#include "lib/ayarlar.hpp"
 #include "destek/hesap_ortami.hpp"
+#include "lib/ayarlar.hpp"
 
 namespace {
 
-using norel::ServisYaniti;
 using norel::GirisIstegi;
 using norel::servis_istegi;
+using norel::ServisYaniti;
 
 class ServisIstemcisi : public destek::HesapOrtami {};
 
@@ -79,7 +79,10 @@ TEST_F(ServisIstemcisi, EveryBodyIsReadStrictlyWhateverTheStatus) {
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.ad);
     ASSERT_TRUE(hizmet().arizalari_temizle().has_value());
-    ariza({.yol = "/api/launcher/jeton", .tur = "durum", .kod = d.kod, .govde = d.govde,
+    ariza({.yol = "/api/launcher/jeton",
+           .tur = "durum",
+           .kod = d.kod,
+           .govde = d.govde,
            .icerik_turu = d.icerik_turu.empty() ? "application/json" : d.icerik_turu});
     auto y = servis_istegi(servis_, norel::kJetonYolu, kIstek);
     if (!d.beklenen) {
@@ -97,7 +100,8 @@ TEST_F(ServisIstemcisi, EveryBodyIsReadStrictlyWhateverTheStatus) {
 TEST_F(ServisIstemcisi, InvalidUtf8IsReplacedBeforeReading) {
   destek::HamSunucu ham([](int s, const std::string&) {
     const std::string govde = "{\"ok\":false,\"hata\":\"a\xff\xc3(b\"}";
-    destek::HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(govde.size()) + "\r\n\r\n" + govde);
+    destek::HamSunucu::yaz(s,
+                           "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(govde.size()) + "\r\n\r\n" + govde);
   });
   servis_ = ham.adres();
   auto y = servis_istegi(servis_, norel::kJetonYolu, kIstek);
@@ -131,7 +135,10 @@ TEST_F(ServisIstemcisi, RedirectToAnotherPortSendsNothingThere) {
   for (int kod : {307, 308, 302}) {
     for (std::string_view yol : yollar) {
       SCOPED_TRACE(std::to_string(kod) + " " + std::string(yol));
-      ariza({.yol = std::string(yol), .tur = "yonlendir", .kez = 1, .kod = kod,
+      ariza({.yol = std::string(yol),
+             .tur = "yonlendir",
+             .kez = 1,
+             .kod = kod,
              .konum = baska->taban() + std::string(yol)});
       auto y = yol == norel::kCihazGirisYolu ? servis_istegi(servis_, yol, norel::CihazGirisIstegi{"anahtar"})
                                              : servis_istegi(servis_, yol, kIstek);
@@ -209,8 +216,7 @@ TEST(ServisAdresi, ServiceBaseAddressFromTheEnvironment) {
     SCOPED_TRACE(d.deger ? d.deger : "(unset)");
     ortam.ayarla("RAZER_IVA", d.deger ? std::optional<std::string>(d.deger) : std::nullopt);
     EXPECT_EQ(norel::ortamdan_ayarlar().servis_adresi, d.beklenen);
-    EXPECT_EQ(norel::servis_adresi_sec(d.deger ? std::optional<std::string_view>(d.deger) : std::nullopt),
-              d.beklenen);
+    EXPECT_EQ(norel::servis_adresi_sec(d.deger ? std::optional<std::string_view>(d.deger) : std::nullopt), d.beklenen);
   }
   EXPECT_EQ(varsayilan, "https://norelvivoze.com");
 }

@@ -43,8 +43,7 @@ TEST(Http, PostSendsOnlyTheGivenHeadersAndTheBody) {
   HamSunucu sunucu([](int s, const std::string&) {
     HamSunucu::yaz(s, "HTTP/1.1 201 Created\r\nETag: \"abc\"\r\nX-Bir:  iki \r\nContent-Length: 5\r\n\r\nmerha");
   });
-  Istek istek{sunucu.adres() + "/api/launcher/jeton", Yontem::post, {"content-type: application/json"},
-              R"({"a":"ş"})"};
+  Istek istek{sunucu.adres() + "/api/launcher/jeton", Yontem::post, {"content-type: application/json"}, R"({"a":"ş"})"};
   auto y = istemci().gonder(istek);
   ASSERT_TRUE(y.has_value()) << y.error().aciklama;
   EXPECT_EQ(y->bas.durum, 201);
@@ -69,7 +68,8 @@ TEST(Http, PostSendsOnlyTheGivenHeadersAndTheBody) {
 }
 
 TEST(Http, LargePostBodyIsSentWithoutExpect) {
-  HamSunucu sunucu([](int s, const std::string&) { HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"); });
+  HamSunucu sunucu(
+      [](int s, const std::string&) { HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"); });
   const std::string govde(2 * 1024 * 1024, 'x');
   auto y = istemci().gonder({sunucu.adres() + "/", Yontem::post, {"content-type: application/json"}, govde});
   ASSERT_TRUE(y.has_value()) << y.error().aciklama;
@@ -84,7 +84,8 @@ TEST(Http, LargePostBodyIsSentWithoutExpect) {
 TEST(Http, FollowsRedirectsAndReportsTheFinalHead) {
   HamSunucu sunucu([](int s, const std::string& istek) {
     if (istek.starts_with("GET /ilk ")) {
-      HamSunucu::yaz(s, "HTTP/1.1 302 Found\r\nLocation: /son\r\nX-Ara: 1\r\nConnection: close\r\nContent-Length: 3\r\n\r\nabc");
+      HamSunucu::yaz(
+          s, "HTTP/1.1 302 Found\r\nLocation: /son\r\nX-Ara: 1\r\nConnection: close\r\nContent-Length: 3\r\n\r\nabc");
     } else {
       HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nX-Son: 2\r\nContent-Length: 2\r\n\r\nok");
     }
@@ -126,8 +127,10 @@ TEST(Http, RedirectToAnotherOriginSendsNothingThereUnderTheAccountRule) {
       HamSunucu::yaz(s, "HTTP/1.1 " + std::to_string(kod) + " Yonlendirme\r\nLocation: " + baska.adres() +
                             "/api/launcher/jeton\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
     });
-    auto y = istemci().gonder({sunucu.adres() + "/api/launcher/jeton", Yontem::post,
-                               {"content-type: application/json"}, R"({"sifre":"gizli"})"});
+    auto y = istemci().gonder({sunucu.adres() + "/api/launcher/jeton",
+                               Yontem::post,
+                               {"content-type: application/json"},
+                               R"({"sifre":"gizli"})"});
     ASSERT_FALSE(y.has_value());
     EXPECT_EQ(y.error().asama, Hata::Asama::yonlendirme);
     EXPECT_EQ(y.error().aciklama,
@@ -143,9 +146,8 @@ TEST(Http, SameOriginRedirectsRepeatOrDropTheBodyAsBrowsersDo) {
     std::string ikinci;  // what the second request is
   };
   const std::vector<Durum> durumlar = {
-      {307, "POST /son|{\"a\":1}"}, {308, "POST /son|{\"a\":1}"},
-      {301, "GET /son|"},           {302, "GET /son|"},
-      {303, "GET /son|"},
+      {307, "POST /son|{\"a\":1}"}, {308, "POST /son|{\"a\":1}"}, {301, "GET /son|"},
+      {302, "GET /son|"},           {303, "GET /son|"},
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.kod);
@@ -157,7 +159,8 @@ TEST(Http, SameOriginRedirectsRepeatOrDropTheBodyAsBrowsersDo) {
         HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
       }
     });
-    auto y = istemci().gonder({sunucu.adres() + "/ilk", Yontem::post, {"content-type: application/json"}, R"({"a":1})"});
+    auto y =
+        istemci().gonder({sunucu.adres() + "/ilk", Yontem::post, {"content-type: application/json"}, R"({"a":1})"});
     ASSERT_TRUE(y.has_value()) << y.error().aciklama;
     EXPECT_EQ(y->govde, "ok");
     const auto istekler = sunucu.istekler();
@@ -167,7 +170,8 @@ TEST(Http, SameOriginRedirectsRepeatOrDropTheBodyAsBrowsersDo) {
 }
 
 TEST(Http, UpdateClientFollowsRedirectsToOtherServers) {
-  HamSunucu baska([](int s, const std::string&) { HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nliste"); });
+  HamSunucu baska(
+      [](int s, const std::string&) { HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nliste"); });
   HamSunucu sunucu([&](int s, const std::string&) {
     HamSunucu::yaz(s, "HTTP/1.1 302 Found\r\nLocation: " + baska.adres() +
                           "/patch/\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
@@ -231,8 +235,7 @@ TEST(Http, BodyCap) {
   const std::vector<Durum> durumlar = {
       {"exactly the cap", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + bin, false, true},
       {"announced over the cap", "HTTP/1.1 200 OK\r\nContent-Length: 1001\r\n\r\n", true, false},
-      {"announced beyond 64 bits", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", true,
-       false},
+      {"announced beyond 64 bits", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", true, false},
       {"one byte over without a length", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + bin + "b", false, false},
       {"endless without a length", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", true, false},
       {"endless chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", true, false},
@@ -257,8 +260,10 @@ TEST(Http, BodyCap) {
     EXPECT_EQ(y.error().curl_kodu, CURLE_FILESIZE_EXCEEDED);
     EXPECT_EQ(y.error().aciklama, "yanıt çok büyük (1000 bayt sınırı aşıldı)");
   }
-  EXPECT_EQ(norel::ortak::http::sinir_aciklamasi(norel::ortak::http::kHesapGovdeSiniri), "yanıt çok büyük (1 MiB sınırı aşıldı)");
-  EXPECT_EQ(norel::ortak::http::sinir_aciklamasi(norel::ortak::http::kYamaListesiSiniri), "yanıt çok büyük (256 MiB sınırı aşıldı)");
+  EXPECT_EQ(norel::ortak::http::sinir_aciklamasi(norel::ortak::http::kHesapGovdeSiniri),
+            "yanıt çok büyük (1 MiB sınırı aşıldı)");
+  EXPECT_EQ(norel::ortak::http::sinir_aciklamasi(norel::ortak::http::kYamaListesiSiniri),
+            "yanıt çok büyük (256 MiB sınırı aşıldı)");
 }
 
 // A refused status goes first: the receiver sees the head of an answer

@@ -44,8 +44,8 @@ struct norel::ortak::json::Tanim<Ic> {
 template <>
 struct norel::ortak::json::Tanim<Ornek> {
   static constexpr auto alanlar =
-      std::tuple{alan("ok", &Ornek::ok),         alan("ad", &Ornek::ad),       alan("kucuk", &Ornek::kucuk),
-                 alan("buyuk", &Ornek::buyuk),   alan("boyut", &Ornek::boyut), alan("liste", &Ornek::liste),
+      std::tuple{alan("ok", &Ornek::ok),        alan("ad", &Ornek::ad),       alan("kucuk", &Ornek::kucuk),
+                 alan("buyuk", &Ornek::buyuk),  alan("boyut", &Ornek::boyut), alan("liste", &Ornek::liste),
                  alan("harita", &Ornek::harita)};
 };
 template <>
@@ -136,9 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
                       HataliDurum{"yalnız vekil", R"({"ad":"\udc00"})", "vekil"},
                       HataliDurum{"önde sıfır", R"({"ad":"a","sil":01})", "bekleniyordu"},
                       HataliDurum{"html", "<html>502</html>", "geçersiz karakter"},
-                      HataliDurum{"derin", "{\"ad\":\"a\",\"x\":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
-                                           "[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]"
-                                           "]]]]]]]]]]]]]]]]]]]]]]]]}",
+                      HataliDurum{"derin",
+                                  "{\"ad\":\"a\",\"x\":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                                  "[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]"
+                                  "]]]]]]]]]]]]]]]]]]]]]]]]}",
                                   "çok derin"}),
     [](const auto& info) {
       std::string s;
@@ -171,10 +172,9 @@ TEST(JsonYaz, SikistirilmisVeBildirimSirasinda) {
   o.boyut = UINT64_MAX;
   o.liste = {{7, "x"}};
   o.harita = {{"a_b", {1, "1"}}, {"a/b", {2, "2"}}, {"a.dat", {3, "3"}}, {"\xC3\xA7", {4, "4"}}};
-  EXPECT_EQ(yaz(o),
-            R"({"ok":true,"ad":"a\"b\\c\n\u0001ç/","kucuk":-5,"buyuk":0,"boyut":18446744073709551615,)"
-            R"("liste":[{"b":7,"m":"x"}],"harita":{"a.dat":{"b":3,"m":"3"},"a/b":{"b":2,"m":"2"},)"
-            R"("a_b":{"b":1,"m":"1"},"ç":{"b":4,"m":"4"}}})");
+  EXPECT_EQ(yaz(o), R"({"ok":true,"ad":"a\"b\\c\n\u0001ç/","kucuk":-5,"buyuk":0,"boyut":18446744073709551615,)"
+                    R"("liste":[{"b":7,"m":"x"}],"harita":{"a.dat":{"b":3,"m":"3"},"a/b":{"b":2,"m":"2"},)"
+                    R"("a_b":{"b":1,"m":"1"},"ç":{"b":4,"m":"4"}}})");
 }
 
 TEST(JsonYaz, OkunanGeriAyniMetinOlarakYazilir) {
@@ -265,8 +265,8 @@ TEST(JsonOku, UzunDizilerIlkElemandanBagimsizOkunur) {
 // A string with an escape is measured before it is decoded: text that ends
 // inside the escape or before the closing quote is still refused.
 TEST(JsonOku, KacisliMetinSonundaBiterse) {
-  for (const char* metin : {"{\"ad\":\"a\\", "{\"ad\":\"a\\\"", "{\"ad\":\"a\\u12", "{\"ad\":\"a\\nb",
-                            "{\"ad\":\"\xC3\xA7\\n"}) {
+  for (const char* metin :
+       {"{\"ad\":\"a\\", "{\"ad\":\"a\\\"", "{\"ad\":\"a\\u12", "{\"ad\":\"a\\nb", "{\"ad\":\"\xC3\xA7\\n"}) {
     auto o = oku<Zorunlu>(metin);
     ASSERT_FALSE(o) << metin;
     EXPECT_NE(o.error().find("satır 1"), std::string::npos) << o.error();

@@ -69,8 +69,7 @@ TEST(KayitDosyasi, HerAnahtarYazildigiGibiGeriOkunur) {
     EXPECT_EQ(kayitlari_coz(kayitlari_yaz(kayitlar)), kayitlar) << d.hesap;
   }
   // A key written before escapes existed keeps a "%" that escapes nothing.
-  EXPECT_EQ(kayitlari_coz("ali%41 1 2\n100% 3 4\n"),
-            (std::vector<IstemciKaydi>{{"ali%41", 1, 2}, {"100%", 3, 4}}));
+  EXPECT_EQ(kayitlari_coz("ali%41 1 2\n100% 3 4\n"), (std::vector<IstemciKaydi>{{"ali%41", 1, 2}, {"100%", 3, 4}}));
 }
 
 TEST(KayitDosyasi, YazilanBicimSatirBasinaBirKayit) {

@@ -3,8 +3,8 @@
 // the data folder lies under a temporary XDG_CONFIG_HOME.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include "destek.hpp"
 #include "lib/cekirdek.hpp"
@@ -24,8 +24,10 @@ class OyunKomutlariTest : public ::testing::Test {
   }
   void TearDown() override {
     cekirdek_.reset();
-    if (eski_xdg_) ::setenv("XDG_CONFIG_HOME", eski_xdg_->c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
+    if (eski_xdg_)
+      ::setenv("XDG_CONFIG_HOME", eski_xdg_->c_str(), 1);
+    else
+      ::unsetenv("XDG_CONFIG_HOME");
   }
 
   // The error text of a call; "(başarılı)" when it succeeded.
@@ -67,7 +69,8 @@ TEST_F(OyunKomutlariTest, OyunCalisiyorDosyadakiCanliKaydiBulur) {
   ASSERT_TRUE(s.has_value());
   const auto olusma = norel::platform::olusma_zamani(s->kimlik());
   ASSERT_TRUE(olusma.has_value());
-  oyun_test::dosya_yaz(veri / "oyunlar.txt", "ali " + std::to_string(s->kimlik()) + " " + std::to_string(*olusma) + "\n");
+  oyun_test::dosya_yaz(veri / "oyunlar.txt",
+                       "ali " + std::to_string(s->kimlik()) + " " + std::to_string(*olusma) + "\n");
 
   EXPECT_EQ(calistir("oyun_calisiyor", R"({"kullanici":" ALI ","fazla":1})"), "true");
   EXPECT_EQ(calistir("oyun_calisiyor", R"({"kullanici":"veli"})"), "false");

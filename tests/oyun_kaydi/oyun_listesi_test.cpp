@@ -1,15 +1,15 @@
 #include "oyun_kaydi/oyun_listesi.hpp"
 
 #include <gtest/gtest.h>
-#include <algorithm>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include "destek.hpp"
-#include "platform/linux/lnx.surec.hpp"
 #include "destek/boru.hpp"
 #include "oyun_kaydi/hesap_anahtari.hpp"
+#include "platform/linux/lnx.surec.hpp"
 #include "platform/surec.hpp"
 
 namespace {
@@ -139,8 +139,8 @@ TEST_F(OyunListesiTest, BaskaProgramaGecmisKimlikOluSayilirVeSilinir) {
   Surec s = baslat("ali");
   const auto k = kayit("ali", s.kimlik());
   const auto veli = kayit("veli", s.kimlik());
-  oyun_test::dosya_yaz(kayit_dosyasi_, "ali " + std::to_string(k.surec) + " " + std::to_string(k.olusma + 600000000) + "\n" +
-                                           satir(veli));
+  oyun_test::dosya_yaz(kayit_dosyasi_, "ali " + std::to_string(k.surec) + " " + std::to_string(k.olusma + 600000000) +
+                                           "\n" + satir(veli));
   EXPECT_FALSE(liste_.calisiyor("ali"));
   EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), satir(veli));
   EXPECT_TRUE(liste_.calisiyor("VELI"));

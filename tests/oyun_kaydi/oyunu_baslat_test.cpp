@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -100,7 +100,8 @@ TEST_F(OyunuBaslatTest, BoslukluHesapTekArgumanOlarakUlasir) {
   const std::vector<std::string> beklenen = {istemci_.string(), "-ncs", "ad soyad", "jeton-1"};
   EXPECT_EQ(g->argv, beklenen);
   EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), "ad%20soyad " + std::to_string(g->kimlik) + " " +
-                                                       std::to_string(*norel::platform::olusma_zamani(g->kimlik)) + "\n");
+                                                      std::to_string(*norel::platform::olusma_zamani(g->kimlik)) +
+                                                      "\n");
   EXPECT_EQ(hata("ad soyad"), "Bu hesabın oyun clienti zaten açık.");
   norel::oyun_kaydi::OyunListesi ikinci_baslatici([this]() -> std::optional<fs::path> { return kayit_dosyasi_; });
   EXPECT_TRUE(ikinci_baslatici.calisiyor("AD SOYAD"));

@@ -38,7 +38,11 @@ TEST(PeDosyasi, YalnizMzVePeImzasiOlanWindowsProgramidir) {
       {"gösterilen yer dosyanın dışında", pe_basligi(0x7FFFFFF0, ""), false},
       {"MZ yok", pe_basligi(0x80, std::string("PE\0\0", 4), "ZM"), false},
       {"yalnız MZ", "MZ", false},
-      {"ELF", "\x7f" "ELF\x02\x01\x01" + std::string(80, '\0'), false},
+      {"ELF",
+       "\x7f"
+       "ELF\x02\x01\x01" +
+           std::string(80, '\0'),
+       false},
       {"betik", "#!/bin/sh\nexec true\n" + std::string(80, ' '), false},
       {"boş", "", false},
   };
@@ -60,18 +64,23 @@ TEST(WineOrtami, OnekAyarlanirKarakterKumesiYalnizUtf8DegilseDegisir) {
     std::vector<std::string> beklenen;  // sorted
   };
   const std::vector<Durum> durumlar = {
-      {"LANG=C", {"LANG=C", "PATH=/usr/bin"},
+      {"LANG=C",
+       {"LANG=C", "PATH=/usr/bin"},
        {"LANG=C", "LC_CTYPE=C.UTF-8", "PATH=/usr/bin", "WINEDEBUG=-all", "WINEPREFIX=/o/wine"}},
       {"hiç yerel ayar yok", {"HOME=/h"}, {"HOME=/h", "LC_CTYPE=C.UTF-8", "WINEDEBUG=-all", "WINEPREFIX=/o/wine"}},
-      {"LC_ALL=C her şeyi bastırır", {"LC_ALL=C", "LANG=tr_TR.UTF-8", "LC_CTYPE=tr_TR.UTF-8"},
+      {"LC_ALL=C her şeyi bastırır",
+       {"LC_ALL=C", "LANG=tr_TR.UTF-8", "LC_CTYPE=tr_TR.UTF-8"},
        {"LANG=tr_TR.UTF-8", "LC_ALL=C.UTF-8", "LC_CTYPE=tr_TR.UTF-8", "WINEDEBUG=-all", "WINEPREFIX=/o/wine"}},
-      {"LC_CTYPE Latin-5", {"LANG=tr_TR.UTF-8", "LC_CTYPE=tr_TR.ISO-8859-9"},
+      {"LC_CTYPE Latin-5",
+       {"LANG=tr_TR.UTF-8", "LC_CTYPE=tr_TR.ISO-8859-9"},
        {"LANG=tr_TR.UTF-8", "LC_CTYPE=C.UTF-8", "WINEDEBUG=-all", "WINEPREFIX=/o/wine"}},
       {"Türkçe UTF-8 kalır", {"LANG=tr_TR.UTF-8"}, {"LANG=tr_TR.UTF-8", "WINEDEBUG=-all", "WINEPREFIX=/o/wine"}},
       {"utf8 yazımı da UTF-8", {"LC_ALL=tr_TR.utf8"}, {"LC_ALL=tr_TR.utf8", "WINEDEBUG=-all", "WINEPREFIX=/o/wine"}},
-      {"oyuncunun ~/.wine öneki ve WINEDEBUG", {"WINEPREFIX=/h/.wine", "WINEDEBUG=+relay", "LANG=C.UTF-8"},
+      {"oyuncunun ~/.wine öneki ve WINEDEBUG",
+       {"WINEPREFIX=/h/.wine", "WINEDEBUG=+relay", "LANG=C.UTF-8"},
        {"LANG=C.UTF-8", "WINEDEBUG=+relay", "WINEPREFIX=/o/wine"}},
-      {"benzer adlı değişkenler dokunulmaz", {"WINEPREFIXX=1", "LANGUAGE=tr", "LC_ALLX=C"},
+      {"benzer adlı değişkenler dokunulmaz",
+       {"WINEPREFIXX=1", "LANGUAGE=tr", "LC_ALLX=C"},
        {"LANGUAGE=tr", "LC_ALLX=C", "LC_CTYPE=C.UTF-8", "WINEDEBUG=-all", "WINEPREFIX=/o/wine", "WINEPREFIXX=1"}},
   };
   for (const auto& d : durumlar) {

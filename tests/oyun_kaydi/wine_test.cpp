@@ -34,7 +34,9 @@ std::string windows_yolu(const fs::path& yol) {
   return s;
 }
 
-std::string proc_oku(pid_t kimlik, const char* ad) { return oyun_test::dosya_oku("/proc/" + std::to_string(kimlik) + "/" + ad); }
+std::string proc_oku(pid_t kimlik, const char* ad) {
+  return oyun_test::dosya_oku("/proc/" + std::to_string(kimlik) + "/" + ad);
+}
 std::string baglanti(pid_t kimlik, const char* ad) {
   std::error_code h;
   return fs::read_symlink("/proc/" + std::to_string(kimlik) + "/" + ad, h).string();
@@ -49,7 +51,7 @@ void wine_kapat(const fs::path& onek) {
 // What the Windows stand-in saw, and the file that stops it.
 struct WindowsGordugu {
   std::string klasor;
-  std::string satir;  // GetCommandLineW
+  std::string satir;              // GetCommandLineW
   std::vector<std::string> argv;  // CommandLineToArgvW
   fs::path dur;
 };
@@ -257,7 +259,8 @@ TEST_F(WineTest, BaskaWineSureciIstemciSayilmaz) {
     }
     const auto ad = proc_oku(k, "comm");
     if (ad == "Baska.exe\n") baska_kimlik = k;
-    if (ad.starts_with("wineserver") && proc_oku(k, "environ").find("WINEPREFIX=" + onek_.string() + '\0') != std::string::npos)
+    if (ad.starts_with("wineserver") &&
+        proc_oku(k, "environ").find("WINEPREFIX=" + onek_.string() + '\0') != std::string::npos)
       sunucu = k;
   }
   ASSERT_TRUE(baska_kimlik.has_value());
@@ -285,8 +288,8 @@ TEST_F(WineTest, DevredilenIstemciSurecBulunurVeIzlenir) {
   auto baslatilan = wine_ile_baslat({"start", "/unix", istemci_.string(), "-ncs", "ali", "jeton-1"});
   ASSERT_TRUE(baslatilan.has_value()) << baslatilan.error();
   const auto ilk = static_cast<pid_t>(baslatilan->kimlik());
-  auto istemci = norel::platform::lnx::wine_istemcisini_bekle(std::move(*baslatilan), {istemci_, {"-ncs", "ali", "jeton-1"}, oyun_},
-                                                               std::chrono::minutes(1));
+  auto istemci = norel::platform::lnx::wine_istemcisini_bekle(
+      std::move(*baslatilan), {istemci_, {"-ncs", "ali", "jeton-1"}, oyun_}, std::chrono::minutes(1));
   ASSERT_TRUE(istemci.has_value()) << istemci.error();
   const auto p = static_cast<pid_t>(istemci->kimlik());
   EXPECT_NE(p, ilk);
@@ -357,7 +360,7 @@ TEST_F(WineIlkKurulumTest, IkiHesapIlkKurulumdaBirlikteBaslar) {
   // The prefix was set up (wineserver writes its registry files only later,
   // when it saves or ends, so they are no sign of it yet).
   EXPECT_TRUE(fs::is_directory(onek / "drive_c" / "windows" / "system32"));
-  struct stat bilgi{};
+  struct stat bilgi {};
   ASSERT_EQ(::stat(onek.c_str(), &bilgi), 0);
   EXPECT_EQ(bilgi.st_mode & 0777, 0700u);
   oyun_test::dosya_yaz(dur_ali, "");

@@ -100,7 +100,8 @@ std::string yabanci_sayfa(const std::string& kim, const std::string& sonra) {
 const bildir = (ne) => new Promise((coz) => {
   const i = new Image();
   i.onload = i.onerror = coz;
-  i.src = ')" + web.adres() + "/rapor?" + kim + R"(+' + encodeURIComponent(ne);
+  i.src = ')" +
+         web.adres() + "/rapor?" + kim + R"(+' + encodeURIComponent(ne);
 });
 (async () => {
   await bildir('kopru ' + typeof window.kopru);
@@ -116,7 +117,8 @@ const bildir = (ne) => new Promise((coz) => {
     await bildir(ad + ' ' + sonuc);
   }
   await bildir('bitti');
-  )" + sonra + R"(
+  )" + sonra +
+         R"(
 })();
 </script></body>)";
 }
@@ -193,8 +195,10 @@ bool komut_calistir(std::string_view ad, const std::string& arg, const Yanitlayi
                                 std::to_string(a.at("x").get<int>()) + " " + std::to_string(a.at("y").get<int>()) +
                                 " click 1";
       const int durum = std::system(komut.c_str());
-      if (durum == 0) yanit(std::string("null"));
-      else yanit(norel::ortak::hata("xdotool başarısız: " + std::to_string(durum)));
+      if (durum == 0)
+        yanit(std::string("null"));
+      else
+        yanit(norel::ortak::hata("xdotool başarısız: " + std::to_string(durum)));
     }).detach();
     return true;
   }
@@ -243,11 +247,14 @@ void oturumu_calistir(std::span<const norel::kabuk::sayfa::Dosya> dosyalar, bool
   norel::kabuk::url_acici_kaydet(*oturum.uygulama);
   norel::kabuk::dagitici_kaydet(*oturum.uygulama, dagit);
   pencere_destegi::pencere_kimligini_bekle(oturum.pencere_kimligi);
-  g_timeout_add_seconds(60, [](gpointer) {
-    oturum.zaman_asimi = true;
-    gtk_main_quit();
-    return G_SOURCE_REMOVE;
-  }, nullptr);
+  g_timeout_add_seconds(
+      60,
+      [](gpointer) {
+        oturum.zaman_asimi = true;
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
   auto s = norel::kabuk::calistir(*oturum.uygulama);
   ASSERT_TRUE(s) << s.error();
   ayarlari_oku();  // the window is still there: only the loop has ended
@@ -279,20 +286,28 @@ class Politika : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     static std::vector<Sayfa> sayfalar = {
-        {"/index.html", R"(<!doctype html><html lang="tr"><head><meta charset="utf-8"><title>politika</title>
+        {"/index.html",
+         R"(<!doctype html><html lang="tr"><head><meta charset="utf-8"><title>politika</title>
 <link rel="stylesheet" href="sinama.css">
 <style>#oge { width: 41px; }</style>
 </head><body>
-<a id="dis" href=")" + web.adres() + R"(/baglanti">düz web bağlantısı</a>
+<a id="dis" href=")" +
+             web.adres() + R"(/baglanti">düz web bağlantısı</a>
 <div id="oznitelik" style="width: 37px"></div>
 <div id="oge"></div>
 <script>window.__satirIci = 1;</script>
 <script src="sinama.js"></script>
-</body></html>)", "text/html", {}},
-        {"/sinama.css", "html, body { margin: 0; width: 1000px; height: 620px; overflow: hidden; }\n"
-                        "#dis { display: block; width: 1000px; height: 100px; background: #d8c9a3; }\n"
-                        "#oznitelik, #oge { width: 5px; height: 5px; }\n", "text/css", {}},
-        {"/sinama.js", R"('use strict';
+</body></html>)",
+         "text/html",
+         {}},
+        {"/sinama.css",
+         "html, body { margin: 0; width: 1000px; height: 620px; overflow: hidden; }\n"
+         "#dis { display: block; width: 1000px; height: 100px; background: #d8c9a3; }\n"
+         "#oznitelik, #oge { width: 5px; height: 5px; }\n",
+         "text/css",
+         {}},
+        {"/sinama.js",
+         R"('use strict';
 const r = {};
 const bekle = (ms) => new Promise((coz) => setTimeout(coz, ms));
 async function calis() {
@@ -313,7 +328,9 @@ async function calis() {
   await kopru.invoke('bitti', r);
 }
 calis().catch((e) => kopru.invoke('bitti', { hata: String(e && e.stack || e) }));
-)", "text/javascript", {}},
+)",
+         "text/javascript",
+         {}},
     };
     static const auto dosyalar = tablo(sayfalar);
     oturumu_calistir(dosyalar, true);
@@ -359,9 +376,14 @@ class Ileti : public testing::Test {
     web.sayfa("/cerceve.html", yabanci_sayfa("cerceve", "parent.postMessage('cerceve bitti', '*');"));
     web.sayfa("/yabanci.html", yabanci_sayfa("yabanci", ""));
     static std::vector<Sayfa> sayfalar = {
-        {"/index.html", R"(<!doctype html><html lang="tr"><head><meta charset="utf-8"><title>ileti</title></head>
-<body data-web=")" + web.adres() + R"("><script src="sinama.js"></script></body></html>)", "text/html", {}},
-        {"/sinama.js", R"('use strict';
+        {"/index.html",
+         R"(<!doctype html><html lang="tr"><head><meta charset="utf-8"><title>ileti</title></head>
+<body data-web=")" +
+             web.adres() + R"("><script src="sinama.js"></script></body></html>)",
+         "text/html",
+         {}},
+        {"/sinama.js",
+         R"('use strict';
 async function calis() {
   if (location.search === '?son') {
     await kopru.invoke('bitti', { adres: location.href, kopru_var: typeof window.kopru === 'object' });
@@ -378,7 +400,9 @@ async function calis() {
   await kopru.invoke('asama', {});
 }
 calis().catch((e) => kopru.invoke('bitti', { hata: String(e && e.stack || e) }));
-)", "text/javascript", {}},
+)",
+         "text/javascript",
+         {}},
     };
     static const auto dosyalar = tablo(sayfalar);
     oturumu_calistir(dosyalar, false);

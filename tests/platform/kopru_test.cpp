@@ -92,11 +92,15 @@ bool komut_calistir(const norel::kabuk::OlayYayici& yay, std::string_view ad, co
     std::thread([a, yanit] {
       std::string komut = "xdotool mousemove --sync --window " + oturum.pencere_kimligi + " " +
                           std::to_string(a.at("x").get<int>()) + " " + std::to_string(a.at("y").get<int>());
-      if (a.at("ctrl").get<bool>()) komut += " keydown Control_L click 1 keyup Control_L";
-      else komut += " click 1";
+      if (a.at("ctrl").get<bool>())
+        komut += " keydown Control_L click 1 keyup Control_L";
+      else
+        komut += " click 1";
       const int durum = std::system(komut.c_str());
-      if (durum == 0) yanit(std::string("null"));
-      else yanit(norel::ortak::hata("xdotool başarısız: " + std::to_string(durum)));
+      if (durum == 0)
+        yanit(std::string("null"));
+      else
+        yanit(norel::ortak::hata("xdotool başarısız: " + std::to_string(durum)));
     }).detach();
     return true;
   }
@@ -162,15 +166,17 @@ TEST_F(Kopru, SayfaSonunaKadarCalisti) {
 }
 
 TEST_F(Kopru, SonucJsonVeriOlarakDoner) {
-  EXPECT_EQ(r().at("yanki"),
-            json({{"a", "çğış \"q\" \\ \n\u2028</script>"}, {"b", {1, 2.5, true, nullptr}}, {"c", {{"d", json::object()}}}}));
+  EXPECT_EQ(
+      r().at("yanki"),
+      json({{"a", "çğış \"q\" \\ \n\u2028</script>"}, {"b", {1, 2.5, true, nullptr}}, {"c", {{"d", json::object()}}}}));
   EXPECT_EQ(r().at("arg_yok"), json::object());
   EXPECT_EQ(r().at("kod"), "window.__kodCalisti = 1");
   EXPECT_EQ(r().at("kod_calisti"), false);
 }
 
 TEST_F(Kopru, HataMetniErrorMesajiOlur) {
-  EXPECT_EQ(r().at("hatali"), json({{"error", true}, {"mesaj", "Sunucuya ulaşılamadı: \"bağlantı\" koptu\nikinci satır"}}));
+  EXPECT_EQ(r().at("hatali"),
+            json({{"error", true}, {"mesaj", "Sunucuya ulaşılamadı: \"bağlantı\" koptu\nikinci satır"}}));
   EXPECT_EQ(r().at("bilinmeyen"), json({{"error", true}, {"mesaj", "Bilinmeyen komut: YANKI"}}));
   EXPECT_EQ(r().at("yanitsiz"), json({{"error", true}, {"mesaj", "Komut yanıt vermedi."}}));
   EXPECT_EQ(r().at("baslamayan"), json({{"error", true}, {"mesaj", "Komut başlatılamadı."}}));
@@ -208,11 +214,11 @@ TEST_F(Kopru, AdresAciciYalnizIzinliSemalar) {
 TEST_F(Kopru, BaglantiKurali) {
   // What the page's own click listener saw after the bridge's listener.
   const json beklenen = json::array({
-      {{"id", "bos"}, {"iptal", true}},    // _blank: taken by the opener
-      {{"id", "duz"}, {"iptal", false}},   // plain click: left to the page
-      {{"id", "duz"}, {"iptal", true}},    // Ctrl+click: taken by the opener
-      {{"id", "acan"}, {"iptal", false}},  // a button, not a link
-      {{"id", "betik"}, {"iptal", false}}, // javascript: is not for the opener
+      {{"id", "bos"}, {"iptal", true}},     // _blank: taken by the opener
+      {{"id", "duz"}, {"iptal", false}},    // plain click: left to the page
+      {{"id", "duz"}, {"iptal", true}},     // Ctrl+click: taken by the opener
+      {{"id", "acan"}, {"iptal", false}},   // a button, not a link
+      {{"id", "betik"}, {"iptal", false}},  // javascript: is not for the opener
   });
   EXPECT_EQ(r().at("tiklamalar"), beklenen);
   EXPECT_EQ(r().at("acilan_pencere"), true) << "window.open creates no window";

@@ -34,7 +34,10 @@ using DosyaKorumasi = KullaniciOrtami;
 TEST_F(DosyaKorumasi, GidisDonusBaytiBaytinaAyni) {
   auto koruma = koruma_dosya(anahtar_dosyasi());
   const std::vector<Baytlar> acik_metinler = {
-      baytlar("çğış…ÇĞİŞÖÜ-cihaz-anahtarı"), {}, {0}, rastgele(4096),
+      baytlar("çğış…ÇĞİŞÖÜ-cihaz-anahtarı"),
+      {},
+      {0},
+      rastgele(4096),
   };
   for (const auto& acik : acik_metinler) {
     SCOPED_TRACE(acik.size());
@@ -107,7 +110,7 @@ TEST_F(DosyaKorumasi, AnahtarDosyasiBirKezYalnizSahibineOlusturulur) {
   EXPECT_EQ(fs::file_size(anahtar_dosyasi()), platform::lnx::kAnahtarUzunlugu);
   EXPECT_EQ(izinler(anahtar_dosyasi()), 0600u);
   EXPECT_EQ(izinler(anahtar_dosyasi().parent_path()), 0700u);
-  struct stat once{};
+  struct stat once {};
   ASSERT_EQ(::stat(anahtar_dosyasi().c_str(), &once), 0);
   const auto anahtar = dosya_icerigi(anahtar_dosyasi());
 
@@ -115,7 +118,7 @@ TEST_F(DosyaKorumasi, AnahtarDosyasiBirKezYalnizSahibineOlusturulur) {
   auto sonraki = koruma_dosya(anahtar_dosyasi());
   ASSERT_TRUE(sonraki->koru(baytlar("iki")).has_value());
   EXPECT_EQ(sonraki->ac(*blob), baytlar("bir"));
-  struct stat sonra{};
+  struct stat sonra {};
   ASSERT_EQ(::stat(anahtar_dosyasi().c_str(), &sonra), 0);
   EXPECT_EQ(sonra.st_ino, once.st_ino);
   EXPECT_EQ(dosya_icerigi(anahtar_dosyasi()), anahtar);
@@ -193,7 +196,7 @@ TEST_F(DosyaKorumasi, BaskaSahibinAnahtarDosyasiYenilenir) {
   auto yeni_blob = koruma->koru(baytlar("yeni"));
   testing::internal::GetCapturedStderr();
   ASSERT_TRUE(yeni_blob.has_value());
-  struct stat bilgi{};
+  struct stat bilgi {};
   ASSERT_EQ(::stat(anahtar_dosyasi().c_str(), &bilgi), 0);
   EXPECT_EQ(bilgi.st_uid, ::geteuid());
   EXPECT_EQ(bilgi.st_mode & 07777, 0600u);

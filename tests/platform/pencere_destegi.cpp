@@ -67,11 +67,14 @@ std::string pencere_kimligi() {
 }
 
 void pencere_kimligini_bekle(std::string& kimlik) {
-  g_timeout_add(20, [](gpointer veri) -> gboolean {
-    auto& k = *static_cast<std::string*>(veri);
-    k = pencere_kimligi();
-    return k.empty() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
-  }, &kimlik);
+  g_timeout_add(
+      20,
+      [](gpointer veri) -> gboolean {
+        auto& k = *static_cast<std::string*>(veri);
+        k = pencere_kimligi();
+        return k.empty() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+      },
+      &kimlik);
 }
 
 }  // namespace pencere_destegi

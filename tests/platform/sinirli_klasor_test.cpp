@@ -141,7 +141,8 @@ TEST_P(SinirliKlasorTest, DuzenliOlmayanDosyalarBeklemedenReddedilir) {
   EXPECT_TRUE(fs::is_regular_file(oyun_ / "boru"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cozumleme, SinirliKlasorTest, ::testing::Values(true, false),
-                         [](const auto& bilgi) { return bilgi.param ? std::string("openat2") : std::string("adim_adim"); });
+INSTANTIATE_TEST_SUITE_P(Cozumleme, SinirliKlasorTest, ::testing::Values(true, false), [](const auto& bilgi) {
+  return bilgi.param ? std::string("openat2") : std::string("adim_adim");
+});
 
 }  // namespace

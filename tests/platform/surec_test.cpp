@@ -74,7 +74,8 @@ TEST(BirakilanSurec, CalismayaDevamEderVeBitinceSonrakiBakistaToplanir) {
     EXPECT_TRUE(bekle([&] {
       d.bakis();
       return durum(kimlik) == 0;
-    })) << "durum " << durum(kimlik);
+    })) << "durum "
+        << durum(kimlik);
   }
   ::kill(static_cast<pid_t>(diger.kimlik()), SIGTERM);
   EXPECT_TRUE(bekle([&] { return !diger.calisiyor(); }));

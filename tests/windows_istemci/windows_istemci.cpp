@@ -12,6 +12,7 @@
 //   NOREL_ISTEMCI_DUR    the client ends once this file (a Unix path) exists;
 //                        at the latest after ten minutes, so it never lingers.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <string>

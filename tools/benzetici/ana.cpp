@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ariza.hpp"
-#include "http_sunucu.hpp"
 #include "hizmet.hpp"
+#include "http_sunucu.hpp"
 #include "kurulum.hpp"
 #include "secenekler.hpp"
 

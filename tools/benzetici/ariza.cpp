@@ -23,12 +23,17 @@ std::expected<Ariza, std::string> ariza_oku(const nlohmann::json& j) {
   std::string tur;
   if (!j.contains("tur") || !metin("tur", tur)) return std::unexpected(std::string("tur gerekli"));
   static const std::pair<const char*, ArizaTuru> turler[] = {
-      {"durum", ArizaTuru::durum},   {"govde", ArizaTuru::govde},
-      {"yavas", ArizaTuru::yavas},   {"kes", ArizaTuru::kes},
+      {"durum", ArizaTuru::durum},
+      {"govde", ArizaTuru::govde},
+      {"yavas", ArizaTuru::yavas},
+      {"kes", ArizaTuru::kes},
       {"kes_ortasinda", ArizaTuru::kes_ortasinda},
-      {"eksik", ArizaTuru::eksik},   {"fazla", ArizaTuru::fazla},
-      {"yanlis", ArizaTuru::yanlis}, {"hiz", ArizaTuru::hiz},
-      {"sonsuz", ArizaTuru::sonsuz}, {"yonlendir", ArizaTuru::yonlendir},
+      {"eksik", ArizaTuru::eksik},
+      {"fazla", ArizaTuru::fazla},
+      {"yanlis", ArizaTuru::yanlis},
+      {"hiz", ArizaTuru::hiz},
+      {"sonsuz", ArizaTuru::sonsuz},
+      {"yonlendir", ArizaTuru::yonlendir},
   };
   bool bulundu = false;
   for (auto [ad, deger] : turler) {
@@ -77,7 +82,8 @@ std::expected<Ariza, std::string> ariza_oku(const nlohmann::json& j) {
     a.gecikme_ms = j["gecikme_ms"].get<std::int64_t>();
   }
   if (j.contains("bayt")) {
-    if (!j["bayt"].is_number_unsigned()) return std::unexpected(std::string("bayt negatif olmayan bir tam sayı olmalı"));
+    if (!j["bayt"].is_number_unsigned())
+      return std::unexpected(std::string("bayt negatif olmayan bir tam sayı olmalı"));
     a.bayt = j["bayt"].get<std::uint64_t>();
   }
   if (j.contains("bayt_saniye")) {
@@ -86,8 +92,10 @@ std::expected<Ariza, std::string> ariza_oku(const nlohmann::json& j) {
     }
     a.bayt_saniye = j["bayt_saniye"].get<std::uint64_t>();
   }
-  if (a.tur == ArizaTuru::hiz && a.bayt_saniye == 0) return std::unexpected(std::string("hiz için bayt_saniye gerekli"));
-  if (a.tur == ArizaTuru::yavas && a.gecikme_ms == 0) return std::unexpected(std::string("yavas için gecikme_ms gerekli"));
+  if (a.tur == ArizaTuru::hiz && a.bayt_saniye == 0)
+    return std::unexpected(std::string("hiz için bayt_saniye gerekli"));
+  if (a.tur == ArizaTuru::yavas && a.gecikme_ms == 0)
+    return std::unexpected(std::string("yavas için gecikme_ms gerekli"));
   return a;
 }
 

@@ -28,17 +28,17 @@ std::string dolgu(std::size_t boy, std::uint64_t tohum) {
 
 void demo_kur(Hizmet& hizmet) {
   hizmet.hesap_ekle(Hesap{"demo", "demo@norelvivoze.com", "demo1234", "", {}, false, true});
-  hizmet.hesap_ekle(Hesap{"iki", "iki@norelvivoze.com", "iki12345", "123456",
-                          {"NV7K2P9QXA", "NV3M8R5TWB", "NV6J4L2YZC"}, true, true});
+  hizmet.hesap_ekle(Hesap{
+      "iki", "iki@norelvivoze.com", "iki12345", "123456", {"NV7K2P9QXA", "NV3M8R5TWB", "NV6J4L2YZC"}, true, true});
   hizmet.durum(R"({"ok":true,"acik":true,"oyuncu":152})");
-  hizmet.haberler(
-      ordered_json{{"ok", true},
-                   {"haberler",
-                    {{{"baslik", "Kış etkinliği başladı"}, {"etiket", "ETKİNLİK"}, {"tarih", "12.01.2025"}, {"renk", "#4fc3f7"}},
-                     {{"baslik", "Bakım çalışması tamamlandı"}, {"etiket", "BAKIM"}, {"tarih", "10.01.2025"}, {"renk", "#ffb74d"}},
-                     {{"baslik", "Yeni sunucu: Ayaz"}, {"etiket", ""}, {"tarih", "05.01.2025"}, {"renk", "#81c784"}},
-                     {{"baslik", "Yama notları 1.0.8"}, {"etiket", "YAMA"}, {"tarih", "01.01.2025"}, {"renk", "#e57373"}}}}}
-          .dump());
+  hizmet.haberler(ordered_json{
+      {"ok", true},
+      {"haberler",
+       {{{"baslik", "Kış etkinliği başladı"}, {"etiket", "ETKİNLİK"}, {"tarih", "12.01.2025"}, {"renk", "#4fc3f7"}},
+        {{"baslik", "Bakım çalışması tamamlandı"}, {"etiket", "BAKIM"}, {"tarih", "10.01.2025"}, {"renk", "#ffb74d"}},
+        {{"baslik", "Yeni sunucu: Ayaz"}, {"etiket", ""}, {"tarih", "05.01.2025"}, {"renk", "#81c784"}},
+        {{"baslik", "Yama notları 1.0.8"}, {"etiket", "YAMA"}, {"tarih", "01.01.2025"}, {"renk", "#e57373"}}}}}
+                      .dump());
 
   struct DemoDosyasi {
     const char* ad;

@@ -26,9 +26,7 @@ ordered_json api_yanit(bool ok, const std::string& kullanici, const std::string&
   return j;
 }
 
-ordered_json reddet(const std::string& hata, bool iki_adim = false) {
-  return api_yanit(false, "", "", iki_adim, hata);
-}
+ordered_json reddet(const std::string& hata, bool iki_adim = false) { return api_yanit(false, "", "", iki_adim, hata); }
 
 std::string yeni_jeton() { return rastgele_onaltilik(32); }
 
@@ -57,7 +55,8 @@ ordered_json Hesaplar::cihaz_listesi() const {
 std::expected<Hesaplar::Kayit*, ordered_json> Hesaplar::dogrula(const GirisIstegi& istek, bool kayit_icin) {
   const std::string ad = ascii_kucuk(istek.kullanici);
   auto it = std::find_if(hesaplar_.begin(), hesaplar_.end(), [&](const Kayit& k) {
-    return !ad.empty() && (ascii_kucuk(k.hesap.kullanici) == ad || (!k.hesap.eposta.empty() && ascii_kucuk(k.hesap.eposta) == ad));
+    return !ad.empty() &&
+           (ascii_kucuk(k.hesap.kullanici) == ad || (!k.hesap.eposta.empty() && ascii_kucuk(k.hesap.eposta) == ad));
   });
   if (it == hesaplar_.end() || it->hesap.sifre != istek.sifre) {
     return std::unexpected(reddet("Kullanıcı adı veya parola hatalı."));
@@ -104,7 +103,8 @@ ordered_json Hesaplar::cihaz_giris(const std::string& anahtar) {
   auto it = cihazlar_.find(anahtar);
   if (anahtar.empty() || it == cihazlar_.end()) return reddet("Bu cihaz tanınmıyor. Lütfen yeniden giriş yap.");
   Cihaz cihaz = it->second;
-  auto hesap = std::find_if(hesaplar_.begin(), hesaplar_.end(), [&](const Kayit& k) { return k.hesap.kullanici == cihaz.kullanici; });
+  auto hesap = std::find_if(hesaplar_.begin(), hesaplar_.end(),
+                            [&](const Kayit& k) { return k.hesap.kullanici == cihaz.kullanici; });
   if (hesap == hesaplar_.end()) {
     cihazlar_.erase(it);
     return reddet("Bu cihaz tanınmıyor. Lütfen yeniden giriş yap.");

@@ -15,10 +15,10 @@ struct Hesap {
   std::string kullanici;  // account name as the service writes it
   std::string eposta;     // may also be used to sign in; may be empty
   std::string sifre;
-  std::string kod;  // six-digit two-step code; empty: no two-step
+  std::string kod;                    // six-digit two-step code; empty: no two-step
   std::vector<std::string> kurtarma;  // unused recovery codes
-  bool dondur = false;      // every device sign-in replaces the key
-  bool anahtar_ver = true;  // device registration issues a key
+  bool dondur = false;                // every device sign-in replaces the key
+  bool anahtar_ver = true;            // device registration issues a key
 };
 
 struct Cihaz {

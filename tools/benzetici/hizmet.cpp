@@ -16,17 +16,28 @@ constexpr std::uint64_t kayitli_yanit_siniri = 64 * 1024;
 
 const char* tur_adi(ArizaTuru t) {
   switch (t) {
-    case ArizaTuru::durum: return "durum";
-    case ArizaTuru::govde: return "govde";
-    case ArizaTuru::yavas: return "yavas";
-    case ArizaTuru::kes: return "kes";
-    case ArizaTuru::kes_ortasinda: return "kes_ortasinda";
-    case ArizaTuru::eksik: return "eksik";
-    case ArizaTuru::fazla: return "fazla";
-    case ArizaTuru::yanlis: return "yanlis";
-    case ArizaTuru::hiz: return "hiz";
-    case ArizaTuru::sonsuz: return "sonsuz";
-    case ArizaTuru::yonlendir: return "yonlendir";
+    case ArizaTuru::durum:
+      return "durum";
+    case ArizaTuru::govde:
+      return "govde";
+    case ArizaTuru::yavas:
+      return "yavas";
+    case ArizaTuru::kes:
+      return "kes";
+    case ArizaTuru::kes_ortasinda:
+      return "kes_ortasinda";
+    case ArizaTuru::eksik:
+      return "eksik";
+    case ArizaTuru::fazla:
+      return "fazla";
+    case ArizaTuru::yanlis:
+      return "yanlis";
+    case ArizaTuru::hiz:
+      return "hiz";
+    case ArizaTuru::sonsuz:
+      return "sonsuz";
+    case ArizaTuru::yonlendir:
+      return "yonlendir";
   }
   return "";
 }
@@ -154,9 +165,9 @@ Karar Hizmet::isle(const Istek& istek) {
     // The monotonic clock (CLOCK_MONOTONIC) when the request was read, in
     // nanoseconds: a benchmark on the same machine measures from its own
     // reading of that clock to the arrival of a request.
-    kayit["varis_ns"] = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
+    kayit["varis_ns"] =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     for (auto& a : arizalar_) {
       if (!a.uyar(istek.yontem, istek.yol)) continue;
       if (a.kez) --*a.kez;

@@ -17,8 +17,8 @@ using Basliklar = std::vector<std::pair<std::string, std::string>>;
 
 struct Istek {
   std::string yontem;
-  std::string yol;    // path part of the target, not decoded
-  std::string sorgu;  // text after '?', without it
+  std::string yol;      // path part of the target, not decoded
+  std::string sorgu;    // text after '?', without it
   Basliklar basliklar;  // names in small letters, values as sent, in order
   std::string govde;
 

@@ -115,7 +115,7 @@ void yanit_gonder(int soket, const Karar& karar) {
   ArizaTuru tur = a ? a->tur : ArizaTuru::durum;  // durum/govde are already in `y`
   const std::uint64_t boyut = y.govdesiz ? 0 : y.govde.boyut;
 
-  std::uint64_t ilan = boyut;       // content-length
+  std::uint64_t ilan = boyut;          // content-length
   std::uint64_t gonderilecek = boyut;  // bytes of the real body to send
   std::uint64_t fazlalik = 0;
   if (a && (tur == ArizaTuru::eksik || tur == ArizaTuru::kes_ortasinda)) {

@@ -42,7 +42,9 @@ std::expected<void, std::string> senaryo_kur(Hizmet& hizmet, const std::filesyst
   if (s.is_discarded() || !s.is_object()) return std::unexpected(dosya.string() + ": JSON nesnesi değil");
   const ordered_json sirali = ordered_json::parse(*metin);
   const auto klasor = dosya.parent_path();
-  auto goreli = [&](const std::string& yol) { return std::filesystem::path(yol).is_absolute() ? std::filesystem::path(yol) : klasor / yol; };
+  auto goreli = [&](const std::string& yol) {
+    return std::filesystem::path(yol).is_absolute() ? std::filesystem::path(yol) : klasor / yol;
+  };
 
   if (s.contains("hesaplar")) {
     if (!s["hesaplar"].is_array()) return std::unexpected(std::string("hesaplar bir dizi olmalı"));
@@ -58,7 +60,8 @@ std::expected<void, std::string> senaryo_kur(Hizmet& hizmet, const std::filesyst
       if (!c.is_object() || !c.value("anahtar", json()).is_string() || !c.value("kullanici", json()).is_string()) {
         return std::unexpected(std::string("cihaz için anahtar ve kullanici metinleri gerekli"));
       }
-      std::string cihaz_adi = c.contains("cihaz_adi") && c["cihaz_adi"].is_string() ? c["cihaz_adi"].get<std::string>() : "";
+      std::string cihaz_adi =
+          c.contains("cihaz_adi") && c["cihaz_adi"].is_string() ? c["cihaz_adi"].get<std::string>() : "";
       hizmet.cihaz_ekle(c["anahtar"].get<std::string>(), Cihaz{c["kullanici"].get<std::string>(), cihaz_adi});
     }
   }

@@ -83,8 +83,8 @@ ortak::Sonuc<Istek> istek_oku(std::string_view satir) {
     const char* anahtar_yeri = o.anahtar_konumu();
     const bool komut_mu = anahtar == "komut";
     if (!komut_mu && anahtar != "argumanlar") {
-      o.hata_konumda(anahtar_yeri, "bilinmeyen alan `" + std::string(anahtar) +
-                                       "` (yalnız `komut` ve `argumanlar` olabilir)");
+      o.hata_konumda(anahtar_yeri,
+                     "bilinmeyen alan `" + std::string(anahtar) + "` (yalnız `komut` ve `argumanlar` olabilir)");
       break;
     }
     bool& gorulen = komut_mu ? komut_var : argumanlar_var;

@@ -84,8 +84,8 @@ void sayfa_ver(WebKitURISchemeRequest* istek, Uygulama* uyg) {
     return;
   }
   auto* metin = new std::string(std::move(*acik));
-  GBaytlar baytlar(g_bytes_new_with_free_func(metin->data(), metin->size(),
-                                              [](gpointer p) { delete static_cast<std::string*>(p); }, metin));
+  GBaytlar baytlar(g_bytes_new_with_free_func(
+      metin->data(), metin->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, metin));
   const auto boyut = static_cast<gint64>(g_bytes_get_size(baytlar.get()));
   GNesne<GInputStream> akis(g_memory_input_stream_new_from_bytes(baytlar.get()));
   GNesne<WebKitURISchemeResponse> yanit(webkit_uri_scheme_response_new(akis.get(), boyut));
@@ -183,8 +183,8 @@ bool kendi_sayfamizdan(const Uygulama& uyg, JSCValue* deger) {
 
 void iletiyi_isle(Uygulama* uyg, JSCValue* deger, WebKitScriptMessageReply* yanit) {
   // The answer joins the event queue, behind every event emitted before it.
-  Yanitlayici cevap = [teslimat = uyg->teslimat, ver = yanit_hazirla(yanit, jsc_value_get_context(deger))](
-                          ortak::Sonuc<std::string> s) {
+  Yanitlayici cevap = [teslimat = uyg->teslimat,
+                       ver = yanit_hazirla(yanit, jsc_value_get_context(deger))](ortak::Sonuc<std::string> s) {
     teslimat->olaylar.cevap_ekle([ver, s = std::move(s)]() mutable { ver(std::move(s)); });
     teslimat_iste(teslimat);
   };
@@ -205,8 +205,10 @@ void iletiyi_isle(Uygulama* uyg, JSCValue* deger, WebKitScriptMessageReply* yani
       return;
     }
     adresi_ac(istek->ad, [cevap](ortak::Sonuc<void> s) {
-      if (s) cevap(std::string("null"));
-      else cevap(ortak::hata(s.error()));
+      if (s)
+        cevap(std::string("null"));
+      else
+        cevap(ortak::hata(s.error()));
     });
     return;
   }
@@ -433,8 +435,7 @@ ortak::Sonuc<UygulamaSahibi> uygulama_olustur(const PencereAyari& ayar, std::spa
   webkit_user_script_unref(kullanici_betigi);
   g_signal_connect(uyg->icerik, (std::string("script-message-with-reply-received::") + kopru_kanali).c_str(),
                    G_CALLBACK(kopru_iletisi), uyg.get());
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(uyg->icerik, kopru_kanali,
-                                                                               nullptr)) {
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(uyg->icerik, kopru_kanali, nullptr)) {
     return ortak::hata("sayfa köprüsü kurulamadı");
   }
   return uyg;

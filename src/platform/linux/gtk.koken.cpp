@@ -14,8 +14,8 @@ bool sayfa_kokeninde(std::string_view adres) {
   if (!ayrik) return false;
   const char* sema = g_uri_get_scheme(ayrik);
   const char* konak = g_uri_get_host(ayrik);
-  const bool bizim = sema && kSayfaSemasi == sema && konak && kSayfaKonagi == konak &&
-                     !g_uri_get_userinfo(ayrik) && g_uri_get_port(ayrik) == -1;
+  const bool bizim = sema && kSayfaSemasi == sema && konak && kSayfaKonagi == konak && !g_uri_get_userinfo(ayrik) &&
+                     g_uri_get_port(ayrik) == -1;
   g_uri_unref(ayrik);
   return bizim;
 }

@@ -17,8 +17,10 @@ std::string kopru_anahtari_uret() {
   std::size_t alinan = 0;
   while (alinan < sizeof bayt) {
     const ssize_t n = getrandom(bayt + alinan, sizeof bayt - alinan, 0);
-    if (n > 0) alinan += static_cast<std::size_t>(n);
-    else if (errno != EINTR) std::abort();  // no key, no bridge: nothing sensible to fall back to
+    if (n > 0)
+      alinan += static_cast<std::size_t>(n);
+    else if (errno != EINTR)
+      std::abort();  // no key, no bridge: nothing sensible to fall back to
   }
   static constexpr char onaltilik[] = "0123456789abcdef";
   std::string anahtar;
@@ -36,8 +38,7 @@ namespace {
 class BekleyenYanit {
  public:
   BekleyenYanit(WebKitScriptMessageReply* yanit, JSCContext* baglam)
-      : yanit_(webkit_script_message_reply_ref(yanit)),
-        baglam_(JSC_CONTEXT(g_object_ref(baglam))) {}
+      : yanit_(webkit_script_message_reply_ref(yanit)), baglam_(JSC_CONTEXT(g_object_ref(baglam))) {}
 
   ~BekleyenYanit() { ver(ortak::hata("Komut yanıt vermedi.")); }
 

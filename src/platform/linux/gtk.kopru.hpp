@@ -30,7 +30,7 @@ Yanitlayici yanit_hazirla(WebKitScriptMessageReply* yanit, JSCContext* baglam);
 // What one message of the page asks for.
 struct Istek {
   enum class Tur { cagir, ac } tur;
-  std::string ad;        // command name, or the address to open
+  std::string ad;          // command name, or the address to open
   std::string argumanlar;  // JSON text; only for `cagir`
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 // Linux side of the file layer, shared by the Linux system services: the
 // descriptor inside a handle, the system's error text, file times.
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "platform/dosya.hpp"

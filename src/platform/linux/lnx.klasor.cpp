@@ -26,7 +26,7 @@ std::optional<std::filesystem::path> xdg_klasoru(const char* degisken, std::stri
 namespace {
 
 bool klasor_mu(const std::filesystem::path& yol) {
-  struct stat bilgi{};
+  struct stat bilgi {};
   return ::stat(yol.c_str(), &bilgi) == 0 && S_ISDIR(bilgi.st_mode);
 }
 
@@ -52,7 +52,7 @@ bool klasor_olustur(const std::filesystem::path& klasor) {
 
 bool ozel_klasor_olustur(const std::filesystem::path& klasor) {
   if (!klasor_olustur(klasor)) return false;
-  struct stat bilgi{};
+  struct stat bilgi {};
   if (::stat(klasor.c_str(), &bilgi) == 0 && bilgi.st_uid == ::geteuid() && (bilgi.st_mode & 077) != 0) {
     // A failure leaves the folder as usable as it was.
     ::chmod(klasor.c_str(), 0700);

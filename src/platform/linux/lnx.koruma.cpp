@@ -180,8 +180,7 @@ enum class AnahtarDosyasi {
 // between launchers of this user; held while the descriptor lives.
 Tanitici koruma_kilidi(const std::filesystem::path& klasor) {
   if (!ozel_klasor_olustur(klasor)) return {};
-  Tanitici tanitici(
-      ::open((klasor / "koruma.kilit").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  Tanitici tanitici(::open((klasor / "koruma.kilit").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!tanitici) return {};
   while (::flock(fd(tanitici), LOCK_EX) != 0) {
     if (errno != EINTR) return {};
@@ -197,7 +196,7 @@ Anahtar anahtar_dosyasini_oku(const std::filesystem::path& yol, AnahtarDosyasi& 
     if (errno == ENOENT) durum = AnahtarDosyasi::yok;
     return {};
   }
-  struct stat bilgi{};
+  struct stat bilgi {};
   if (::fstat(fd(tanitici), &bilgi) != 0 || !S_ISREG(bilgi.st_mode) ||
       bilgi.st_size != static_cast<off_t>(kAnahtarUzunlugu)) {
     return {};
@@ -265,8 +264,9 @@ Anahtar anahtar_dosyasini_yenile(const std::filesystem::path& yol) {
   AnahtarDosyasi durum{};
   if (auto anahtar = anahtar_dosyasini_oku(yol, durum)) return anahtar;
   if (durum == AnahtarDosyasi::kullanilamaz) return {};
-  std::fprintf(stderr, "Koruma anahtarı dosyası reddedildi (başka bir kullanıcının ya da başkalarınca okunabilir): %s; "
-                       "yeni anahtar oluşturuluyor\n",
+  std::fprintf(stderr,
+               "Koruma anahtarı dosyası reddedildi (başka bir kullanıcının ya da başkalarınca okunabilir): %s; "
+               "yeni anahtar oluşturuluyor\n",
                yol.c_str());
   return anahtar_dosyasini_olustur(yol, true);
 }
@@ -507,8 +507,7 @@ std::unique_ptr<Koruma> koruma_dosya(std::filesystem::path anahtar_dosyasi, uid_
 
 std::unique_ptr<Koruma> koruma_varsayilan() {
   auto yol = lnx::anahtar_dosyasi_yolu();
-  return std::make_unique<lnx::VarsayilanKoruma>(lnx::koruma_gizli_servis(),
-                                                  yol ? lnx::koruma_dosya(*yol) : nullptr);
+  return std::make_unique<lnx::VarsayilanKoruma>(lnx::koruma_gizli_servis(), yol ? lnx::koruma_dosya(*yol) : nullptr);
 }
 
 }  // namespace norel::platform

@@ -200,7 +200,7 @@ YolSonucu<GirdiBilgisi> SinirliKlasor::bilgi(std::string_view ad) const {
   struct stat st {};
   if (::fstatat(lnx::fd(t_), CAdi(ad).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return hata(errno);
   GirdiBilgisi b;
-  b.tur = S_ISREG(st.st_mode) ? GirdiTuru::dosya
+  b.tur = S_ISREG(st.st_mode)   ? GirdiTuru::dosya
           : S_ISDIR(st.st_mode) ? GirdiTuru::klasor
           : S_ISLNK(st.st_mode) ? GirdiTuru::baglanti
                                 : GirdiTuru::diger;
@@ -251,8 +251,8 @@ YolSonucu<Tanitici> SinirliKlasor::yeni_dosya(std::string_view ad, unsigned izin
 
 YolSonucu<Tanitici> SinirliKlasor::ac_veya_olustur(std::string_view ad, unsigned izin) const {
   if (!yalin_ad(ad)) return reddet();
-  Tanitici t(::openat(lnx::fd(t_), CAdi(ad).c_str(),
-                      O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, izin));
+  Tanitici t(
+      ::openat(lnx::fd(t_), CAdi(ad).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, izin));
   if (!t) return hata(errno);
   struct stat st {};
   if (::fstat(lnx::fd(t), &st) != 0) return hata(errno);
@@ -282,7 +282,9 @@ std::pair<std::string_view, std::string_view> yolu_bol(std::string_view goreli) 
   return {goreli.substr(0, son), goreli.substr(son + 1)};
 }
 
-YolSonucu<Tanitici> duzenli_dosyayi_ac(const std::filesystem::path& yol) { return duzenli_ac(AT_FDCWD, yol.c_str(), 0); }
+YolSonucu<Tanitici> duzenli_dosyayi_ac(const std::filesystem::path& yol) {
+  return duzenli_ac(AT_FDCWD, yol.c_str(), 0);
+}
 
 YolSonucu<std::string> duzenli_dosyayi_oku(const std::filesystem::path& yol) {
   return hepsini_oku_ac(duzenli_dosyayi_ac(yol));

@@ -25,8 +25,8 @@
 
 #include "ortak/metin.hpp"
 #include "platform/linux/lnx.dosya.hpp"
-#include "platform/linux/lnx.wine.hpp"
 #include "platform/linux/lnx.surec.hpp"
+#include "platform/linux/lnx.wine.hpp"
 #include "platform/surec.hpp"
 
 extern char** environ;
@@ -242,7 +242,8 @@ ortak::Sonuc<Surec> baslat(const std::filesystem::path& program, const std::vect
     return ortak::hata(lnx::sistem_aciklamasi(r));
   // Only the standard streams go to the client; files and sockets that the
   // launcher happens to hold open stay with the launcher.
-  if (int r = posix_spawn_file_actions_addclosefrom_np(&eylemler.e, 3); r != 0) return ortak::hata(lnx::sistem_aciklamasi(r));
+  if (int r = posix_spawn_file_actions_addclosefrom_np(&eylemler.e, 3); r != 0)
+    return ortak::hata(lnx::sistem_aciklamasi(r));
 
   // The client starts with a clean signal state, whatever the launcher's
   // threads block or ignore.

@@ -206,7 +206,7 @@ std::optional<std::filesystem::path> programi_bul(std::string_view ad) {
     // An empty entry is the current folder, as the shell takes it.
     const std::filesystem::path klasor(kalan.substr(0, son).empty() ? std::string_view(".") : kalan.substr(0, son));
     const auto aday = klasor / ad;
-    struct stat bilgi{};
+    struct stat bilgi {};
     if (::stat(aday.c_str(), &bilgi) == 0 && S_ISREG(bilgi.st_mode) && ::access(aday.c_str(), X_OK) == 0) return aday;
     if (son == kalan.size()) return std::nullopt;
     kalan.remove_prefix(son + 1);
@@ -222,7 +222,8 @@ std::optional<std::filesystem::path> wine_oneki() {
 std::vector<std::string> wine_ortami(const std::vector<std::string>& ortam, const std::filesystem::path& onek) {
   const auto deger = [&](std::string_view ad) -> std::string_view {
     for (const auto& d : ortam)
-      if (d.size() > ad.size() && d.starts_with(ad) && d[ad.size()] == '=') return std::string_view(d).substr(ad.size() + 1);
+      if (d.size() > ad.size() && d.starts_with(ad) && d[ad.size()] == '=')
+        return std::string_view(d).substr(ad.size() + 1);
     return {};
   };
   // The character set comes from the first of these that is set.
@@ -264,13 +265,13 @@ bool wine_istemcisi_mi(std::uint32_t kimlik, std::string_view goruntu, std::stri
 
 ortak::Sonuc<Surec> wine_istemcisini_bekle(Surec baslatilan, const WineIstemcisi& istemci,
                                            std::chrono::steady_clock::duration en_uzun) {
-  struct stat bilgi{};
+  struct stat bilgi {};
   if (::stat(istemci.istemci.c_str(), &bilgi) != 0) return ortak::hata(sistem_aciklamasi(errno));
   std::error_code hata;
   const auto klasor = std::filesystem::canonical(istemci.calisma_klasoru, hata);
   if (hata) return ortak::hata(hata.message());
-  const Imza imza{istemci, ortak::ascii_kucuk_harf(istemci.istemci.filename().string()), klasor.string(),
-                  bilgi.st_dev, bilgi.st_ino};
+  const Imza imza{istemci, ortak::ascii_kucuk_harf(istemci.istemci.filename().string()), klasor.string(), bilgi.st_dev,
+                  bilgi.st_ino};
 
   using Saat = std::chrono::steady_clock;
   const auto son = Saat::now() + en_uzun;

@@ -77,8 +77,8 @@ ortak::Sonuc<void> dosyayi_degistir(const std::filesystem::path& yol, std::span<
   DWORD hata = ERROR_FILE_EXISTS;
   for (int deneme = 0; deneme < 100 && !dosya && hata == ERROR_FILE_EXISTS; ++deneme) {
     gecici = klasor + L"." + ad + L"." + rastgele_ek();
-    dosya = win::tanitici(CreateFileW(gecici.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    dosya = win::tanitici(
+        CreateFileW(gecici.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!dosya) hata = GetLastError();
   }
   if (!dosya) return win::sistem_hatasi(hata);

@@ -4,8 +4,8 @@
 // this computer opens it.
 #include "platform/windows/win.yardimci.hpp"
 // After windows.h, which they build on.
-#include <wincrypt.h>
 #include <dpapi.h>
+#include <wincrypt.h>
 
 #include "platform/koruma.hpp"
 

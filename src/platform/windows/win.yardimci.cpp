@@ -38,9 +38,9 @@ std::wstring sistem_yolu(const std::filesystem::path& yol) {
 
 std::string sistem_aciklamasi(DWORD hata_kodu) {
   wchar_t* metin = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, hata_kodu,
-      0, reinterpret_cast<wchar_t*>(&metin), 0, nullptr);
+  const DWORD n =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, hata_kodu, 0, reinterpret_cast<wchar_t*>(&metin), 0, nullptr);
   std::wstring aciklama = n > 0 && metin != nullptr ? std::wstring(metin, n) : std::wstring();
   if (metin != nullptr) LocalFree(metin);
   while (!aciklama.empty() && (aciklama.back() == L'\n' || aciklama.back() == L'\r' || aciklama.back() == L' '))

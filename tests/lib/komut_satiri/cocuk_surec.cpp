@@ -21,7 +21,8 @@ std::expected<CocukSurec, std::string> CocukSurec::baslat(
   for (char** e = environ; *e; ++e) {
     std::string_view d(*e);
     bool degisti = false;
-    for (const auto& [ad, deger] : ortam) degisti = degisti || (d.starts_with(ad) && d.size() > ad.size() && d[ad.size()] == '=');
+    for (const auto& [ad, deger] : ortam)
+      degisti = degisti || (d.starts_with(ad) && d.size() > ad.size() && d[ad.size()] == '=');
     if (!degisti) degiskenler.emplace_back(d);
   }
   for (const auto& [ad, deger] : ortam) degiskenler.push_back(ad + "=" + deger);

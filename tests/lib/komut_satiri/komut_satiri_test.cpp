@@ -19,8 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using komut_satiri_test::CocukSurec;
+using nlohmann::json;
 
 class KomutSatiri : public ::testing::Test {
  protected:
@@ -78,8 +78,10 @@ class KomutSatiri : public ::testing::Test {
     for (;;) {
       json s = satir(c);
       if (!s.is_object() || !s.contains("olay")) return s;
-      if (olaylar) olaylar->push_back(s);
-      else ADD_FAILURE() << "beklenmeyen olay: " << s.dump();
+      if (olaylar)
+        olaylar->push_back(s);
+      else
+        ADD_FAILURE() << "beklenmeyen olay: " << s.dump();
     }
   }
 
@@ -108,11 +110,10 @@ TEST_F(KomutSatiri, TamOnarim) {
   ASSERT_TRUE(destek::dosya_yaz(oyun_ / "mouse.cfg", "hassasiyet=9\n"));
   auto c = baslat();
 
-  json giris = cevap(c, istek("giris_yap", {{"kullanici", "demo"},
-                                            {"sifre", "demo1234"},
-                                            {"kod", ""},
-                                            {"hatirla", false},
-                                            {"cihazAdi", "destek"}}));
+  json giris = cevap(
+      c,
+      istek("giris_yap",
+            {{"kullanici", "demo"}, {"sifre", "demo1234"}, {"kod", ""}, {"hatirla", false}, {"cihazAdi", "destek"}}));
   EXPECT_EQ(giris, (json{{"ok", {{"ok", true}, {"kullanici", "demo"}, {"iki_adim", false}, {"hata", ""}}}}));
 
   json kontrol = cevap(c, istek("guncelleme_kontrol", {{"tam", true}}));
@@ -180,13 +181,16 @@ TEST_F(KomutSatiri, TamOnarim) {
 TEST_F(KomutSatiri, BetikSirayla) {
   auto c = baslat();
   const std::vector<std::pair<std::string, json>> satirlar = {
-      {R"({"komut":"guncelleme_kontrol","argumanlar":{"tam":false}})", json{{"ok", {{"toplam_bayt", 6 * 1024 * 1024 + 264 * 1024 + 19 + 13}}}}},
+      {R"({"komut":"guncelleme_kontrol","argumanlar":{"tam":false}})",
+       json{{"ok", {{"toplam_bayt", 6 * 1024 * 1024 + 264 * 1024 + 19 + 13}}}}},
       {"", nullptr},
       {"   \t", nullptr},
       {"bu json degil", json{{"hata", "Satır okunamadı: geçersiz karakter (satır 1, sütun 1)"}}},
       {R"({"komut":"yok_boyle"})", json{{"hata", "Bilinmeyen komut: yok_boyle"}}},
       {R"({"komut":"kayitli_cihaz_var","fazla":1})",
-       json{{"hata", "Satır okunamadı: bilinmeyen alan `fazla` (yalnız `komut` ve `argumanlar` olabilir) (satır 1, sütun 30)"}}},
+       json{
+           {"hata",
+            "Satır okunamadı: bilinmeyen alan `fazla` (yalnız `komut` ve `argumanlar` olabilir) (satır 1, sütun 30)"}}},
       {R"({"argumanlar":{}})", json{{"hata", "Satır okunamadı: eksik alan `komut`"}}},
       // No arguments: the command gets an empty object and says what it lacks.
       {R"({"komut":"guncelleme_kontrol"})",

@@ -92,8 +92,8 @@ TEST(WinDosyaTest, BilgiBoyutVeUnixDonemindenMilisaniye) {
   };
   const Durum durumlar[] = {
       {116444736000000000ULL + 16148343678919999ULL, 1614834367891},  // 2021-03-04 05:06:07.8919999 UTC
-      {116444736000000000ULL, 0},                                       // the Unix epoch itself
-      {116444736000000000ULL - 10000000ULL, 0},                         // a second before it
+      {116444736000000000ULL, 0},                                     // the Unix epoch itself
+      {116444736000000000ULL - 10000000ULL, 0},                       // a second before it
   };
   for (const auto& d : durumlar) {
     {

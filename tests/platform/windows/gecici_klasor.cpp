@@ -41,8 +41,8 @@ WinGeciciKlasor::WinGeciciKlasor() {
   const DWORD n = GetTempPathW(MAX_PATH + 1, gecici);
   if (n == 0 || n > MAX_PATH) throw std::runtime_error("geçici klasör yok");
   yol_ = std::filesystem::path(std::wstring(gecici, n)) /
-         (L"norel-sınama-çğüşöı-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-          std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(sayac++));
+         (L"norel-sınama-çğüşöı-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64()) +
+          L"-" + std::to_wstring(sayac++));
   std::filesystem::create_directories(yol_);
 }
 

@@ -5,6 +5,7 @@
 // With NOREL_DUR (a file path) it then runs until that file exists, sixty
 // seconds at most, so that a failed test never leaves it behind for long.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <cwchar>
@@ -55,6 +56,7 @@ int wmain() {
   CloseHandle(cikis);
 
   const std::wstring dur = ortam(L"NOREL_DUR");
-  for (int i = 0; !dur.empty() && i < 600 && GetFileAttributesW(dur.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  for (int i = 0; !dur.empty() && i < 600 && GetFileAttributesW(dur.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+    Sleep(100);
   return 0;
 }

@@ -22,8 +22,8 @@ using norel::platform::Surec;
 using norel::platform::SurecDenetcisi;
 
 std::string utf8(std::wstring_view metin) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, metin.data(), static_cast<int>(metin.size()), nullptr, 0, nullptr,
-                                    nullptr);
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, metin.data(), static_cast<int>(metin.size()), nullptr, 0, nullptr, nullptr);
   std::string sonuc(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, metin.data(), static_cast<int>(metin.size()), sonuc.data(), n, nullptr, nullptr);
   return sonuc;
@@ -119,13 +119,11 @@ TEST_F(WinSurecTest, ArgumanlarIstemciyeAynenUlasir) {
       "jeton=eyJhbGciOi.x-y_z",
   };
   Surec surec;
-  const auto rapor = ciktisiyla(
-      [&] { return norel::platform::istemci_baslat(istemci_, argumanlar, oyun_); }, surec);
+  const auto rapor = ciktisiyla([&] { return norel::platform::istemci_baslat(istemci_, argumanlar, oyun_); }, surec);
   ASSERT_EQ(rapor.argumanlar.size(), argumanlar.size() + 1);
   EXPECT_EQ(rapor.argumanlar[0], utf8(istemci_.native()));
   for (std::size_t i = 0; i < argumanlar.size(); ++i) EXPECT_EQ(rapor.argumanlar[i + 1], argumanlar[i]) << i;
-  EXPECT_TRUE(fs::equivalent(fs::path(std::u8string(rapor.klasor.begin(), rapor.klasor.end())), oyun_))
-      << rapor.klasor;
+  EXPECT_TRUE(fs::equivalent(fs::path(std::u8string(rapor.klasor.begin(), rapor.klasor.end())), oyun_)) << rapor.klasor;
   EXPECT_EQ(rapor.tutamak, "-");
   EXPECT_TRUE(sona_kadar_bekle(surec));
 }
@@ -145,7 +143,10 @@ TEST_F(WinSurecTest, YalnizcaStandartAkislarDevredilir) {
   const auto ortam = ortam_ve({"NOREL_TUTAMAK=" + std::to_string(olay.yerel())});
   Surec surec;
   const auto rapor = ciktisiyla(
-      [&] { return norel::platform::surec_baslat(istemci_, {"RarerAduvuz.exe", "x"}, oyun_, ortam); }, surec);
+      [&] {
+        return norel::platform::surec_baslat(istemci_, {"RarerAduvuz.exe", "x"}, oyun_, ortam);
+      },
+      surec);
   EXPECT_EQ(rapor.argumanlar, (std::vector<std::string>{"RarerAduvuz.exe", "x"}));
   EXPECT_EQ(rapor.tutamak, "kapali");
   EXPECT_TRUE(sona_kadar_bekle(surec));
