@@ -27,7 +27,13 @@ class Tanitici {
   Tanitici() = default;
   explicit Tanitici(Yerel yerel) : yerel_(yerel < 0 ? gecersiz : yerel) {}
   Tanitici(Tanitici&& o) noexcept : yerel_(std::exchange(o.yerel_, gecersiz)) {}
-  Tanitici& operator=(Tanitici&& o) noexcept;
+  Tanitici& operator=(Tanitici&& o) noexcept {
+    if (this != &o) {
+      (void)kapat();
+      yerel_ = std::exchange(o.yerel_, gecersiz);
+    }
+    return *this;
+  }
   Tanitici(const Tanitici&) = delete;
   Tanitici& operator=(const Tanitici&) = delete;
   ~Tanitici() { (void)kapat(); }

@@ -28,14 +28,6 @@ std::unexpected<std::string> sistem_hatasi(int hata_kodu) { return ortak::hata(l
 
 }  // namespace
 
-Tanitici& Tanitici::operator=(Tanitici&& o) noexcept {
-  if (this != &o) {
-    (void)kapat();
-    yerel_ = std::exchange(o.yerel_, gecersiz);
-  }
-  return *this;
-}
-
 ortak::Sonuc<void> Tanitici::kapat() {
   if (yerel_ == gecersiz) return {};
   // Linux releases the descriptor even when close() reports an error, so it

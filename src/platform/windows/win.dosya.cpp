@@ -8,14 +8,6 @@
 
 namespace norel::platform {
 
-Tanitici& Tanitici::operator=(Tanitici&& o) noexcept {
-  if (this != &o) {
-    (void)kapat();
-    yerel_ = std::exchange(o.yerel_, gecersiz);
-  }
-  return *this;
-}
-
 ortak::Sonuc<void> Tanitici::kapat() {
   if (yerel_ == gecersiz) return {};
   if (!CloseHandle(reinterpret_cast<HANDLE>(std::exchange(yerel_, gecersiz)))) return win::sistem_hatasi();
