@@ -33,11 +33,13 @@ constexpr bool sirali(const auto& tablo) {
   return std::is_sorted(std::begin(tablo), std::end(tablo), [](const auto& a, const auto& b) { return a.ilk < b.ilk; });
 }
 static_assert(sirali(kKucukHarfAraliklari) && sirali(kHarfliAraliklar) && sirali(kGecilenAraliklar) &&
-              sirali(kBosluklar));
+              sirali(kKontrolAraliklari) && sirali(kBosluklar));
 
 }  // namespace
 
 bool bosluk_mu(char32_t kod) { return aralikta(kBosluklar, kod); }
+
+bool kontrol_mu(char32_t kod) { return aralikta(kKontrolAraliklari, kod); }
 
 void kucuk_harf_ekle(char32_t kod, std::string& cikti) {
   for (const auto& ozel : kOzelKucukHarfler) {

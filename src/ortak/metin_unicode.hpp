@@ -9,6 +9,10 @@ namespace norel::ortak::unicode {
 // White_Space property.
 bool bosluk_mu(char32_t kod);
 
+// A control, format or line/paragraph separator character (general category
+// Cc, Cf, Zl or Zp).
+bool kontrol_mu(char32_t kod);
+
 // Appends the full lower-case mapping of one code point, without context: a
 // capital sigma stays σ here, the word-final ς is the caller's rule.
 void kucuk_harf_ekle(char32_t kod, std::string& cikti);

@@ -1,12 +1,11 @@
 #include "oyun_kaydi/kayit_dosyasi.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <charconv>
 #include <span>
 
 #include "ortak/metin.hpp"
+#include "ortak/metin_unicode.hpp"
+#include "ortak/metin_utf8.hpp"
 #include "platform/klasor.hpp"
 #include "platform/sinirli_klasor.hpp"
 
@@ -18,21 +17,18 @@ namespace {
 // fields.
 std::vector<std::string_view> alanlara_bol(std::string_view satir, std::size_t en_fazla) {
   std::vector<std::string_view> alanlar;
-  const auto* baytlar = reinterpret_cast<const std::uint8_t*>(satir.data());
-  const auto uzunluk = static_cast<std::int32_t>(satir.size());
-  std::int32_t alan_basi = -1;
-  for (std::int32_t i = 0; i < uzunluk && alanlar.size() < en_fazla;) {
-    const std::int32_t bas = i;
-    UChar32 c;
-    U8_NEXT(baytlar, i, uzunluk, c);
-    const bool bosluk = c >= 0 && u_isUWhiteSpace(c);
-    if (!bosluk && alan_basi < 0) alan_basi = bas;
-    if (bosluk && alan_basi >= 0) {
-      alanlar.push_back(satir.substr(static_cast<std::size_t>(alan_basi), static_cast<std::size_t>(bas - alan_basi)));
-      alan_basi = -1;
+  constexpr std::size_t kYok = std::string_view::npos;
+  std::size_t alan_basi = kYok;
+  for (std::size_t i = 0; i < satir.size() && alanlar.size() < en_fazla;) {
+    const std::size_t bas = i;
+    const bool bosluk = ortak::unicode::bosluk_mu(ortak::utf8::oku(satir, i));
+    if (!bosluk && alan_basi == kYok) alan_basi = bas;
+    if (bosluk && alan_basi != kYok) {
+      alanlar.push_back(satir.substr(alan_basi, bas - alan_basi));
+      alan_basi = kYok;
     }
   }
-  if (alan_basi >= 0 && alanlar.size() < en_fazla) alanlar.push_back(satir.substr(static_cast<std::size_t>(alan_basi)));
+  if (alan_basi != kYok && alanlar.size() < en_fazla) alanlar.push_back(satir.substr(alan_basi));
   return alanlar;
 }
 
@@ -48,7 +44,9 @@ bool onluk_oku(std::string_view metin, T& deger) {
 // Bytes of a key that the line format cannot carry: a code point that is
 // white space (the fields' separator) or a control character (a line break
 // would start a new record), and the escape sign itself.
-bool kacmali(UChar32 c) { return c < 0 || c == '%' || u_isUWhiteSpace(c) || u_iscntrl(c); }
+bool kacmali(char32_t c) {
+  return c == ortak::utf8::kHatali || c == '%' || ortak::unicode::bosluk_mu(c) || ortak::unicode::kontrol_mu(c);
+}
 
 int onaltilik_deger(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -62,20 +60,18 @@ int onaltilik_deger(char c) {
 std::string anahtar_yaz(std::string_view hesap) {
   static constexpr char onaltilik[] = "0123456789ABCDEF";
   std::string metin;
-  const auto* baytlar = reinterpret_cast<const std::uint8_t*>(hesap.data());
-  const auto uzunluk = static_cast<std::int32_t>(hesap.size());
-  for (std::int32_t i = 0; i < uzunluk;) {
-    const std::int32_t bas = i;
-    UChar32 c;
-    U8_NEXT(baytlar, i, uzunluk, c);
-    for (std::int32_t j = bas; j < i; ++j) {
-      if (!kacmali(c)) {
-        metin += static_cast<char>(baytlar[j]);
+  for (std::size_t i = 0; i < hesap.size();) {
+    const std::size_t bas = i;
+    const bool kac = kacmali(ortak::utf8::oku(hesap, i));
+    for (std::size_t j = bas; j < i; ++j) {
+      const auto bayt = static_cast<unsigned char>(hesap[j]);
+      if (!kac) {
+        metin += static_cast<char>(bayt);
         continue;
       }
       metin += '%';
-      metin += onaltilik[baytlar[j] >> 4];
-      metin += onaltilik[baytlar[j] & 0xF];
+      metin += onaltilik[bayt >> 4];
+      metin += onaltilik[bayt & 0xF];
     }
   }
   return metin;

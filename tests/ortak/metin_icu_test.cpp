@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "ortak/metin.hpp"
+#include "ortak/metin_unicode.hpp"
 #include "ortak/metin_unicode_tablolari.hpp"
 
 namespace {
@@ -150,6 +151,8 @@ TEST(MetinIcu, HerKodNoktasi) {
     const std::string s = kodla(c);
     k.esit("gecerli_utf8", s, metin::gecerli_utf8(s), true);
     k.esit("utf8_onar", s, metin::utf8_onar(s), s);
+    k.esit("kontrol_mu", s, norel::ortak::unicode::kontrol_mu(static_cast<char32_t>(c)),
+           static_cast<bool>(u_iscntrl(c)));
     for (const std::string& g : {s, s + "x" + s, "x" + s + "x"}) {
       k.esit("kirp", g, metin::kirp(g), Icu::kirp(g));
     }

@@ -62,6 +62,10 @@ TEST(KayitDosyasi, HerAnahtarYazildigiGibiGeriOkunur) {
       {"yüzde%41", "yüzde%2541 1 2\n"},
       {"%", "%25 1 2\n"},
       {"del\x7f", "del%7F 1 2\n"},
+      // A format character, a line separator, a byte that is no UTF-8.
+      {"yon\u200eisareti", "yon%E2%80%8Eisareti 1 2\n"},
+      {"ayirici\u2028satir", "ayirici%E2%80%A8satir 1 2\n"},
+      {"bozuk\xff", "bozuk%FF 1 2\n"},
   };
   for (const auto& d : durumlar) {
     const std::vector<IstemciKaydi> kayitlar = {{d.hesap, 1, 2}};
