@@ -30,6 +30,7 @@ namespace norel::kabuk {
 struct Teslimat {
   OlayKuyrugu olaylar;
   Uygulama* uygulama = nullptr;  // main thread only; null once the application is gone
+  bool olay_yolda = false;       // main thread only: an event's script has not finished yet
 };
 
 class Uygulama {
@@ -114,34 +115,46 @@ void sayfa_istegi(WebKitURISchemeRequest* istek, gpointer veri) {
 
 // ------------------------------------------------------------ events
 
-void olay_betigi_bitti(GObject* kaynak, GAsyncResult* sonuc, gpointer) {
+void olay_betigi_bitti(GObject* kaynak, GAsyncResult* sonuc, gpointer veri);
+
+// Hands the queue to the page in order. Both go to the web process over the
+// same connection, so a script run for an event is done before an answer
+// queued after it resolves the page's promise. One event is on its way at a
+// time: the next waits until the page has run the last one, and meanwhile
+// progress figures merge in the queue, so a fast download never floods the
+// page with scripts it would run in place of drawing. Until the page has
+// loaded, and while an event is on its way, events wait, and so does
+// everything queued behind the first waiting one: an answer never passes an
+// event emitted before it.
+void olaylari_teslim_et(Uygulama* uyg) {
+  auto& teslimat = uyg->teslimat;
+  const bool hazir = uyg->sayfa_hazir && uyg->gorunum;
+  auto hepsi = teslimat->olaylar.al();
+  for (auto it = hepsi.begin(); it != hepsi.end(); ++it) {
+    if (it->cevap) {
+      it->cevap();
+    } else if (!hazir || teslimat->olay_yolda) {
+      teslimat->olaylar.geri_koy({std::make_move_iterator(it), std::make_move_iterator(hepsi.end())});
+      return;
+    } else {
+      const std::string betik = olay_betigi(*it);
+      teslimat->olay_yolda = true;
+      webkit_web_view_evaluate_javascript(uyg->gorunum, betik.c_str(), static_cast<gssize>(betik.size()), nullptr,
+                                          nullptr, nullptr, olay_betigi_bitti, new std::shared_ptr<Teslimat>(teslimat));
+    }
+  }
+}
+
+void olay_betigi_bitti(GObject* kaynak, GAsyncResult* sonuc, gpointer veri) {
+  std::unique_ptr<std::shared_ptr<Teslimat>> teslimat(static_cast<std::shared_ptr<Teslimat>*>(veri));
   GError* ham = nullptr;
   GNesne<JSCValue> deger(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(kaynak), sonuc, &ham));
   GHata hata(ham);
   if (hata) std::fprintf(stderr, "Olay sayfaya iletilemedi: %s\n", hata->message);
-}
-
-// Hands the queue to the page in order. Both go to the web process over the
-// same connection, so a script run for an event is done before an answer
-// queued after it resolves the page's promise. Until the page has loaded,
-// events wait, and so does everything queued behind the first waiting one:
-// an answer never passes an event emitted before it.
-void olaylari_teslim_et(Uygulama* uyg) {
-  auto& olaylar = uyg->teslimat->olaylar;
-  const bool hazir = uyg->sayfa_hazir && uyg->gorunum;
-  auto hepsi = olaylar.al();
-  for (auto it = hepsi.begin(); it != hepsi.end(); ++it) {
-    if (it->cevap) {
-      it->cevap();
-    } else if (!hazir) {
-      olaylar.geri_koy({std::make_move_iterator(it), std::make_move_iterator(hepsi.end())});
-      return;
-    } else {
-      const std::string betik = olay_betigi(*it);
-      webkit_web_view_evaluate_javascript(uyg->gorunum, betik.c_str(), static_cast<gssize>(betik.size()), nullptr,
-                                          nullptr, nullptr, olay_betigi_bitti, nullptr);
-    }
-  }
+  (*teslimat)->olay_yolda = false;
+  sinirda("Olay teslimi", [&] {
+    if (Uygulama* uyg = (*teslimat)->uygulama) olaylari_teslim_et(uyg);
+  });
 }
 
 gboolean teslimat_zamani(gpointer veri) {
@@ -160,7 +173,11 @@ void teslimat_iste(const std::shared_ptr<Teslimat>& teslimat) {
 
 void yukleme_degisti(WebKitWebView*, WebKitLoadEvent olay, gpointer veri) {
   auto* uyg = static_cast<Uygulama*>(veri);
-  if (olay == WEBKIT_LOAD_STARTED) uyg->sayfa_hazir = false;
+  if (olay == WEBKIT_LOAD_STARTED) {
+    // A new document: a script still on its way belonged to the old one.
+    uyg->sayfa_hazir = false;
+    uyg->teslimat->olay_yolda = false;
+  }
   if (olay == WEBKIT_LOAD_FINISHED) {
     // Events carry the player's data: they go to the launcher's page only.
     const char* adres = webkit_web_view_get_uri(uyg->gorunum);
