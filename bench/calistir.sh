@@ -25,9 +25,9 @@ cmake -S "$kok" -B "$derleme" -DNOREL_KABUK=ON >/dev/null
 cmake --build "$derleme" --target olcumler -j2
 
 if [ "${NOREL_OLCUM_HIZLI:-0}" = 1 ]; then
-  kontrol=(2000 3); ozet=(64 2); indirme=(128 2); liste=(10000 5); pencere=(2 5)
+  kontrol=(2000 3); ozet=(64 2); indirme=(128 2); liste=(10000 5); pencere=(2 5); ilerleme=(64)
 else
-  kontrol=(20000 7); ozet=(1024 3); indirme=(1024 3); liste=(100000 15); pencere=(7 5)
+  kontrol=(20000 7); ozet=(1024 3); indirme=(1024 3); liste=(100000 15); pencere=(7 5); ilerleme=(1024)
 fi
 
 sonuclar="$(mktemp)"
@@ -43,6 +43,11 @@ pencere_gunlugu="$derleme/pencere_olcumu.log"
 xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
   "$derleme/bench/pencere/pencere_olcumu" "${pencere[@]}" 2>"$pencere_gunlugu" | tee -a "$sonuclar" ||
   { echo "pencere ölçümü başarısız, ayrıntı: $pencere_gunlugu" >&2; exit 1; }
+# Progress on the page during a 1 GiB download, in the window as well.
+ilerleme_gunlugu="$derleme/ilerleme_olcumu.log"
+xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
+  "$derleme/bench/ilerleme/ilerleme_olcumu" "${ilerleme[@]}" 2>"$ilerleme_gunlugu" | tee -a "$sonuclar" ||
+  { echo "ilerleme ölçümü başarısız, ayrıntı: $ilerleme_gunlugu" >&2; exit 1; }
 
 echo
 echo "== Özet =="

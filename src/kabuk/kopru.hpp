@@ -21,4 +21,7 @@ std::string kopru_betigi(std::string_view anahtar, std::string_view tasiyici);
 // The text a refused caller receives.
 inline constexpr std::string_view kKopruReddi = "Bu sayfa köprüyü kullanamaz.";
 
+// The answer of a call whose command dropped its responder unanswered.
+inline constexpr std::string_view kYanitYok = "Komut yanıt vermedi.";
+
 }  // namespace norel::kabuk

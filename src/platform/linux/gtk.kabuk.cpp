@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -29,6 +30,7 @@ namespace norel::kabuk {
 struct Teslimat {
   OlayKuyrugu olaylar;
   Uygulama* uygulama = nullptr;  // main thread only; null once the application is gone
+  bool olay_yolda = false;       // main thread only: an event's script has not finished yet
 };
 
 class Uygulama {
@@ -113,33 +115,46 @@ void sayfa_istegi(WebKitURISchemeRequest* istek, gpointer veri) {
 
 // ------------------------------------------------------------ events
 
-void olay_betigi_bitti(GObject* kaynak, GAsyncResult* sonuc, gpointer) {
+void olay_betigi_bitti(GObject* kaynak, GAsyncResult* sonuc, gpointer veri);
+
+// Hands the queue to the page in order. Both go to the web process over the
+// same connection, so a script run for an event is done before an answer
+// queued after it resolves the page's promise. One event is on its way at a
+// time: the next waits until the page has run the last one, and meanwhile
+// progress figures merge in the queue, so a fast download never floods the
+// page with scripts it would run in place of drawing. Until the page has
+// loaded, and while an event is on its way, events wait, and so does
+// everything queued behind the first waiting one: an answer never passes an
+// event emitted before it.
+void olaylari_teslim_et(Uygulama* uyg) {
+  auto& teslimat = uyg->teslimat;
+  const bool hazir = uyg->sayfa_hazir && uyg->gorunum;
+  auto hepsi = teslimat->olaylar.al();
+  for (auto it = hepsi.begin(); it != hepsi.end(); ++it) {
+    if (it->cevap) {
+      it->cevap();
+    } else if (!hazir || teslimat->olay_yolda) {
+      teslimat->olaylar.geri_koy({std::make_move_iterator(it), std::make_move_iterator(hepsi.end())});
+      return;
+    } else {
+      const std::string betik = olay_betigi(*it);
+      teslimat->olay_yolda = true;
+      webkit_web_view_evaluate_javascript(uyg->gorunum, betik.c_str(), static_cast<gssize>(betik.size()), nullptr,
+                                          nullptr, nullptr, olay_betigi_bitti, new std::shared_ptr<Teslimat>(teslimat));
+    }
+  }
+}
+
+void olay_betigi_bitti(GObject* kaynak, GAsyncResult* sonuc, gpointer veri) {
+  std::unique_ptr<std::shared_ptr<Teslimat>> teslimat(static_cast<std::shared_ptr<Teslimat>*>(veri));
   GError* ham = nullptr;
   GNesne<JSCValue> deger(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(kaynak), sonuc, &ham));
   GHata hata(ham);
   if (hata) std::fprintf(stderr, "Olay sayfaya iletilemedi: %s\n", hata->message);
-}
-
-// Hands the queue to the page in order. Both go to the web process over the
-// same connection, so a script run for an event is done before an answer
-// queued after it resolves the page's promise. Until the page has loaded,
-// events wait (in front of anything queued later) and answers go out alone.
-void olaylari_teslim_et(Uygulama* uyg) {
-  auto& olaylar = uyg->teslimat->olaylar;
-  const bool hazir = uyg->sayfa_hazir && uyg->gorunum;
-  std::vector<Olay> bekleyecek;
-  for (auto& olay : olaylar.al()) {
-    if (olay.cevap) {
-      olay.cevap();
-    } else if (!hazir) {
-      bekleyecek.push_back(std::move(olay));
-    } else {
-      const std::string betik = olay_betigi(olay);
-      webkit_web_view_evaluate_javascript(uyg->gorunum, betik.c_str(), static_cast<gssize>(betik.size()), nullptr,
-                                          nullptr, nullptr, olay_betigi_bitti, nullptr);
-    }
-  }
-  if (!bekleyecek.empty()) olaylar.geri_koy(std::move(bekleyecek));
+  (*teslimat)->olay_yolda = false;
+  sinirda("Olay teslimi", [&] {
+    if (Uygulama* uyg = (*teslimat)->uygulama) olaylari_teslim_et(uyg);
+  });
 }
 
 gboolean teslimat_zamani(gpointer veri) {
@@ -158,7 +173,11 @@ void teslimat_iste(const std::shared_ptr<Teslimat>& teslimat) {
 
 void yukleme_degisti(WebKitWebView*, WebKitLoadEvent olay, gpointer veri) {
   auto* uyg = static_cast<Uygulama*>(veri);
-  if (olay == WEBKIT_LOAD_STARTED) uyg->sayfa_hazir = false;
+  if (olay == WEBKIT_LOAD_STARTED) {
+    // A new document: a script still on its way belonged to the old one.
+    uyg->sayfa_hazir = false;
+    uyg->teslimat->olay_yolda = false;
+  }
   if (olay == WEBKIT_LOAD_FINISHED) {
     // Events carry the player's data: they go to the launcher's page only.
     const char* adres = webkit_web_view_get_uri(uyg->gorunum);
@@ -174,6 +193,29 @@ gboolean yukleme_basarisiz(WebKitWebView*, WebKitLoadEvent, gchar* adres, GError
 
 // ------------------------------------------------------------ bridge
 
+// The one answer of a message, from any thread: it joins the event queue
+// behind every event emitted before it, the only way answers reach the page.
+// A responder dropped unanswered answers with an error the same way.
+class SiradakiCevap {
+ public:
+  SiradakiCevap(std::shared_ptr<Teslimat> teslimat, Yanitlayici ver)
+      : teslimat_(std::move(teslimat)), ver_(std::move(ver)) {}
+  ~SiradakiCevap() { gonder(ortak::hata(std::string(kYanitYok))); }
+  SiradakiCevap(const SiradakiCevap&) = delete;
+  SiradakiCevap& operator=(const SiradakiCevap&) = delete;
+
+  void gonder(ortak::Sonuc<std::string> s) {
+    if (verildi_.exchange(true)) return;
+    teslimat_->olaylar.cevap_ekle([ver = ver_, s = std::move(s)]() mutable { ver(std::move(s)); });
+    teslimat_iste(teslimat_);
+  }
+
+ private:
+  std::shared_ptr<Teslimat> teslimat_;
+  Yanitlayici ver_;  // main thread only
+  std::atomic<bool> verildi_{false};
+};
+
 // Only the top frame of the launcher's page holds the bridge key, and the
 // view must be showing that page when the message arrives.
 bool kendi_sayfamizdan(const Uygulama& uyg, JSCValue* deger) {
@@ -182,12 +224,9 @@ bool kendi_sayfamizdan(const Uygulama& uyg, JSCValue* deger) {
 }
 
 void iletiyi_isle(Uygulama* uyg, JSCValue* deger, WebKitScriptMessageReply* yanit) {
-  // The answer joins the event queue, behind every event emitted before it.
-  Yanitlayici cevap = [teslimat = uyg->teslimat,
-                       ver = yanit_hazirla(yanit, jsc_value_get_context(deger))](ortak::Sonuc<std::string> s) {
-    teslimat->olaylar.cevap_ekle([ver, s = std::move(s)]() mutable { ver(std::move(s)); });
-    teslimat_iste(teslimat);
-  };
+  Yanitlayici cevap =
+      [sira = std::make_shared<SiradakiCevap>(uyg->teslimat, yanit_hazirla(yanit, jsc_value_get_context(deger)))](
+          ortak::Sonuc<std::string> s) { sira->gonder(std::move(s)); };
   if (!kendi_sayfamizdan(*uyg, deger)) {
     const char* adres = uyg->gorunum ? webkit_web_view_get_uri(uyg->gorunum) : nullptr;
     std::fprintf(stderr, "Köprü iletisi reddedildi (%s)\n", adres ? adres : "");

@@ -2,7 +2,6 @@
 
 #include <sys/random.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -33,52 +32,51 @@ std::string kopru_anahtari_uret() {
 
 namespace {
 
-// Holds the reference to the page's pending reply until it is answered on
-// the main thread. The page must see exactly one answer per message.
+// Holds the references to the page's pending reply and answers it on the
+// main thread. The page must see exactly one answer per message.
 class BekleyenYanit {
  public:
   BekleyenYanit(WebKitScriptMessageReply* yanit, JSCContext* baglam)
       : yanit_(webkit_script_message_reply_ref(yanit)), baglam_(JSC_CONTEXT(g_object_ref(baglam))) {}
 
-  ~BekleyenYanit() { ver(ortak::hata("Komut yanıt vermedi.")); }
+  // The last copy may go on a command's thread: WebKit's objects are let go
+  // on the main thread.
+  ~BekleyenYanit() {
+    auto* birak = new Birakilacak{yanit_, baglam_};
+    g_main_context_invoke(nullptr, &BekleyenYanit::birak, birak);
+  }
 
   BekleyenYanit(const BekleyenYanit&) = delete;
   BekleyenYanit& operator=(const BekleyenYanit&) = delete;
 
-  // Sends the answer the first time only; any thread.
-  void ver(ortak::Sonuc<std::string> cevap) {
-    if (verildi_.exchange(true)) return;
-    auto* is = new Is{yanit_, baglam_, std::move(cevap)};
-    g_main_context_invoke(nullptr, &BekleyenYanit::ana_is_parcaciginda, is);
+  // Main thread only; the first answer is sent, later ones are dropped.
+  void ver(const ortak::Sonuc<std::string>& cevap) {
+    if (verildi_) return;
+    verildi_ = true;
+    if (cevap) {
+      GNesne<JSCValue> deger(jsc_value_new_string(baglam_, cevap->c_str()));
+      webkit_script_message_reply_return_value(yanit_, deger.get());
+    } else {
+      webkit_script_message_reply_return_error_message(yanit_, cevap.error().c_str());
+    }
   }
 
  private:
-  struct Is {
+  struct Birakilacak {
     WebKitScriptMessageReply* yanit;
     JSCContext* baglam;
-    ortak::Sonuc<std::string> cevap;
   };
 
-  static gboolean ana_is_parcaciginda(gpointer veri) {
-    std::unique_ptr<Is> is(static_cast<Is*>(veri));
-    sinirda("Köprü yanıtı", [&] { yaniti_gonder(*is); });
-    webkit_script_message_reply_unref(is->yanit);
-    g_object_unref(is->baglam);
+  static gboolean birak(gpointer veri) {
+    std::unique_ptr<Birakilacak> b(static_cast<Birakilacak*>(veri));
+    webkit_script_message_reply_unref(b->yanit);
+    g_object_unref(b->baglam);
     return G_SOURCE_REMOVE;
-  }
-
-  static void yaniti_gonder(const Is& is) {
-    if (is.cevap) {
-      GNesne<JSCValue> deger(jsc_value_new_string(is.baglam, is.cevap->c_str()));
-      webkit_script_message_reply_return_value(is.yanit, deger.get());
-    } else {
-      webkit_script_message_reply_return_error_message(is.yanit, is.cevap.error().c_str());
-    }
   }
 
   WebKitScriptMessageReply* yanit_;
   JSCContext* baglam_;
-  std::atomic<bool> verildi_{false};
+  bool verildi_ = false;
 };
 
 std::string dize_al(JSCValue* v) {
@@ -90,7 +88,7 @@ std::string dize_al(JSCValue* v) {
 
 Yanitlayici yanit_hazirla(WebKitScriptMessageReply* yanit, JSCContext* baglam) {
   auto bekleyen = std::make_shared<BekleyenYanit>(yanit, baglam);
-  return [bekleyen](ortak::Sonuc<std::string> cevap) { bekleyen->ver(std::move(cevap)); };
+  return [bekleyen](ortak::Sonuc<std::string> cevap) { sinirda("Köprü yanıtı", [&] { bekleyen->ver(cevap); }); };
 }
 
 bool anahtar_tasiyor(JSCValue* deger, std::string_view anahtar) {

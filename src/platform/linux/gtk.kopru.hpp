@@ -22,9 +22,12 @@ std::string kopru_anahtari_uret();
 // True when the message carries `anahtar` in front.
 bool anahtar_tasiyor(JSCValue* deger, std::string_view anahtar);
 
-// Makes the answer path for one message: callable once, from any thread;
-// dropping it unanswered answers the page with an error. Takes its own
-// reference on `yanit`.
+// Makes the answer path for one message: call it on the main thread only,
+// where it answers at once; calls after the first do nothing. Bringing the
+// answer to the main thread in order, and answering a dropped responder,
+// is the event queue's job (gtk.kabuk.cpp), so there is one way to the page.
+// Takes its own reference on `yanit`, given back on the main thread whichever
+// thread drops the last copy.
 Yanitlayici yanit_hazirla(WebKitScriptMessageReply* yanit, JSCContext* baglam);
 
 // What one message of the page asks for.
