@@ -9,15 +9,42 @@ namespace norel::butunluk {
 namespace {
 
 constexpr std::size_t kParcaBoyu = 1024 * 1024;
-
-struct MdSilici {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-using MdBaglami = std::unique_ptr<EVP_MD_CTX, MdSilici>;
+// No file reaches this size: the read goes on to the end the system reports.
+constexpr std::uint64_t kBoyutBilinmiyor = ~std::uint64_t{0};
 
 std::string hata_metni(std::string_view yol, std::string_view metin) {
   return std::string(yol) + ": " + std::string(metin);
 }
+
+std::string hesaplanamadi(std::string_view yol) { return std::string(yol) + ": MD5 hesaplanamadı"; }
+
+// The library's MD5, used only here. One context per thread, started anew
+// for every file, and the algorithm looked up once: `EVP_md5()` makes every
+// start look it up again under a lock, a twentieth of the work for a file
+// of a few KiB. The looked-up algorithm stays for the life of the program.
+class Md5 {
+ public:
+  static Md5& bu_is_parcacigi() {
+    thread_local Md5 md5;
+    return md5;
+  }
+  bool baslat() { return baglam_ && algoritma() && EVP_DigestInit_ex(baglam_.get(), algoritma(), nullptr) == 1; }
+  void ekle(const unsigned char* veri, std::size_t boy) { EVP_DigestUpdate(baglam_.get(), veri, boy); }
+  bool bitir(HamOzet& ozet) {
+    unsigned int uzunluk = 0;
+    return EVP_DigestFinal_ex(baglam_.get(), ozet.data(), &uzunluk) == 1 && uzunluk == ozet.size();
+  }
+
+ private:
+  static const EVP_MD* algoritma() {
+    static const EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return md5;
+  }
+  struct Silici {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+  };
+  std::unique_ptr<EVP_MD_CTX, Silici> baglam_{EVP_MD_CTX_new()};
+};
 
 // One read buffer per thread, allocated on first use and never zero-filled:
 // a scan of many small files would otherwise spend most of its time
@@ -27,45 +54,58 @@ unsigned char* okuma_tamponu() {
   return tampon.get();
 }
 
-// The digest of a file opened for reading; errors name `yol`.
-ortak::Sonuc<std::string> acik_dosya_ozeti(const norel::platform::Tanitici& dosya, std::string_view yol) {
-  // The digest context is reused the same way; every file starts it anew.
-  thread_local const MdBaglami baglam(EVP_MD_CTX_new());
-  if (!baglam || EVP_DigestInit_ex(baglam.get(), EVP_md5(), nullptr) != 1) {
-    return ortak::hata(std::string(yol) + ": MD5 hesaplanamadı");
-  }
+// The digest of a file opened for reading, up to its end; with a known
+// size, a short read that reaches it is taken as the end (a regular file's
+// read ends short only there). Errors name `yol`.
+ortak::Sonuc<HamOzet> ozet_oku(const norel::platform::Tanitici& dosya, std::uint64_t boyut, std::string_view yol) {
+  Md5& md5 = Md5::bu_is_parcacigi();
+  if (!md5.baslat()) return ortak::hata(hesaplanamadi(yol));
   unsigned char* const tampon = okuma_tamponu();
+  std::uint64_t toplam = 0;
   for (;;) {
     const auto okunan = norel::platform::oku(dosya, std::span(tampon, kParcaBoyu));
     if (!okunan) return ortak::hata(hata_metni(yol, okunan.error()));
     if (*okunan == 0) break;
-    EVP_DigestUpdate(baglam.get(), tampon, *okunan);
+    md5.ekle(tampon, *okunan);
+    toplam += *okunan;
+    if (*okunan < kParcaBoyu && toplam == boyut) break;
   }
-  unsigned char ozet[EVP_MAX_MD_SIZE];
-  unsigned int uzunluk = 0;
-  if (EVP_DigestFinal_ex(baglam.get(), ozet, &uzunluk) != 1)
-    return ortak::hata(std::string(yol) + ": MD5 hesaplanamadı");
+  HamOzet ozet;
+  if (!md5.bitir(ozet)) return ortak::hata(hesaplanamadi(yol));
+  return ozet;
+}
 
-  static constexpr char onaltilik[] = "0123456789abcdef";
-  std::string metin;
-  metin.reserve(uzunluk * 2);
-  for (unsigned int i = 0; i < uzunluk; ++i) {
-    metin.push_back(onaltilik[ozet[i] >> 4]);
-    metin.push_back(onaltilik[ozet[i] & 0x0f]);
-  }
-  return metin;
+ortak::Sonuc<std::string> metin_olarak(ortak::Sonuc<HamOzet> ozet) {
+  if (!ozet) return ortak::hata(std::move(ozet.error()));
+  const OzetMetni m = ozet_metni(*ozet);
+  return std::string(m.data(), m.size());
 }
 
 ortak::Sonuc<std::string> acik_dosya_ozeti(norel::platform::YolSonucu<norel::platform::Tanitici> acilan,
                                            std::string_view yol) {
   if (!acilan) return ortak::hata(hata_metni(yol, acilan.error().metin));
-  return acik_dosya_ozeti(*acilan, yol);
+  return metin_olarak(ozet_oku(*acilan, kBoyutBilinmiyor, yol));
 }
 
 }  // namespace
 
+OzetMetni ozet_metni(const HamOzet& ozet) {
+  static constexpr char onaltilik[] = "0123456789abcdef";
+  OzetMetni metin;
+  for (std::size_t i = 0; i < ozet.size(); ++i) {
+    metin[2 * i] = onaltilik[ozet[i] >> 4];
+    metin[2 * i + 1] = onaltilik[ozet[i] & 0x0f];
+  }
+  return metin;
+}
+
+ortak::Sonuc<HamOzet> acik_dosya_ozeti(const norel::platform::Tanitici& dosya, std::uint64_t boyut,
+                                       std::string_view yol) {
+  return ozet_oku(dosya, boyut, yol);
+}
+
 ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::Tanitici& dosya, std::string_view yol) {
-  return acik_dosya_ozeti(dosya, yol);
+  return metin_olarak(ozet_oku(dosya, kBoyutBilinmiyor, yol));
 }
 
 ortak::Sonuc<std::string> dosya_ozeti(const std::filesystem::path& yol) { return dosya_ozeti(yol.c_str()); }

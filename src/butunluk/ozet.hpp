@@ -1,5 +1,7 @@
 #pragma once
 // The file digest: MD5 of a whole file as 32 lower-case hexadecimal digits.
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,5 +25,17 @@ ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::SinirliKlasor& klas
 
 // A file already open for reading, from its current position to its end.
 ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::Tanitici& dosya, std::string_view yol);
+
+// The 16 bytes of a digest, and their text as `dosya_ozeti` gives it.
+using HamOzet = std::array<unsigned char, 16>;
+using OzetMetni = std::array<char, 32>;
+OzetMetni ozet_metni(const HamOzet& ozet);
+
+// A file just opened for reading whose size `boyut` its own metadata gave:
+// the read stops once that many bytes came with a read that ended short, the
+// end of the file, so a small file costs one read. For scans of many files;
+// no allocation unless it fails. Error: as `dosya_ozeti`.
+ortak::Sonuc<HamOzet> acik_dosya_ozeti(const norel::platform::Tanitici& dosya, std::uint64_t boyut,
+                                       std::string_view yol);
 
 }  // namespace norel::butunluk

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -16,21 +17,27 @@ namespace {
 
 using Kayitlar = std::map<std::string, Giris>;
 
-// The cache key of a relative path (already with `/`), written into a buffer
-// the scan reuses; the same text `onbellek_anahtari` gives.
-void anahtar_yaz(std::string& anahtar, std::string_view goreli) {
-  if (std::ranges::any_of(goreli, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-    anahtar = ortak::kucuk_harf(goreli);
-    return;
+// Writes the entry's relative path (`\\` turned into `/`) after the folder
+// already in `yol` and its cache key, the same text `onbellek_anahtari`
+// gives, into `anahtar`: both buffers are reused and a plain ASCII name
+// (nearly every name) costs one pass.
+void yol_ve_anahtar_yaz(std::string& yol, std::size_t kok, std::string& anahtar, std::string_view ad) {
+  yol.resize(kok + ad.size());
+  anahtar.resize(ad.size());
+  char* const y = yol.data() + kok;
+  bool ascii = true;
+  for (std::size_t i = 0; i < ad.size(); ++i) {
+    const char c = ad[i] == '\\' ? '/' : ad[i];
+    y[i] = c;
+    ascii &= static_cast<unsigned char>(c) < 0x80;
+    anahtar[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
-  anahtar.assign(goreli);
-  for (char& c : anahtar) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  if (!ascii) anahtar = ortak::kucuk_harf(std::string_view(y, ad.size()));
 }
 
 using norel::platform::GirdiTuru;
 using norel::platform::SinirliKlasor;
+using norel::platform::Tanitici;
 using norel::platform::YolHatasi;
 using norel::platform::YolSonucu;
 
@@ -113,6 +120,22 @@ class KayitDizini {
   std::size_t maske_ = 0;
 };
 
+// The digest of an entry's file: the one a full check opened, or opened
+// now. It stays in a local buffer (a string is made only for a new record);
+// none when the file cannot be read.
+std::optional<OzetMetni> ozet_al(const Tanitici& acik, const SinirliKlasor& klasor, std::string_view ad,
+                                 std::uint64_t boyut, std::string_view yol) {
+  Tanitici acilan;
+  if (!acik) {
+    auto t = klasor.oku(ad);
+    if (!t) return std::nullopt;
+    acilan = std::move(*t);
+  }
+  const auto ham = acik_dosya_ozeti(acik ? acik : acilan, boyut, yol);
+  if (!ham) return std::nullopt;
+  return ozet_metni(*ham);
+}
+
 // A record made from a digest just computed, with the position in the list
 // (from 1) of the entry that gave it.
 struct Hesaplanan {
@@ -152,11 +175,8 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
 
   for (std::size_t sira = 1; sira <= liste.size(); ++sira) {
     const Kayit& k = liste[sira - 1];
-    yol.resize(kok);
-    yol.append(k.name);
-    std::replace(yol.begin() + static_cast<std::ptrdiff_t>(kok), yol.end(), '\\', '/');
+    yol_ve_anahtar_yaz(yol, kok, anahtar, k.name);
     const std::string_view goreli(yol.data() + kok, yol.size() - kok);
-    anahtar_yaz(anahtar, goreli);
     const bool oyuncunun = oyuncu_dosyasi(anahtar);
 
     // The entry's folder and its own metadata, never through a link: a link
@@ -201,18 +221,19 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
       continue;
     }
     ++r.hash_edilen;
-    auto ozet = girdi->dosya ? dosya_ozeti(girdi->dosya, yol) : dosya_ozeti(*klasor, ad, yol);
-    if (!ozet || !ozet_esit(*ozet, k.md5)) {
+    const auto metin = ozet_al(girdi->dosya, *klasor, ad, bilgi->boyut, yol);
+    const std::string_view ozet = metin ? std::string_view(metin->data(), metin->size()) : std::string_view();
+    if (!metin || !ozet_esit(ozet, k.md5)) {
       eksik(k);
       continue;
     }
-    Giris yeni{bilgi->boyut, bilgi->zaman_ms, std::move(*ozet)};
     // The same record as before (a full check of an unchanged file) keeps
     // the old one.
-    if (eski != Dizin::yok && dizin[eski]->second == yeni) {
+    if (eski != Dizin::yok && dizin[eski]->second.b == bilgi->boyut && dizin[eski]->second.z == bilgi->zaman_ms &&
+        dizin[eski]->second.m == ozet) {
       kabul[eski] = sira;
     } else {
-      hesaplananlar.push_back(Hesaplanan{anahtar, std::move(yeni), sira});
+      hesaplananlar.push_back(Hesaplanan{anahtar, Giris{bilgi->boyut, bilgi->zaman_ms, std::string(ozet)}, sira});
     }
   }
 

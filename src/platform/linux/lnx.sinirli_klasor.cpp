@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <optional>
@@ -53,9 +54,10 @@ class CAdi {
   std::string uzun_;
 };
 
+// One pass over the name: a scan asks this for every file.
 bool yalin_ad(std::string_view ad) {
-  return !ad.empty() && ad != "." && ad != ".." && ad.find('/') == std::string_view::npos &&
-         ad.find('\0') == std::string_view::npos;
+  if (ad.empty() || ad == "." || ad == "..") return false;
+  return std::ranges::none_of(ad, [](char c) { return c == '/' || c == '\0'; });
 }
 
 std::string duzenli_degil_metni(mode_t kip) {
