@@ -2,13 +2,18 @@
 // `Kayit` records, against simdjson's bare DOM parse of the same text (and,
 // for reference, simdjson's parse followed by filling the same records
 // without the strict checks, and the bare making of the records from texts
-// already decoded, which is the floor for any reader that fills `Kayit`).
+// already decoded with a block of its own for every text, which is what
+// records that own their texts would cost at the least).
 //
-//   liste_olcumu [entries, default 100000] [repetitions, default 15]
+//   liste_olcumu [entries, default 100000] [repetitions, default 15] [oku]
+//
+// With a third argument "oku" only the launcher's reader runs, over and
+// over, for a profiler.
 #include <simdjson.h>
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "butunluk/kayit.hpp"
@@ -90,6 +95,16 @@ int main(int argc, char** argv) {
   const simdjson::padded_string dolgulu(metin);
   const double bayt = static_cast<double>(metin.size());
 
+  if (argc > 3 && std::string_view(argv[3]) == "oku") {
+    std::uint64_t toplam = 0;
+    for (int r = 0; r < tekrar; ++r) {
+      auto okunan = norel::butunluk::yama_listesi_oku(metin);
+      if (!okunan || okunan->size() != adet) olcum::dur("liste okunamadı");
+      toplam += okunan->back().size;
+    }
+    return toplam == 0;
+  }
+
   simdjson::dom::parser ayristirici;
   std::vector<norel::butunluk::Kayit> simd_kayitlar;
   std::vector<double> t_biz, t_simd, t_simd_kayit, t_kurma;
@@ -139,8 +154,8 @@ int main(int argc, char** argv) {
   const double oran_kayit = olcum::ortanca(t_biz) / olcum::ortanca(t_simd_kayit);
   olcum::bilgi_yaz("oran: biz / simdjson DOM", olcum::ondalik(oran) + "x");
   olcum::bilgi_yaz("oran: biz / simdjson DOM + Kayit", olcum::ondalik(oran_kayit) + "x");
-  // What no reader of these records can go below: the three texts of every
-  // record are heap strings, and making and freeing them is measured here.
+  // What records owning their three texts each would cost before any
+  // parsing; the reader puts all texts of the list into one shared block.
   olcum::bilgi_yaz("oran: yalnız Kayit kurma / simdjson DOM",
                    olcum::ondalik(olcum::ortanca(t_kurma) / olcum::ortanca(t_simd)) + "x");
   olcum::sonuc_yaz("liste okuma: süre / simdjson DOM", olcum::ondalik(oran) + "x", "<= 2x", oran <= 2.0);

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     olcum::rastgele_doldur(icerik, i + 1);
     norel::butunluk::Kayit k{0, olcum::bicim("Data/Paket%03zu.pak", i), dosya_boyu, destek::md5_onaltilik(icerik),
                              olcum::bicim("p%03zu", i)};
-    const auto yol = oyun / k.name;
+    const auto yol = oyun / k.name.gorunum();
     if (!destek::dosya_yaz(yol, icerik)) olcum::dur("dosya yazılamadı: " + yol.string());
     yollar.push_back(yol.string());
     liste.push_back(std::move(k));

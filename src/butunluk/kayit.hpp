@@ -20,13 +20,16 @@ inline constexpr std::string_view kOnbellekGeciciAdi = "norel_dogrulama.json.yen
 inline constexpr std::string_view kKilitDosyaAdi = "norel_indirme.kilit";
 inline constexpr std::string_view kGeciciUzanti = "norel_indiriliyor";
 
-// The same JSON form in the patch list, the cache's `liste` and the report's `eksik`.
+// The same JSON form in the patch list, the cache's `liste` and the report's
+// `eksik`. The texts of a list read from JSON share one block (see
+// `ortak::json::PaylasimliMetin`); they read like strings.
 struct Kayit {
+  using Metin = ortak::json::PaylasimliMetin;
   std::int32_t sil = 0;  // JSON `delete`: 1 marks a file to remove
-  std::string name;      // relative path, `/` or `\` as separator
+  Metin name;            // relative path, `/` or `\` as separator
   std::uint64_t size = 0;
-  std::string md5;  // hexadecimal, compared without regard to ASCII case
-  std::string uid;  // the file's object on the patch server
+  Metin md5;  // hexadecimal, compared without regard to ASCII case
+  Metin uid;  // the file's object on the patch server
 
   bool silinecek_mi() const { return sil == 1; }
   bool operator==(const Kayit&) const = default;

@@ -20,7 +20,7 @@ namespace norel::butunluk {
 struct Giris {
   std::uint64_t b = 0;  // size in bytes when proved
   std::uint64_t z = 0;  // modification time in whole ms since the epoch (0 before it)
-  std::string m;        // the accepted digest
+  Kayit::Metin m;       // the accepted digest
   bool operator==(const Giris&) const = default;
 };
 

@@ -11,6 +11,11 @@ bool deger_oku(Okuyucu& o, std::string& d) {
   return o.dize(d);
 }
 
+bool deger_oku(Okuyucu& o, PaylasimliMetin& d) {
+  if (o.siradaki() != Tur::dize) return o.tur_hatasi("metin");
+  return o.dize(d);
+}
+
 bool deger_oku(Okuyucu& o, std::int32_t& d) {
   std::int64_t g;
   if (!o.tamsayi(g, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) return false;

@@ -70,6 +70,7 @@ concept YalnizNesne = KayitTipi<T> && requires {
 
 bool deger_oku(Okuyucu& o, bool& d);
 bool deger_oku(Okuyucu& o, std::string& d);
+bool deger_oku(Okuyucu& o, PaylasimliMetin& d);
 bool deger_oku(Okuyucu& o, std::int32_t& d);
 bool deger_oku(Okuyucu& o, std::int64_t& d);
 bool deger_oku(Okuyucu& o, std::uint64_t& d);
@@ -113,7 +114,8 @@ bool deger_oku(Okuyucu& o, std::vector<T>& d) {
   return !o.hatali();
 }
 
-// A key given twice keeps its last value.
+// A key given twice keeps its last value. Keys in byte order, as this
+// program writes them, each go to the end of the map without a search.
 template <class T>
 bool deger_oku(Okuyucu& o, std::map<std::string, T>& d) {
   if (o.siradaki() != Tur::nesne) return o.tur_hatasi("nesne");
@@ -123,7 +125,11 @@ bool deger_oku(Okuyucu& o, std::map<std::string, T>& d) {
   while (o.sonraki_uye(anahtar)) {
     T deger{};
     if (!deger_oku(o, deger)) return false;
-    d.insert_or_assign(anahtar, std::move(deger));
+    if (d.empty() || d.rbegin()->first < anahtar) {
+      d.emplace_hint(d.end(), std::move(anahtar), std::move(deger));
+    } else {
+      d.insert_or_assign(std::move(anahtar), std::move(deger));
+    }
   }
   return !o.hatali();
 }
@@ -219,6 +225,7 @@ inline void deger_yaz(std::string& c, bool d) { c += d ? "true" : "false"; }
 inline void deger_yaz(std::string& c, std::nullptr_t) { c += "null"; }
 inline void deger_yaz(std::string& c, const std::string& d) { dize_yaz(c, d); }
 inline void deger_yaz(std::string& c, std::string_view d) { dize_yaz(c, d); }
+inline void deger_yaz(std::string& c, const PaylasimliMetin& d) { dize_yaz(c, d.gorunum()); }
 inline void deger_yaz(std::string& c, const char* d) { dize_yaz(c, d); }
 inline void deger_yaz(std::string& c, std::int32_t d) { c += std::to_string(d); }
 inline void deger_yaz(std::string& c, std::int64_t d) { c += std::to_string(d); }

@@ -16,22 +16,23 @@ constexpr int kEnDerin = 64;
 
 bool bosluk_mu(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-void utf8_ekle(std::string& s, std::uint32_t k) {
+char* utf8_yaz(char* h, std::uint32_t k) {
   if (k < 0x80) {
-    s.push_back(static_cast<char>(k));
+    *h++ = static_cast<char>(k);
   } else if (k < 0x800) {
-    s.push_back(static_cast<char>(0xC0 | (k >> 6)));
-    s.push_back(static_cast<char>(0x80 | (k & 0x3F)));
+    *h++ = static_cast<char>(0xC0 | (k >> 6));
+    *h++ = static_cast<char>(0x80 | (k & 0x3F));
   } else if (k < 0x10000) {
-    s.push_back(static_cast<char>(0xE0 | (k >> 12)));
-    s.push_back(static_cast<char>(0x80 | ((k >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (k & 0x3F)));
+    *h++ = static_cast<char>(0xE0 | (k >> 12));
+    *h++ = static_cast<char>(0x80 | ((k >> 6) & 0x3F));
+    *h++ = static_cast<char>(0x80 | (k & 0x3F));
   } else {
-    s.push_back(static_cast<char>(0xF0 | (k >> 18)));
-    s.push_back(static_cast<char>(0x80 | ((k >> 12) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | ((k >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (k & 0x3F)));
+    *h++ = static_cast<char>(0xF0 | (k >> 18));
+    *h++ = static_cast<char>(0x80 | ((k >> 12) & 0x3F));
+    *h++ = static_cast<char>(0x80 | ((k >> 6) & 0x3F));
+    *h++ = static_cast<char>(0x80 | (k & 0x3F));
   }
+  return h;
 }
 
 // Length of the well-formed UTF-8 sequence at p, or 0.
@@ -274,89 +275,125 @@ bool Okuyucu::dize(std::string& cikti) {
     return true;
   }
   // Otherwise room for the raw text is made once (decoding never lengthens
-  // it) instead of growing the string piece by piece.
-  cikti.reserve(static_cast<std::size_t>(ham_metin_sonu(duz_son, son_) - p_));
-  cikti.append(p_, duz_son);
-  p_ = duz_son;
+  // it) and the string is decoded into it.
+  bool tamam = false;
+  cikti.resize_and_overwrite(static_cast<std::size_t>(ham_metin_sonu(duz_son, son_) - p_), [&](char* h, std::size_t) {
+    char* son = coz(h);
+    tamam = son != nullptr;
+    return tamam ? static_cast<std::size_t>(son - h) : 0;
+  });
+  return tamam;
+}
+
+char* Okuyucu::coz(char* h) {
   for (;;) {
     // Copy the plain run in one go.
     const char* q = duz_metni_atla(p_, son_);
-    cikti.append(p_, q);
+    std::memcpy(h, p_, static_cast<std::size_t>(q - p_));
+    h += q - p_;
     p_ = q;
-    if (p_ == son_) return hata("kapanmamış metin");
+    if (p_ == son_) return hata("kapanmamış metin"), nullptr;
     const unsigned char c = static_cast<unsigned char>(*p_);
     if (c == '"') {
       ++p_;
-      return true;
+      return h;
     }
-    if (c < 0x20) return hata("metin içinde denetim karakteri");
+    if (c < 0x20) return hata("metin içinde denetim karakteri"), nullptr;
     if (c >= 0x80) {
       const std::size_t n =
           utf8_uzunluk(reinterpret_cast<const unsigned char*>(p_), reinterpret_cast<const unsigned char*>(son_));
-      if (n == 0) return hata("geçersiz UTF-8");
-      cikti.append(p_, n);
+      if (n == 0) return hata("geçersiz UTF-8"), nullptr;
+      std::memcpy(h, p_, n);
+      h += n;
       p_ += n;
       continue;
     }
     // Escape sequence.
     const char* kacis_basi = p_;
     ++p_;
-    if (p_ == son_) return hata("kapanmamış metin");
+    if (p_ == son_) return hata("kapanmamış metin"), nullptr;
     const char e = *p_++;
     switch (e) {
       case '"':
-        cikti.push_back('"');
-        break;
       case '\\':
-        cikti.push_back('\\');
-        break;
       case '/':
-        cikti.push_back('/');
+        *h++ = e;
         break;
       case 'b':
-        cikti.push_back('\b');
+        *h++ = '\b';
         break;
       case 'f':
-        cikti.push_back('\f');
+        *h++ = '\f';
         break;
       case 'n':
-        cikti.push_back('\n');
+        *h++ = '\n';
         break;
       case 'r':
-        cikti.push_back('\r');
+        *h++ = '\r';
         break;
       case 't':
-        cikti.push_back('\t');
+        *h++ = '\t';
         break;
       case 'u': {
         auto dort_hex = [&](std::uint32_t& k) {
           if (son_ - p_ < 4) return false;
           k = 0;
           for (int i = 0; i < 4; ++i) {
-            const int h = hex(p_[i]);
-            if (h < 0) return false;
-            k = k * 16 + static_cast<std::uint32_t>(h);
+            const int d = hex(p_[i]);
+            if (d < 0) return false;
+            k = k * 16 + static_cast<std::uint32_t>(d);
           }
           p_ += 4;
           return true;
         };
         std::uint32_t k;
-        if (!dort_hex(k)) return hata_konumda(kacis_basi, "geçersiz \\u kaçışı");
-        if (k >= 0xDC00 && k <= 0xDFFF) return hata_konumda(kacis_basi, "eşi olmayan vekil kod");
+        if (!dort_hex(k)) return hata_konumda(kacis_basi, "geçersiz \\u kaçışı"), nullptr;
+        if (k >= 0xDC00 && k <= 0xDFFF) return hata_konumda(kacis_basi, "eşi olmayan vekil kod"), nullptr;
         if (k >= 0xD800 && k <= 0xDBFF) {
           std::uint32_t alt;
-          if (son_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return hata_konumda(kacis_basi, "eşi olmayan vekil kod");
+          if (son_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') {
+            return hata_konumda(kacis_basi, "eşi olmayan vekil kod"), nullptr;
+          }
           p_ += 2;
-          if (!dort_hex(alt) || alt < 0xDC00 || alt > 0xDFFF) return hata_konumda(kacis_basi, "eşi olmayan vekil kod");
+          if (!dort_hex(alt) || alt < 0xDC00 || alt > 0xDFFF) {
+            return hata_konumda(kacis_basi, "eşi olmayan vekil kod"), nullptr;
+          }
           k = 0x10000 + ((k - 0xD800) << 10) + (alt - 0xDC00);
         }
-        utf8_ekle(cikti, k);
+        // Never longer than its escape: at most four bytes for six or twelve.
+        h = utf8_yaz(h, k);
         break;
       }
       default:
-        return hata_konumda(kacis_basi, "geçersiz kaçış dizisi");
+        return hata_konumda(kacis_basi, "geçersiz kaçış dizisi"), nullptr;
     }
   }
+}
+
+bool Okuyucu::dize(PaylasimliMetin& cikti) {
+  if (hatali()) return false;
+  bosluk_atla();
+  if (p_ == son_ || *p_ != '"') return tur_hatasi("metin");
+  ++p_;
+  if (p_ < son_ && *p_ == '"') {
+    ++p_;
+    cikti = PaylasimliMetin();
+    return true;
+  }
+  // The rest of the text bounds this string and every one after it: the
+  // first string makes the block, the others fill it.
+  const auto kalan = static_cast<std::size_t>(son_ - p_);
+  if (!blok_ || blok_boyu_ - blok_dolu_ < kalan) {
+    blok_boyu_ = kalan;
+    blok_ = std::make_shared_for_overwrite<char[]>(blok_boyu_);
+    blok_dolu_ = 0;
+  }
+  char* bas = blok_.get() + blok_dolu_;
+  char* son = coz(bas);
+  if (!son) return false;
+  blok_dolu_ += static_cast<std::size_t>(son - bas);
+  cikti = PaylasimliMetin(blok_, bas, static_cast<std::size_t>(son - bas));
+  return true;
 }
 
 bool Okuyucu::mantiksal(bool& cikti) {

@@ -4,8 +4,11 @@
 // reported with its line and column.
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "ortak/json_metin.hpp"
 
 namespace norel::ortak::json {
 
@@ -33,6 +36,10 @@ class Okuyucu {
   bool sonraki_eleman();
 
   bool dize(std::string& cikti);
+  // The same string as a piece of one block that all such strings of this
+  // document share: made once, the size of the text still to read (decoding
+  // never lengthens a string), so reading a long list allocates no string.
+  bool dize(PaylasimliMetin& cikti);
   bool mantiksal(bool& cikti);
   bool tamsayi(std::int64_t& cikti, std::int64_t en_kucuk, std::int64_t en_buyuk);
   bool isaretsiz(std::uint64_t& cikti);
@@ -59,6 +66,10 @@ class Okuyucu {
   void bosluk_atla();
   bool sayi_tara(bool& kesirli, const char*& bas, const char*& son);
   bool beklenen(char c, std::string_view aciklama);
+  // Decodes the string whose text runs on at the current position into `h`,
+  // which has room for the raw text up to the end; past the closing
+  // quotation mark afterwards. The end of the decoded text, or null on error.
+  char* coz(char* h);
 
   const char* bas_;
   const char* p_;
@@ -71,6 +82,10 @@ class Okuyucu {
   std::string hata_;
   // A key with escapes, decoded.
   std::string anahtar_tamponu_;
+  // The block behind `dize(PaylasimliMetin&)` and the bytes of it in use.
+  std::shared_ptr<char[]> blok_;
+  std::size_t blok_dolu_ = 0;
+  std::size_t blok_boyu_ = 0;
 };
 
 std::string_view tur_adi(Tur tur);

@@ -241,7 +241,7 @@ TEST_F(Indirme, EksikAktarimVeDogrulamaHatalari) {
     EXPECT_EQ(beklemeler_, (std::vector<std::chrono::milliseconds>{500ms, 1000ms, 1500ms})) << d.ad;
     EXPECT_EQ(std::count_if(olaylar_.begin(), olaylar_.end(), [](const Ilerleme& i) { return i.inen == 0; }), 4)
         << d.ad;
-    EXPECT_FALSE(fs::exists(oyun_ / k.name)) << d.ad;
+    EXPECT_FALSE(fs::exists(oyun_ / k.name.gorunum())) << d.ad;
     EXPECT_TRUE(gecici_dosyalar().empty()) << d.ad;
     ASSERT_TRUE(hizmet_->arizalari_temizle());
   }
@@ -308,7 +308,7 @@ TEST_F(Indirme, KlasorDisiniGosterenYollarReddedilir) {
   for (const auto& [eksik, silinecek] : durumlar) {
     auto r = uygula(rapor_yap(eksik, silinecek));
     ASSERT_FALSE(r);
-    const std::string kotu = silinecek.empty() ? eksik.back().name : silinecek.back();
+    const std::string kotu = silinecek.empty() ? std::string(eksik.back().name) : silinecek.back();
     EXPECT_NE(r.error().find(kotu), std::string::npos) << r.error();
   }
   EXPECT_EQ(destek::dosya_oku(kok_ / "disari.dat"), "dokunulmamali");

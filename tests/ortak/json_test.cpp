@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,116 @@ TEST(JsonOku, KacisliMetinSonundaBiterse) {
     ASSERT_FALSE(o) << metin;
     EXPECT_NE(o.error().find("satır 1"), std::string::npos) << o.error();
   }
+}
+
+}  // namespace
+
+// The same records with shared texts: every text of a document lands in one
+// block, decoded exactly as a std::string would be, and outlives the reader
+// and the document.
+struct PaylasimliIc {
+  std::uint64_t b = 0;
+  norel::ortak::json::PaylasimliMetin m;
+};
+
+struct PaylasimliZorunlu {
+  std::int32_t sil = 0;
+  norel::ortak::json::PaylasimliMetin ad;
+  std::uint64_t boyut = 0;
+};
+
+template <>
+struct norel::ortak::json::Tanim<PaylasimliIc> {
+  static constexpr auto alanlar = std::tuple{zorunlu("b", &PaylasimliIc::b), zorunlu("m", &PaylasimliIc::m)};
+};
+template <>
+struct norel::ortak::json::Tanim<PaylasimliZorunlu> {
+  static constexpr auto alanlar =
+      std::tuple{alan("sil", &PaylasimliZorunlu::sil), zorunlu("ad", &PaylasimliZorunlu::ad),
+                 alan("boyut", &PaylasimliZorunlu::boyut)};
+};
+
+namespace {
+
+using norel::ortak::json::PaylasimliMetin;
+
+// Every text and every error reads the same into either kind of string.
+TEST(JsonPaylasimliMetin, StdStringIleAyniOkunur) {
+  std::vector<std::string> metinler = {
+      R"({"ad":""})",
+      R"({"ad":"a"})",
+      R"({"ad":"Data\\Maps\\Bölüm_001\\dosya.dds","sil":1,"boyut":7})",
+      R"({"ad":"\"\\\/\b\f\n\r\t \u00e7\u011f \ud83d\ude00 çğ😀"})",
+      R"([0,"a\\b",3])",
+      R"({"ad":"a\udc00"})",
+      R"({"ad":"a\x"})",
+      R"({"ad":"a\u12"})",
+      R"({"ad":1})",
+      R"({"ad":null})",
+      "{\"ad\":\"a\tb\"}",
+      "{\"ad\":\"\xC3\"}",
+      "{\"ad\":\"a\\n",
+      "{\"ad\":\"a",
+      R"({"ad":"a","ad":"b"})",
+      R"({"ad":"a"} x)",
+  };
+  for (std::size_t i = 0; i < 40; ++i) {
+    const std::string once(i, 'a'), sonra(40 - i, 'b');
+    metinler.push_back("{\"ad\":\"" + once + "\\n\\\\" + sonra + "\"}");
+    metinler.push_back("{\"ad\":\"" + once + "çğ😀\\u00e7" + sonra + "\"}");
+    metinler.push_back("{\"ad\":\"" + once + "\xFF" + sonra + "\"}");
+  }
+  for (const auto& metin : metinler) {
+    const auto duz = oku<Zorunlu>(metin);
+    const auto paylasimli = oku<PaylasimliZorunlu>(metin);
+    ASSERT_EQ(bool(duz), bool(paylasimli)) << metin;
+    if (!duz) {
+      EXPECT_EQ(duz.error(), paylasimli.error()) << metin;
+      continue;
+    }
+    EXPECT_EQ(paylasimli->ad, duz->ad) << metin;
+    EXPECT_EQ(paylasimli->ad.size(), duz->ad.size()) << metin;
+    EXPECT_EQ(paylasimli->sil, duz->sil);
+    EXPECT_EQ(paylasimli->boyut, duz->boyut);
+    // Written back, both give the same bytes.
+    EXPECT_EQ(yaz(*paylasimli), yaz(*duz)) << metin;
+  }
+}
+
+TEST(JsonPaylasimliMetin, BelgeVeOkuyucuGittiktenSonraKalir) {
+  std::vector<PaylasimliIc> kopya;
+  std::map<std::string, PaylasimliIc> harita_kopyasi;
+  {
+    // The documents live on the heap and go before the records are looked at.
+    auto liste_metni = std::make_unique<std::string>(R"([{"b":1,"m":"bir\\iki"},{"b":2,"m":""},{"b":3,"m":"üç"}])");
+    auto harita_metni = std::make_unique<std::string>(
+        R"({"a":{"b":1,"m":"x"},"c":{"b":2,"m":"y"},"b":{"b":3,"m":"z"},"c":{"b":4,"m":"w"}})");
+    auto liste = oku<std::vector<PaylasimliIc>>(*liste_metni);
+    ASSERT_TRUE(liste) << liste.error();
+    kopya = *liste;
+    auto harita = oku<std::map<std::string, PaylasimliIc>>(*harita_metni);
+    ASSERT_TRUE(harita) << harita.error();
+    harita_kopyasi = std::move(*harita);
+  }
+  ASSERT_EQ(kopya.size(), 3u);
+  EXPECT_EQ(kopya[0].m, "bir\\iki");
+  EXPECT_TRUE(kopya[1].m.empty());
+  EXPECT_STREQ(kopya[1].m.data(), "");
+  EXPECT_EQ(kopya[2].m, std::string("üç"));
+  // Keys out of order and a key given twice: sorted, the last value kept.
+  ASSERT_EQ(harita_kopyasi.size(), 3u);
+  EXPECT_EQ(harita_kopyasi.begin()->first, "a");
+  EXPECT_EQ(harita_kopyasi.at("c").m, "w");
+  EXPECT_EQ(harita_kopyasi.at("b").m, "z");
+
+  // A copy shares the text; an assignment gives one of its own.
+  PaylasimliMetin a = kopya[0].m;
+  kopya.clear();
+  EXPECT_EQ(a, "bir\\iki");
+  a = std::string("yeni");
+  EXPECT_EQ(a + "!", "yeni!");
+  EXPECT_EQ(std::string(a), "yeni");
+  EXPECT_NE(a, PaylasimliMetin("yen"));
 }
 
 }  // namespace
