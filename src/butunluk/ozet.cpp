@@ -1,19 +1,14 @@
 #include "butunluk/ozet.hpp"
 
-#include <openssl/evp.h>
-
 #include <memory>
+
+#include "platform/md5.hpp"
 
 namespace norel::butunluk {
 
 namespace {
 
 constexpr std::size_t kParcaBoyu = 1024 * 1024;
-
-struct MdSilici {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-using MdBaglami = std::unique_ptr<EVP_MD_CTX, MdSilici>;
 
 std::string hata_metni(std::string_view yol, std::string_view metin) {
   return std::string(yol) + ": " + std::string(metin);
@@ -30,28 +25,23 @@ unsigned char* okuma_tamponu() {
 // The digest of a file opened for reading; errors name `yol`.
 ortak::Sonuc<std::string> acik_dosya_ozeti(const norel::platform::Tanitici& dosya, std::string_view yol) {
   // The digest context is reused the same way; every file starts it anew.
-  thread_local const MdBaglami baglam(EVP_MD_CTX_new());
-  if (!baglam || EVP_DigestInit_ex(baglam.get(), EVP_md5(), nullptr) != 1) {
-    return ortak::hata(std::string(yol) + ": MD5 hesaplanamadı");
-  }
+  thread_local norel::platform::Md5 baglam;
   unsigned char* const tampon = okuma_tamponu();
   for (;;) {
     const auto okunan = norel::platform::oku(dosya, std::span(tampon, kParcaBoyu));
     if (!okunan) return ortak::hata(hata_metni(yol, okunan.error()));
     if (*okunan == 0) break;
-    EVP_DigestUpdate(baglam.get(), tampon, *okunan);
+    baglam.ekle(std::span(tampon, *okunan));
   }
-  unsigned char ozet[EVP_MAX_MD_SIZE];
-  unsigned int uzunluk = 0;
-  if (EVP_DigestFinal_ex(baglam.get(), ozet, &uzunluk) != 1)
-    return ortak::hata(std::string(yol) + ": MD5 hesaplanamadı");
+  const auto ozet = baglam.bitir();
+  if (!ozet) return ortak::hata(hata_metni(yol, ozet.error()));
 
   static constexpr char onaltilik[] = "0123456789abcdef";
   std::string metin;
-  metin.reserve(uzunluk * 2);
-  for (unsigned int i = 0; i < uzunluk; ++i) {
-    metin.push_back(onaltilik[ozet[i] >> 4]);
-    metin.push_back(onaltilik[ozet[i] & 0x0f]);
+  metin.reserve(ozet->size() * 2);
+  for (const unsigned char b : *ozet) {
+    metin.push_back(onaltilik[b >> 4]);
+    metin.push_back(onaltilik[b & 0x0f]);
   }
   return metin;
 }
@@ -68,10 +58,15 @@ ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::Tanitici& dosya, st
   return acik_dosya_ozeti(dosya, yol);
 }
 
-ortak::Sonuc<std::string> dosya_ozeti(const std::filesystem::path& yol) { return dosya_ozeti(yol.c_str()); }
+// Paths cross as UTF-8 on every system (a `char` path is the ANSI code page
+// on Windows).
+ortak::Sonuc<std::string> dosya_ozeti(const std::filesystem::path& yol) {
+  const std::u8string metin = yol.u8string();
+  return acik_dosya_ozeti(norel::platform::duzenli_dosyayi_ac(yol), reinterpret_cast<const char*>(metin.c_str()));
+}
 
 ortak::Sonuc<std::string> dosya_ozeti(const char* yol) {
-  return acik_dosya_ozeti(norel::platform::duzenli_dosyayi_ac(yol), yol);
+  return dosya_ozeti(std::filesystem::path(reinterpret_cast<const char8_t*>(yol)));
 }
 
 ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::SinirliKlasor& klasor, std::string_view ad,

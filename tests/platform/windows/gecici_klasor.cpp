@@ -21,7 +21,10 @@ void agaci_sil(const std::wstring& yol) {
       const std::wstring ad = girdi.cFileName;
       if (ad == L"." || ad == L"..") continue;
       const std::wstring alt = yol + L"\\" + ad;
-      if ((girdi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      // A link is removed itself, never followed into its target.
+      if ((girdi.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        if (!RemoveDirectoryW(alt.c_str())) DeleteFileW(alt.c_str());
+      } else if ((girdi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         agaci_sil(alt);
       } else {
         SetFileAttributesW(alt.c_str(), FILE_ATTRIBUTE_NORMAL);
