@@ -12,6 +12,11 @@ namespace norel::platform {
 
 namespace {
 
+constexpr NTSTATUS kErisimYok = static_cast<NTSTATUS>(0xC0000022);
+constexpr NTSTATUS kPaylasimIhlali = static_cast<NTSTATUS>(0xC0000043);
+constexpr int kTasimaDenemesi = 100;
+constexpr DWORD kTasimaBeklemesiMs = 10;
+
 // The whole byte range of a file, past any size it can reach.
 bool kilitle(HANDLE h) {
   OVERLAPPED konum{};
@@ -109,10 +114,30 @@ ortak::Sonuc<void> GeciciDosya::kapat() {
 
 YolSonucu<void> GeciciDosya::yerine_koy(std::string_view hedef_adi) {
   if (auto k = kapat(); !k) return std::unexpected(YolHatasi{YolHatasi::Tur::diger, std::move(k.error())});
-  if (auto t = klasor_->tasi(ad_, *klasor_, hedef_adi); !t) return t;
+  // A fixed-name file is closed by now and is renamed by its name.
+  if (!t_) {
+    if (auto t = klasor_->tasi(ad_, *klasor_, hedef_adi); !t) return t;
+    klasor_->diske_yaz();
+    return {};
+  }
+  // The locked file is renamed through its own handle. Without POSIX
+  // semantics (Wine, Windows before 10) a target that someone holds open
+  // cannot be replaced: a reader or another writer that has just put its
+  // file in place lets go within moments, so the rename is tried again for
+  // a while before the old content stays.
+  NTSTATUS durum = 0;
+  for (int deneme = 0; deneme < kTasimaDenemesi; ++deneme) {
+    durum = win::handle_ile_tasi(win::tutamak(t_), win::tutamak(klasor_->t_), hedef_adi);
+    if (durum != kErisimYok && durum != kPaylasimIhlali) break;
+    Sleep(kTasimaBeklemesiMs);
+  }
+  if (!NT_SUCCESS(durum)) return win::yol_hatasi(durum);
   kaldir_ = false;
+  // Closed before the folder is flushed, so that the next writer's rename
+  // over this target meets no open handle.
+  auto k = t_.kapat();
   klasor_->diske_yaz();
-  if (auto k = t_.kapat(); !k) return std::unexpected(YolHatasi{YolHatasi::Tur::diger, std::move(k.error())});
+  if (!k) return std::unexpected(YolHatasi{YolHatasi::Tur::diger, std::move(k.error())});
   return {};
 }
 

@@ -285,9 +285,10 @@ TEST_F(WinSinirliKlasorTest, GeciciDosyaYerineKonur) {
   EXPECT_EQ(oyun().hepsini_oku("önbellek.json").value(), "yeni içerik");
   EXPECT_EQ(adlar(oyun_yolu()), (std::vector<std::string>{"Veri", "önbellek.json"}));
 
-  // A reader holding the target open: Windows 10 replaces it under the
-  // reader (POSIX semantics), Wine and older systems refuse the rename.
-  // Either way the target is whole and no temporary file is left.
+  // A reader holding the target open all along: Windows 10 replaces it
+  // under the reader (POSIX semantics), Wine and older systems refuse the
+  // rename after trying for a while. Either way the target is whole and no
+  // temporary file is left.
   {
     const auto okuyucu = oyun().oku("önbellek.json");
     ASSERT_TRUE(okuyucu);
