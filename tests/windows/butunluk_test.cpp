@@ -21,25 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace norel::butunluk;
+using norel::test::adlar;
 using norel::test::dosya_oku;
+using norel::test::u8;
 using norel::test::WinGeciciKlasor;
-
-fs::path u8(std::string_view metin) { return fs::path(std::u8string(metin.begin(), metin.end())); }
 
 void yaz(const fs::path& kok, std::string_view goreli, const std::string& icerik) {
   const fs::path p = kok / u8(goreli);
   fs::create_directories(p.parent_path());
   norel::test::dosya_yaz(p, icerik);
-}
-
-std::vector<std::string> adlar(const fs::path& klasor) {
-  std::vector<std::string> sonuc;
-  for (const auto& g : fs::directory_iterator(klasor)) {
-    const auto a = g.path().filename().u8string();
-    sonuc.emplace_back(a.begin(), a.end());
-  }
-  std::sort(sonuc.begin(), sonuc.end());
-  return sonuc;
 }
 
 constexpr const char* kMd5Abc = "900150983cd24fb0d6963f7d28e17f72";

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -59,6 +60,20 @@ std::string dosya_oku(const std::filesystem::path& yol) {
 void dosya_yaz(const std::filesystem::path& yol, const std::string& icerik) {
   std::ofstream akis(yol, std::ios::binary | std::ios::trunc);
   akis << icerik;
+}
+
+std::filesystem::path u8(std::string_view metin) {
+  return std::filesystem::path(std::u8string(metin.begin(), metin.end()));
+}
+
+std::vector<std::string> adlar(const std::filesystem::path& klasor) {
+  std::vector<std::string> sonuc;
+  for (const auto& g : std::filesystem::directory_iterator(klasor)) {
+    const auto a = g.path().filename().u8string();
+    sonuc.emplace_back(a.begin(), a.end());
+  }
+  std::sort(sonuc.begin(), sonuc.end());
+  return sonuc;
 }
 
 }  // namespace norel::test

@@ -20,22 +20,12 @@ using norel::platform::GeciciDosya;
 using norel::platform::GirdiTuru;
 using norel::platform::SinirliKlasor;
 using norel::platform::YolHatasi;
+using norel::test::adlar;
 using norel::test::dosya_oku;
 using norel::test::dosya_yaz;
+using norel::test::u8;
 using norel::test::WinGeciciKlasor;
 using Tur = YolHatasi::Tur;
-
-fs::path u8(std::string_view metin) { return fs::path(std::u8string(metin.begin(), metin.end())); }
-
-std::vector<std::string> adlar(const fs::path& klasor) {
-  std::vector<std::string> sonuc;
-  for (const auto& g : fs::directory_iterator(klasor)) {
-    const auto a = g.path().filename().u8string();
-    sonuc.emplace_back(a.begin(), a.end());
-  }
-  std::sort(sonuc.begin(), sonuc.end());
-  return sonuc;
-}
 
 bool baglanti_mi(const fs::path& yol) {
   const DWORD a = GetFileAttributesW(yol.c_str());
