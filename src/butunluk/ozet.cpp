@@ -1,7 +1,5 @@
 #include "butunluk/ozet.hpp"
 
-#include <openssl/evp.h>
-
 #include <memory>
 
 namespace norel::butunluk {
@@ -16,36 +14,6 @@ std::string hata_metni(std::string_view yol, std::string_view metin) {
   return std::string(yol) + ": " + std::string(metin);
 }
 
-std::string hesaplanamadi(std::string_view yol) { return std::string(yol) + ": MD5 hesaplanamadı"; }
-
-// The library's MD5, used only here. One context per thread, started anew
-// for every file, and the algorithm looked up once: `EVP_md5()` makes every
-// start look it up again under a lock, a twentieth of the work for a file
-// of a few KiB. The looked-up algorithm stays for the life of the program.
-class Md5 {
- public:
-  static Md5& bu_is_parcacigi() {
-    thread_local Md5 md5;
-    return md5;
-  }
-  bool baslat() { return baglam_ && algoritma() && EVP_DigestInit_ex(baglam_.get(), algoritma(), nullptr) == 1; }
-  void ekle(const unsigned char* veri, std::size_t boy) { EVP_DigestUpdate(baglam_.get(), veri, boy); }
-  bool bitir(HamOzet& ozet) {
-    unsigned int uzunluk = 0;
-    return EVP_DigestFinal_ex(baglam_.get(), ozet.data(), &uzunluk) == 1 && uzunluk == ozet.size();
-  }
-
- private:
-  static const EVP_MD* algoritma() {
-    static const EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
-    return md5;
-  }
-  struct Silici {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-  };
-  std::unique_ptr<EVP_MD_CTX, Silici> baglam_{EVP_MD_CTX_new()};
-};
-
 // One read buffer per thread, allocated on first use and never zero-filled:
 // a scan of many small files would otherwise spend most of its time
 // allocating and clearing a fresh megabyte for every file.
@@ -58,21 +26,21 @@ unsigned char* okuma_tamponu() {
 // size, a short read that reaches it is taken as the end (a regular file's
 // read ends short only there). Errors name `yol`.
 ortak::Sonuc<HamOzet> ozet_oku(const norel::platform::Tanitici& dosya, std::uint64_t boyut, std::string_view yol) {
-  Md5& md5 = Md5::bu_is_parcacigi();
-  if (!md5.baslat()) return ortak::hata(hesaplanamadi(yol));
+  // One engine per thread, reused: every `bitir` readies it for the next file.
+  thread_local norel::platform::Md5 md5;
   unsigned char* const tampon = okuma_tamponu();
   std::uint64_t toplam = 0;
   for (;;) {
     const auto okunan = norel::platform::oku(dosya, std::span(tampon, kParcaBoyu));
     if (!okunan) return ortak::hata(hata_metni(yol, okunan.error()));
     if (*okunan == 0) break;
-    md5.ekle(tampon, *okunan);
+    md5.ekle(std::span(tampon, *okunan));
     toplam += *okunan;
     if (*okunan < kParcaBoyu && toplam == boyut) break;
   }
-  HamOzet ozet;
-  if (!md5.bitir(ozet)) return ortak::hata(hesaplanamadi(yol));
-  return ozet;
+  auto ozet = md5.bitir();
+  if (!ozet) return ortak::hata(hata_metni(yol, ozet.error()));
+  return *ozet;
 }
 
 ortak::Sonuc<std::string> metin_olarak(ortak::Sonuc<HamOzet> ozet) {
@@ -108,10 +76,15 @@ ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::Tanitici& dosya, st
   return metin_olarak(ozet_oku(dosya, kBoyutBilinmiyor, yol));
 }
 
-ortak::Sonuc<std::string> dosya_ozeti(const std::filesystem::path& yol) { return dosya_ozeti(yol.c_str()); }
+// Paths cross as UTF-8 on every system (a `char` path is the ANSI code page
+// on Windows).
+ortak::Sonuc<std::string> dosya_ozeti(const std::filesystem::path& yol) {
+  const std::u8string metin = yol.u8string();
+  return acik_dosya_ozeti(norel::platform::duzenli_dosyayi_ac(yol), reinterpret_cast<const char*>(metin.c_str()));
+}
 
 ortak::Sonuc<std::string> dosya_ozeti(const char* yol) {
-  return acik_dosya_ozeti(norel::platform::duzenli_dosyayi_ac(yol), yol);
+  return dosya_ozeti(std::filesystem::path(reinterpret_cast<const char8_t*>(yol)));
 }
 
 ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::SinirliKlasor& klasor, std::string_view ad,

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ortak/sonuc.hpp"
+#include "platform/md5.hpp"
 #include "platform/sinirli_klasor.hpp"
 
 namespace norel::butunluk {
@@ -27,7 +28,7 @@ ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::SinirliKlasor& klas
 ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::Tanitici& dosya, std::string_view yol);
 
 // The 16 bytes of a digest, and their text as `dosya_ozeti` gives it.
-using HamOzet = std::array<unsigned char, 16>;
+using HamOzet = norel::platform::Md5::Ozet;
 using OzetMetni = std::array<char, 32>;
 OzetMetni ozet_metni(const HamOzet& ozet);
 

@@ -161,7 +161,8 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
 
   // One buffer holds "<folder>/<relative path>" for every entry in turn,
   // joined the way the filesystem library joins them.
-  std::string yol = oyun_klasoru.native();
+  const std::u8string klasor_metni = oyun_klasoru.u8string();  // UTF-8 on every system
+  std::string yol(klasor_metni.begin(), klasor_metni.end());
   if (!yol.empty() && yol.back() != '/') yol.push_back('/');
   const std::size_t kok = yol.size();
   std::string anahtar;

@@ -4,7 +4,6 @@
 // Windows keeps them the owner's.
 #include "platform/windows/win.yardimci.hpp"
 // After windows.h, which they build on.
-#include <bcrypt.h>
 #include <shlobj.h>
 
 #include "platform/klasor.hpp"
@@ -26,20 +25,6 @@ std::optional<std::filesystem::path> bilinen_klasor(const KNOWNFOLDERID& kimlik)
 bool klasor_mu(const std::filesystem::path& yol) {
   const DWORD oznitelik = GetFileAttributesW(win::sistem_yolu(yol).c_str());
   return oznitelik != INVALID_FILE_ATTRIBUTES && (oznitelik & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// Letters for a name that another writer picks only by chance; CREATE_NEW
-// settles that chance.
-std::wstring rastgele_ek() {
-  static constexpr wchar_t harfler[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char baytlar[6] = {};
-  if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, baytlar, sizeof baytlar, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
-    const auto yedek = GetTickCount64() ^ (static_cast<ULONGLONG>(GetCurrentProcessId()) << 20);
-    for (std::size_t i = 0; i < sizeof baytlar; ++i) baytlar[i] = static_cast<unsigned char>(yedek >> (8 * i));
-  }
-  std::wstring ek;
-  for (unsigned char b : baytlar) ek.push_back(harfler[b % (sizeof harfler / sizeof *harfler - 1)]);
-  return ek;
 }
 
 }  // namespace
@@ -76,7 +61,7 @@ ortak::Sonuc<void> dosyayi_degistir(const std::filesystem::path& yol, std::span<
   Tanitici dosya;
   DWORD hata = ERROR_FILE_EXISTS;
   for (int deneme = 0; deneme < 100 && !dosya && hata == ERROR_FILE_EXISTS; ++deneme) {
-    gecici = klasor + L"." + ad + L"." + rastgele_ek();
+    gecici = klasor + L"." + ad + L"." + win::genis(win::rastgele_ek());
     dosya = win::tanitici(
         CreateFileW(gecici.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!dosya) hata = GetLastError();

@@ -1,5 +1,8 @@
 #include "platform/windows/win.yardimci.hpp"
 
+// After windows.h, which it builds on.
+#include <bcrypt.h>
+
 #include <climits>
 
 namespace norel::platform::win {
@@ -34,6 +37,18 @@ std::wstring sistem_yolu(const std::filesystem::path& yol) {
     return LR"(\\?\UNC\)" + std::filesystem::path(metin).lexically_normal().native().substr(2);
   }
   return metin;
+}
+
+std::string rastgele_ek() {
+  static constexpr char harfler[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char baytlar[6] = {};
+  if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, baytlar, sizeof baytlar, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+    const auto yedek = GetTickCount64() ^ (static_cast<ULONGLONG>(GetCurrentProcessId()) << 20);
+    for (std::size_t i = 0; i < sizeof baytlar; ++i) baytlar[i] = static_cast<unsigned char>(yedek >> (8 * i));
+  }
+  std::string ek;
+  for (unsigned char b : baytlar) ek.push_back(harfler[b % (sizeof harfler - 1)]);
+  return ek;
 }
 
 std::string sistem_aciklamasi(DWORD hata_kodu) {

@@ -38,6 +38,10 @@ inline std::unexpected<std::string> sistem_hatasi(DWORD hata_kodu = GetLastError
   return ortak::hata(sistem_aciklamasi(hata_kodu));
 }
 
+// Six letters and digits for a name that another writer picks only by
+// chance; creating the file with CREATE_NEW (FILE_CREATE) settles that chance.
+std::string rastgele_ek();
+
 // Windows file time (100 ns steps since 1601-01-01 UTC) as one number.
 inline std::uint64_t sayi(const FILETIME& zaman) {
   return (static_cast<std::uint64_t>(zaman.dwHighDateTime) << 32) | zaman.dwLowDateTime;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -21,7 +22,10 @@ void agaci_sil(const std::wstring& yol) {
       const std::wstring ad = girdi.cFileName;
       if (ad == L"." || ad == L"..") continue;
       const std::wstring alt = yol + L"\\" + ad;
-      if ((girdi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      // A link is removed itself, never followed into its target.
+      if ((girdi.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        if (!RemoveDirectoryW(alt.c_str())) DeleteFileW(alt.c_str());
+      } else if ((girdi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         agaci_sil(alt);
       } else {
         SetFileAttributesW(alt.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -56,6 +60,20 @@ std::string dosya_oku(const std::filesystem::path& yol) {
 void dosya_yaz(const std::filesystem::path& yol, const std::string& icerik) {
   std::ofstream akis(yol, std::ios::binary | std::ios::trunc);
   akis << icerik;
+}
+
+std::filesystem::path u8(std::string_view metin) {
+  return std::filesystem::path(std::u8string(metin.begin(), metin.end()));
+}
+
+std::vector<std::string> adlar(const std::filesystem::path& klasor) {
+  std::vector<std::string> sonuc;
+  for (const auto& g : std::filesystem::directory_iterator(klasor)) {
+    const auto a = g.path().filename().u8string();
+    sonuc.emplace_back(a.begin(), a.end());
+  }
+  std::sort(sonuc.begin(), sonuc.end());
+  return sonuc;
 }
 
 }  // namespace norel::test

@@ -4,6 +4,8 @@
 // removed with everything in it at the end.
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace norel::test {
 
@@ -23,5 +25,11 @@ class WinGeciciKlasor {
 // Text of a file, empty when it cannot be read.
 std::string dosya_oku(const std::filesystem::path& yol);
 void dosya_yaz(const std::filesystem::path& yol, const std::string& icerik);
+
+// A path from UTF-8 text (a `char` path would be the ANSI code page here).
+std::filesystem::path u8(std::string_view metin);
+
+// The names in a folder as UTF-8, sorted.
+std::vector<std::string> adlar(const std::filesystem::path& klasor);
 
 }  // namespace norel::test

@@ -1,0 +1,362 @@
+// The confined folder on Windows. Every entry below the folder is opened by
+// one bare name relative to the handle of the folder that holds it
+// (NtCreateFile with RootDirectory), always with FILE_OPEN_REPARSE_POINT so
+// that a symbolic link or a junction is opened as itself, and then refused
+// by its attributes. Renames and removals go through the handle of the
+// entry (FileRenameInformation with RootDirectory, FileDispositionInformation).
+// New files take the access list the folder hands down: under the user's
+// profile that is the user, SYSTEM and the administrators only, so the
+// permission bits of the interface have nothing to add here.
+#include "platform/windows/win.sinirli_klasor.hpp"
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace norel::platform {
+
+namespace win {
+
+namespace {
+
+constexpr NTSTATUS kBasarisiz = static_cast<NTSTATUS>(0xC0000001);
+constexpr NTSTATUS kUygulanmadi = static_cast<NTSTATUS>(0xC0000002);
+constexpr NTSTATUS kGecersizSinif = static_cast<NTSTATUS>(0xC0000003);
+constexpr NTSTATUS kGecersizDeger = static_cast<NTSTATUS>(0xC000000D);
+constexpr NTSTATUS kAdGecersiz = static_cast<NTSTATUS>(0xC0000033);
+constexpr NTSTATUS kSilinmeyiBekliyor = static_cast<NTSTATUS>(0xC0000056);
+constexpr NTSTATUS kDesteklenmiyor = static_cast<NTSTATUS>(0xC00000BB);
+
+// Information classes that winternl.h does not list (Windows 10 1709 and
+// later): a removal and a rename with POSIX semantics.
+constexpr auto kSilmeEk = static_cast<FILE_INFORMATION_CLASS>(64);
+constexpr auto kTasimaEk = static_cast<FILE_INFORMATION_CLASS>(65);
+
+// Whether a call failed only because this system does not know the class
+// or the flags (Wine, older Windows): the plain form is tried then.
+bool bilinmeyen_sinif(NTSTATUS durum) {
+  return durum == kGecersizSinif || durum == kUygulanmadi || durum == kGecersizDeger || durum == kDesteklenmiyor;
+}
+
+// Windows opens a link itself and says so in the handle's attributes. Wine 8
+// opens the folder a Unix link points to, tells of the link only when asked
+// by the full path, and does not take RootDirectory for that question: a
+// folder is asked once more that way.
+bool adla_baglanti(HANDLE klasor, const std::wstring& ad) {
+  std::wstring yol(512, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(klasor, yol.data(), static_cast<DWORD>(yol.size()), 0);
+    if (n == 0) return false;
+    if (n < yol.size()) {
+      yol.resize(n);
+      break;
+    }
+    yol.resize(n + 1);
+  }
+  const DWORD oznitelik = GetFileAttributesW((yol + L"\\" + ad).c_str());
+  return oznitelik != INVALID_FILE_ATTRIBUTES && (oznitelik & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+}  // namespace
+
+GoreliAcilan goreli_ac(HANDLE klasor, std::string_view ad, ACCESS_MASK erisim, ULONG eylem, ULONG secenekler) {
+  GoreliAcilan a;
+  std::wstring genis_ad = genis(ad);
+  const std::size_t bayt = genis_ad.size() * sizeof(wchar_t);
+  if (bayt > 0xFFFE) {
+    a.durum = kAdGecersiz;
+    return a;
+  }
+  UNICODE_STRING ad_metni{static_cast<USHORT>(bayt), static_cast<USHORT>(bayt), genis_ad.data()};
+  OBJECT_ATTRIBUTES nitelikler;
+  InitializeObjectAttributes(&nitelikler, &ad_metni, OBJ_CASE_INSENSITIVE, klasor, nullptr);
+  IO_STATUS_BLOCK durum_blogu{};
+  HANDLE h = nullptr;
+  a.durum = NtCreateFile(&h, erisim | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &nitelikler, &durum_blogu, nullptr,
+                         FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, eylem,
+                         secenekler | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (!NT_SUCCESS(a.durum)) return a;
+  a.t = tanitici(h);
+  if (!GetFileInformationByHandle(h, &a.bilgi)) {
+    a.durum = kBasarisiz;
+    a.t = Tanitici();
+    return a;
+  }
+  if (a.klasor() && !a.baglanti() && bayt > 0 && adla_baglanti(klasor, genis_ad)) {
+    a.bilgi.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    a.hedef_acildi = true;
+  }
+  return a;
+}
+
+std::unexpected<YolHatasi> yol_hatasi_kod(DWORD kod, YolHatasi::Tur tur) {
+  return std::unexpected(YolHatasi{tur, sistem_aciklamasi(kod)});
+}
+
+std::unexpected<YolHatasi> yol_hatasi(NTSTATUS durum) {
+  // A removed entry that someone still holds open keeps its name until the
+  // last handle closes where the system has no POSIX semantics (Wine): it
+  // can no longer be opened and counts as gone.
+  const bool yok = durum == kAdYokDurumu || durum == kYolYokDurumu || durum == kSilinmeyiBekliyor;
+  return yol_hatasi_kod(RtlNtStatusToDosError(durum), yok ? YolHatasi::Tur::yok : YolHatasi::Tur::diger);
+}
+
+NTSTATUS handle_ile_sil(HANDLE h) {
+  IO_STATUS_BLOCK durum_blogu{};
+  ULONG ek = FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS |
+             FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE;
+  NTSTATUS durum = NtSetInformationFile(h, &durum_blogu, &ek, sizeof ek, kSilmeEk);
+  if (!bilinmeyen_sinif(durum)) return durum;
+  BOOLEAN sil = TRUE;
+  return NtSetInformationFile(h, &durum_blogu, &sil, sizeof sil, FileDispositionInformation);
+}
+
+NTSTATUS handle_ile_tasi(HANDLE h, HANDLE hedef, std::string_view yeni_ad) {
+  // FILE_RENAME_INFORMATION: flags (a BOOLEAN in the plain form), the
+  // folder the name is relative to, the name's length in bytes, the name.
+  const std::wstring ad = genis(yeni_ad);
+  const std::size_t ad_bayti = ad.size() * sizeof(wchar_t);
+  std::vector<unsigned char> tampon(offsetof(FILE_RENAME_INFO, FileName) + ad_bayti + sizeof(wchar_t));
+  auto* bilgi = reinterpret_cast<FILE_RENAME_INFO*>(tampon.data());
+  const auto bayraklar = [&](ULONG b) { std::memcpy(tampon.data(), &b, sizeof b); };
+  bayraklar(FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS);
+  bilgi->RootDirectory = hedef;
+  bilgi->FileNameLength = static_cast<DWORD>(ad_bayti);
+  std::memcpy(bilgi->FileName, ad.data(), ad_bayti);
+  IO_STATUS_BLOCK durum_blogu{};
+  const auto uzunluk = static_cast<ULONG>(tampon.size());
+  // POSIX semantics replace a target that a reader holds open (with delete
+  // sharing); the plain form is what older systems and Wine know.
+  NTSTATUS durum = NtSetInformationFile(h, &durum_blogu, tampon.data(), uzunluk, kTasimaEk);
+  if (!bilinmeyen_sinif(durum)) return durum;
+  bayraklar(TRUE);
+  return NtSetInformationFile(h, &durum_blogu, tampon.data(), uzunluk, FileRenameInformation);
+}
+
+}  // namespace win
+
+namespace {
+
+using win::goreli_ac;
+using win::GoreliAcilan;
+using win::tutamak;
+using win::yol_hatasi;
+using win::yol_hatasi_kod;
+
+// Codes that mingw-w64's winerror.h does not name.
+constexpr DWORD kBaglantidaDurdu = 681;  // ERROR_STOPPED_ON_SYMLINK
+constexpr DWORD kKlasordeOlmaz = 336;    // ERROR_DIRECTORY_NOT_SUPPORTED
+
+std::unexpected<YolHatasi> reddet() { return yol_hatasi_kod(ERROR_INVALID_NAME, YolHatasi::Tur::reddedildi); }
+// A link met on the way or under the name.
+std::unexpected<YolHatasi> baglanti_reddi() { return yol_hatasi_kod(kBaglantidaDurdu, YolHatasi::Tur::reddedildi); }
+// A path that CreateFileW could not open.
+std::unexpected<YolHatasi> acma_hatasi(DWORD kod) {
+  const bool yok = kod == ERROR_FILE_NOT_FOUND || kod == ERROR_PATH_NOT_FOUND;
+  return yol_hatasi_kod(kod, yok ? YolHatasi::Tur::yok : YolHatasi::Tur::diger);
+}
+std::unexpected<YolHatasi> klasor_reddi() { return yol_hatasi_kod(kKlasordeOlmaz); }
+
+// One entry name: besides the separators of both systems, a colon is
+// refused, since it would name a stream of a file rather than an entry.
+bool yalin_ad(std::string_view ad) {
+  return !ad.empty() && ad != "." && ad != ".." &&
+         ad.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+}
+
+GirdiBilgisi girdi_bilgisi(const GoreliAcilan& a) {
+  GirdiBilgisi b;
+  b.tur = a.baglanti() ? GirdiTuru::baglanti : a.klasor() ? GirdiTuru::klasor : GirdiTuru::dosya;
+  b.boyut = (static_cast<std::uint64_t>(a.bilgi.nFileSizeHigh) << 32) | a.bilgi.nFileSizeLow;
+  b.zaman_ms = win::ms_zamani(a.bilgi.ftLastWriteTime);
+  return b;
+}
+
+// A regular file for reading; a link or a folder under the name is refused.
+YolSonucu<Tanitici> duzenli_oku(HANDLE klasor, std::string_view ad) {
+  auto a = goreli_ac(klasor, ad, GENERIC_READ, FILE_OPEN);
+  if (!NT_SUCCESS(a.durum)) return yol_hatasi(a.durum);
+  if (a.baglanti()) return baglanti_reddi();
+  if (a.klasor()) return klasor_reddi();
+  return std::move(a.t);
+}
+
+YolSonucu<std::string> hepsini_oku_ac(YolSonucu<Tanitici> t) {
+  if (!t) return std::unexpected(std::move(t.error()));
+  std::string icerik;
+  unsigned char parca[64 * 1024];
+  for (;;) {
+    auto n = oku(*t, parca);
+    if (!n) return std::unexpected(YolHatasi{YolHatasi::Tur::diger, std::move(n.error())});
+    if (*n == 0) return icerik;
+    icerik.append(reinterpret_cast<const char*>(parca), *n);
+  }
+}
+
+// Opens one folder component below `ust` without following a link; makes it
+// first when `olustur` says so and it is missing.
+YolSonucu<Tanitici> bilesen_ac(HANDLE ust, std::string_view ad, bool olustur) {
+  constexpr ACCESS_MASK kErisim = FILE_LIST_DIRECTORY | FILE_TRAVERSE;
+  auto a = goreli_ac(ust, ad, kErisim, FILE_OPEN);
+  if ((a.durum == win::kAdYokDurumu || a.durum == win::kYolYokDurumu) && olustur) {
+    a = goreli_ac(ust, ad, kErisim, FILE_OPEN_IF, FILE_DIRECTORY_FILE);
+  }
+  if (!NT_SUCCESS(a.durum)) return yol_hatasi(a.durum);
+  if (a.baglanti()) return baglanti_reddi();
+  if (!a.klasor()) return yol_hatasi_kod(ERROR_DIRECTORY);
+  return std::move(a.t);
+}
+
+}  // namespace
+
+YolSonucu<SinirliKlasor> SinirliKlasor::ac(const std::filesystem::path& klasor) {
+  // The path up to the folder is the player's own: a link in it is followed.
+  Tanitici t = win::tanitici(CreateFileW(win::sistem_yolu(klasor).c_str(),
+                                         FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!t) return acma_hatasi(GetLastError());
+  BY_HANDLE_FILE_INFORMATION bilgi{};
+  if (!GetFileInformationByHandle(tutamak(t), &bilgi)) return yol_hatasi_kod(GetLastError());
+  if ((bilgi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return yol_hatasi_kod(ERROR_DIRECTORY);
+  return SinirliKlasor(std::move(t));
+}
+
+YolSonucu<SinirliKlasor> SinirliKlasor::alt_klasor(std::string_view goreli, bool olustur) const {
+  std::vector<std::string_view> parcalar;
+  for (std::size_t bas = 0; bas <= goreli.size();) {
+    std::size_t son = goreli.find('/', bas);
+    if (son == std::string_view::npos) son = goreli.size();
+    const std::string_view parca = goreli.substr(bas, son - bas);
+    if (!parca.empty() && parca != ".") {
+      if (parca != ".." && !yalin_ad(parca)) return reddet();
+      parcalar.push_back(parca);
+    }
+    bas = son + 1;
+  }
+  // The walk holds every folder it went through, so ".." goes back to the
+  // one it came from instead of asking the disk, and can never pass the top.
+  std::vector<Tanitici> yigin;
+  for (const auto p : parcalar) {
+    if (p == "..") {
+      if (yigin.empty()) return reddet();
+      yigin.pop_back();
+      continue;
+    }
+    auto t = bilesen_ac(yigin.empty() ? tutamak(t_) : tutamak(yigin.back()), p, olustur);
+    if (!t) return std::unexpected(std::move(t.error()));
+    yigin.push_back(std::move(*t));
+  }
+  if (!yigin.empty()) return SinirliKlasor(std::move(yigin.back()));
+  // This folder again, as a handle of its own.
+  auto a = goreli_ac(tutamak(t_), {}, FILE_LIST_DIRECTORY | FILE_TRAVERSE, FILE_OPEN, FILE_DIRECTORY_FILE);
+  if (!NT_SUCCESS(a.durum)) return yol_hatasi(a.durum);
+  return SinirliKlasor(std::move(a.t));
+}
+
+YolSonucu<GirdiBilgisi> SinirliKlasor::bilgi(std::string_view ad) const {
+  if (!yalin_ad(ad)) return reddet();
+  auto a = goreli_ac(tutamak(t_), ad, 0, FILE_OPEN);
+  if (!NT_SUCCESS(a.durum)) return yol_hatasi(a.durum);
+  return girdi_bilgisi(a);
+}
+
+YolSonucu<SinirliKlasor::AcilanGirdi> SinirliKlasor::bilgi_ve_ac(std::string_view ad) const {
+  if (!yalin_ad(ad)) return reddet();
+  auto a = goreli_ac(tutamak(t_), ad, GENERIC_READ, FILE_OPEN);
+  // No right to read: the entry is described without opening it.
+  if (!NT_SUCCESS(a.durum) && a.durum != win::kAdYokDurumu && a.durum != win::kYolYokDurumu) {
+    auto b = bilgi(ad);
+    if (!b) return std::unexpected(std::move(b.error()));
+    return AcilanGirdi{*b, Tanitici()};
+  }
+  if (!NT_SUCCESS(a.durum)) return yol_hatasi(a.durum);
+  AcilanGirdi g{girdi_bilgisi(a), Tanitici()};
+  if (g.bilgi.tur == GirdiTuru::dosya) g.dosya = std::move(a.t);
+  return g;
+}
+
+YolSonucu<Tanitici> SinirliKlasor::oku(std::string_view ad) const {
+  if (!yalin_ad(ad)) return reddet();
+  return duzenli_oku(tutamak(t_), ad);
+}
+
+YolSonucu<std::string> SinirliKlasor::hepsini_oku(std::string_view ad) const { return hepsini_oku_ac(oku(ad)); }
+
+YolSonucu<Tanitici> SinirliKlasor::yeni_dosya(std::string_view ad, unsigned) const {
+  if (!yalin_ad(ad)) return reddet();
+  // Emptying in place would write through a hard link to a file elsewhere;
+  // a fresh file under the name does not.
+  if (auto eski = goreli_ac(tutamak(t_), ad, DELETE, FILE_OPEN);
+      NT_SUCCESS(eski.durum) && !eski.hedef_acildi && (!eski.klasor() || eski.baglanti())) {
+    win::handle_ile_sil(tutamak(eski.t));
+  }
+  auto a = goreli_ac(tutamak(t_), ad, GENERIC_WRITE | DELETE, FILE_CREATE, FILE_NON_DIRECTORY_FILE);
+  if (!NT_SUCCESS(a.durum)) return yol_hatasi(a.durum);
+  return std::move(a.t);
+}
+
+YolSonucu<Tanitici> SinirliKlasor::ac_veya_olustur(std::string_view ad, unsigned) const {
+  if (!yalin_ad(ad)) return reddet();
+  auto a = goreli_ac(tutamak(t_), ad, GENERIC_READ | GENERIC_WRITE, FILE_OPEN_IF);
+  if (!NT_SUCCESS(a.durum)) return yol_hatasi(a.durum);
+  if (a.baglanti()) return baglanti_reddi();
+  if (a.klasor()) return klasor_reddi();
+  return std::move(a.t);
+}
+
+YolSonucu<void> SinirliKlasor::tasi(std::string_view ad, const SinirliKlasor& hedef, std::string_view yeni_ad) const {
+  if (!yalin_ad(ad) || !yalin_ad(yeni_ad)) return reddet();
+  auto a = goreli_ac(tutamak(t_), ad, DELETE, FILE_OPEN);
+  if (!NT_SUCCESS(a.durum)) return yol_hatasi(a.durum);
+  if (a.hedef_acildi) return baglanti_reddi();
+  if (const NTSTATUS d = win::handle_ile_tasi(tutamak(a.t), tutamak(hedef.t_), yeni_ad); !NT_SUCCESS(d)) {
+    return yol_hatasi(d);
+  }
+  return {};
+}
+
+YolSonucu<void> SinirliKlasor::sil(std::string_view ad) const {
+  if (!yalin_ad(ad)) return reddet();
+  auto a = goreli_ac(tutamak(t_), ad, DELETE, FILE_OPEN);
+  if (!NT_SUCCESS(a.durum)) return yol_hatasi(a.durum);
+  // A folder is not removed here, a link to one is (as itself).
+  if (a.hedef_acildi) return baglanti_reddi();
+  if (a.klasor() && !a.baglanti()) return klasor_reddi();
+  if (const NTSTATUS d = win::handle_ile_sil(tutamak(a.t)); !NT_SUCCESS(d)) return yol_hatasi(d);
+  return {};
+}
+
+void SinirliKlasor::diske_yaz() const {
+  // Flushing a folder needs a handle that may write to it.
+  auto a = goreli_ac(tutamak(t_), {}, GENERIC_WRITE, FILE_OPEN, FILE_DIRECTORY_FILE);
+  if (NT_SUCCESS(a.durum)) FlushFileBuffers(tutamak(a.t));
+}
+
+std::pair<std::string_view, std::string_view> yolu_bol(std::string_view goreli) {
+  const auto son = goreli.rfind('/');
+  if (son == std::string_view::npos) return {{}, goreli};
+  return {goreli.substr(0, son), goreli.substr(son + 1)};
+}
+
+YolSonucu<Tanitici> duzenli_dosyayi_ac(const std::filesystem::path& yol) {
+  // The launcher's own records: a link on the way is followed. A folder
+  // opens only with backup semantics, and is then refused like a pipe or a
+  // device, which never make the caller wait here.
+  Tanitici t = win::tanitici(CreateFileW(win::sistem_yolu(yol).c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!t) return acma_hatasi(GetLastError());
+  BY_HANDLE_FILE_INFORMATION bilgi{};
+  if (GetFileType(tutamak(t)) != FILE_TYPE_DISK || !GetFileInformationByHandle(tutamak(t), &bilgi)) {
+    return std::unexpected(YolHatasi{YolHatasi::Tur::diger, "Düzenli bir dosya değil"});
+  }
+  if ((bilgi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return klasor_reddi();
+  return t;
+}
+
+YolSonucu<std::string> duzenli_dosyayi_oku(const std::filesystem::path& yol) {
+  return hepsini_oku_ac(duzenli_dosyayi_ac(yol));
+}
+
+}  // namespace norel::platform

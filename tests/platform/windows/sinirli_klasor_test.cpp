@@ -1,0 +1,332 @@
+// The confined game folder on Windows against the real system calls: names
+// opened one at a time below a held folder handle, links never followed,
+// climbs refused, rename and removal through handles, the durable replace
+// and the removal of what a crashed writer left.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gecici_klasor.hpp"
+#include "platform/sinirli_klasor.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using norel::platform::GeciciDosya;
+using norel::platform::GirdiTuru;
+using norel::platform::SinirliKlasor;
+using norel::platform::YolHatasi;
+using norel::test::adlar;
+using norel::test::dosya_oku;
+using norel::test::dosya_yaz;
+using norel::test::u8;
+using norel::test::WinGeciciKlasor;
+using Tur = YolHatasi::Tur;
+
+bool baglanti_mi(const fs::path& yol) {
+  const DWORD a = GetFileAttributesW(yol.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// A symbolic link `ad` in `klasor` to the relative path `hedef`. Windows
+// makes it with CreateSymbolicLinkW (developer mode or an administrator).
+// Wine 8 answers that call with success and makes nothing, and cannot make
+// a junction (FSCTL_SET_REPARSE_POINT is not supported), but shows a Unix
+// symbolic link as a reparse point: there the link is made by the Unix
+// `ln`, which Wine starts like any program. Its arguments stay ASCII, since
+// Wine hands them over in the locale's character set; the folder, Turkish
+// letters and all, is its working folder.
+bool baglanti_olustur(const fs::path& klasor, const wchar_t* ad, const wchar_t* hedef, bool klasor_mu) {
+  const DWORD bayrak = (klasor_mu ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+  if (CreateSymbolicLinkW((klasor / ad).c_str(), hedef, bayrak) && baglanti_mi(klasor / ad)) return true;
+  if (GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name") == nullptr) return false;
+  std::wstring komut = std::wstring(L"ln -s ") + hedef + L" " + ad;
+  for (auto& c : komut)
+    if (c == L'\\') c = L'/';
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(L"Z:\\bin\\ln", komut.data(), nullptr, nullptr, FALSE, 0, nullptr, klasor.c_str(), &si, &pi))
+    return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  // Wine does not follow a Unix program to its end: the link is awaited.
+  for (int i = 0; i < 100 && !baglanti_mi(klasor / ad); ++i) Sleep(50);
+  return baglanti_mi(klasor / ad);
+}
+
+class WinSinirliKlasorTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(kok() / u8("oyun/Veri/ağaç"));
+    fs::create_directories(kok() / u8("dışarı"));
+    dosya_yaz(kok() / u8("oyun/Veri/ağaç/dosya-ş.dat"), "içerik");
+    dosya_yaz(kok() / u8("dışarı/gizli.txt"), "dışarıdaki");
+    fs::create_directories(kok() / "disari");
+    dosya_yaz(kok() / "disari/gizli.txt", "dışarıdaki");
+    auto k = SinirliKlasor::ac(kok() / u8("oyun"));
+    ASSERT_TRUE(k) << k.error().metin;
+    oyun_.emplace(std::move(*k));
+  }
+  const fs::path& kok() const { return gecici_.yol(); }
+  fs::path oyun_yolu() const { return kok() / u8("oyun"); }
+  const SinirliKlasor& oyun() const { return *oyun_; }
+
+  WinGeciciKlasor gecici_;
+  std::optional<SinirliKlasor> oyun_;
+};
+
+TEST_F(WinSinirliKlasorTest, KlasorlerAltindaBulunurVeOlusturulur) {
+  auto agac = oyun().alt_klasor("Veri/ağaç", false);
+  ASSERT_TRUE(agac) << agac.error().metin;
+  EXPECT_EQ(agac->hepsini_oku("dosya-ş.dat").value(), "içerik");
+  // Names are compared without case, as Windows does.
+  EXPECT_EQ(oyun().alt_klasor("veri/AĞAÇ", false)->hepsini_oku("DOSYA-Ş.dat").value(), "içerik");
+  // ".", "..", doubled and trailing separators are walked and stay inside.
+  for (const char* yol : {"./Veri//ağaç/", "Veri/ağaç/../ağaç", "Veri/../Veri/ağaç"}) {
+    auto k = oyun().alt_klasor(yol, false);
+    ASSERT_TRUE(k) << yol << ": " << k.error().metin;
+    EXPECT_EQ(k->hepsini_oku("dosya-ş.dat").value(), "içerik") << yol;
+  }
+  auto yok = oyun().alt_klasor("Veri/yok/alt", false);
+  ASSERT_FALSE(yok);
+  EXPECT_EQ(yok.error().tur, Tur::yok) << yok.error().metin;
+
+  auto yeni = oyun().alt_klasor("Yeni/çok/derin", true);
+  ASSERT_TRUE(yeni) << yeni.error().metin;
+  EXPECT_TRUE(fs::is_directory(oyun_yolu() / u8("Yeni/çok/derin")));
+  // A file on the way is not a folder.
+  auto dosya = oyun().alt_klasor("Veri/ağaç/dosya-ş.dat/x", true);
+  ASSERT_FALSE(dosya);
+  EXPECT_EQ(dosya.error().tur, Tur::diger);
+  // The folder itself again, as a handle of its own.
+  auto ayni = oyun().alt_klasor("", false);
+  ASSERT_TRUE(ayni);
+  EXPECT_EQ(ayni->bilgi("Veri")->tur, GirdiTuru::klasor);
+}
+
+TEST_F(WinSinirliKlasorTest, DisariCikisVeGecersizAdlarReddedilir) {
+  for (const char* yol : {"..", "../dışarı", "Veri/../..", "Veri/ağaç/../../..", "Veri\\..\\..", "C:", "Veri/a:akış"}) {
+    for (const bool olustur : {false, true}) {
+      auto k = oyun().alt_klasor(yol, olustur);
+      ASSERT_FALSE(k) << yol;
+      EXPECT_EQ(k.error().tur, Tur::reddedildi) << yol << ": " << k.error().metin;
+    }
+  }
+  // One bare name in the folder: no separator of either system, no stream.
+  for (const char* ad : {"", ".", "..", "a/b", "..\\dışarı", "a\\b", "dosya:akış", "C:"}) {
+    EXPECT_EQ(oyun().bilgi(ad).error().tur, Tur::reddedildi) << ad;
+    EXPECT_EQ(oyun().oku(ad).error().tur, Tur::reddedildi) << ad;
+    EXPECT_EQ(oyun().yeni_dosya(ad, 0600).error().tur, Tur::reddedildi) << ad;
+    EXPECT_EQ(oyun().ac_veya_olustur(ad, 0600).error().tur, Tur::reddedildi) << ad;
+    EXPECT_EQ(oyun().sil(ad).error().tur, Tur::reddedildi) << ad;
+    EXPECT_EQ(oyun().tasi(ad, oyun(), "x").error().tur, Tur::reddedildi) << ad;
+    EXPECT_EQ(oyun().tasi("Veri", oyun(), ad).error().tur, Tur::reddedildi) << ad;
+  }
+  EXPECT_TRUE(fs::exists(kok() / u8("dışarı/gizli.txt")));
+  EXPECT_TRUE(fs::exists(oyun_yolu() / "Veri"));
+}
+
+bool wine_altinda() { return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name") != nullptr; }
+
+TEST_F(WinSinirliKlasorTest, BaglantilarIzlenmez) {
+  ASSERT_TRUE(baglanti_olustur(oyun_yolu(), L"kisayol", L"..\\disari", true))
+      << "bu sistemde sembolik bağlantı yapılamadı";
+  std::vector<const char*> baglantilar{"kisayol"};
+  // Wine 8 shows a link to a file as the file itself: there only the link
+  // to a folder is a link.
+  if (baglanti_olustur(oyun_yolu(), L"bag.txt", L"..\\disari\\gizli.txt", false)) {
+    baglantilar.push_back("bag.txt");
+  } else {
+    EXPECT_TRUE(wine_altinda()) << "dosyaya bağlantı yapılamadı";
+  }
+
+  // On the way: refused, also when made on the way.
+  for (const bool olustur : {false, true}) {
+    for (const char* yol : {"kisayol", "kisayol/alt", "Veri/../kisayol", "kisayol/.."}) {
+      auto k = oyun().alt_klasor(yol, olustur);
+      ASSERT_FALSE(k) << yol;
+      EXPECT_EQ(k.error().tur, Tur::reddedildi) << yol << ": " << k.error().metin;
+    }
+  }
+  EXPECT_FALSE(fs::exists(kok() / "disari/alt"));
+  // Under the name: described as a link, never opened or written through.
+  for (const char* ad : baglantilar) {
+    EXPECT_EQ(oyun().bilgi(ad)->tur, GirdiTuru::baglanti) << ad;
+    auto acilan = oyun().bilgi_ve_ac(ad);
+    ASSERT_TRUE(acilan) << ad;
+    EXPECT_EQ(acilan->bilgi.tur, GirdiTuru::baglanti) << ad;
+    EXPECT_FALSE(acilan->dosya) << ad;
+    EXPECT_EQ(oyun().oku(ad).error().tur, Tur::reddedildi) << ad;
+    EXPECT_FALSE(oyun().hepsini_oku(ad)) << ad;
+    EXPECT_EQ(oyun().ac_veya_olustur(ad, 0600).error().tur, Tur::reddedildi) << ad;
+  }
+  // Removing or renaming a link to a folder never reaches the folder. Wine 8
+  // opens the folder itself in the link's stead: there both are refused.
+  if (wine_altinda()) {
+    EXPECT_EQ(oyun().sil("kisayol").error().tur, Tur::reddedildi);
+    EXPECT_EQ(oyun().tasi("kisayol", oyun(), "baska").error().tur, Tur::reddedildi);
+    EXPECT_EQ(adlar(kok() / "disari"), std::vector<std::string>{"gizli.txt"});
+    EXPECT_EQ(oyun().bilgi("kisayol")->tur, GirdiTuru::baglanti);
+    return;
+  }
+  ASSERT_TRUE(oyun().sil("kisayol"));
+  EXPECT_EQ(adlar(kok() / "disari"), std::vector<std::string>{"gizli.txt"});
+  EXPECT_FALSE(oyun().bilgi("kisayol"));
+  // A new file under a link's name replaces the link, not its target.
+  auto yeni = oyun().yeni_dosya("bag.txt", 0600);
+  ASSERT_TRUE(yeni) << yeni.error().metin;
+  ASSERT_TRUE(norel::platform::hepsini_yaz(*yeni, "yeni"));
+  yeni->kapat().value();
+  EXPECT_EQ(oyun().hepsini_oku("bag.txt").value(), "yeni");
+  EXPECT_EQ(dosya_oku(kok() / "disari/gizli.txt"), "dışarıdaki");
+}
+
+TEST_F(WinSinirliKlasorTest, AdIslemleri) {
+  auto veri = oyun().alt_klasor("Veri", false).value();
+  auto agac = oyun().alt_klasor("Veri/ağaç", false).value();
+
+  auto b = agac.bilgi("dosya-ş.dat");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->tur, GirdiTuru::dosya);
+  EXPECT_EQ(b->boyut, std::string("içerik").size());
+  EXPECT_EQ(b->zaman_ms, norel::platform::dosya_bilgisi(oyun_yolu() / u8("Veri/ağaç/dosya-ş.dat"))->zaman_ms);
+  EXPECT_EQ(veri.bilgi("ağaç")->tur, GirdiTuru::klasor);
+  EXPECT_EQ(veri.bilgi("yok").error().tur, Tur::yok);
+
+  {
+    auto acilan = agac.bilgi_ve_ac("dosya-ş.dat");
+    ASSERT_TRUE(acilan && acilan->dosya);
+    EXPECT_EQ(acilan->bilgi, *b);
+  }
+  EXPECT_FALSE(veri.bilgi_ve_ac("ağaç")->dosya);
+  EXPECT_EQ(veri.bilgi_ve_ac("yok").error().tur, Tur::yok);
+  // A folder is not a regular file.
+  EXPECT_EQ(veri.oku("ağaç").error().tur, Tur::diger);
+
+  // Rename to another folder below the same root, over an existing file.
+  dosya_yaz(oyun_yolu() / u8("Veri/hedef.dat"), "eski");
+  ASSERT_TRUE(agac.tasi("dosya-ş.dat", veri, "hedef.dat"));
+  EXPECT_EQ(veri.hepsini_oku("hedef.dat").value(), "içerik");
+  EXPECT_EQ(agac.bilgi("dosya-ş.dat").error().tur, Tur::yok);
+  EXPECT_EQ(agac.tasi("dosya-ş.dat", veri, "x").error().tur, Tur::yok);
+
+  // Removal: a file goes, a folder stays, a missing name says so.
+  ASSERT_TRUE(veri.sil("hedef.dat"));
+  ASSERT_FALSE(veri.bilgi("hedef.dat"));
+  EXPECT_EQ(veri.bilgi("hedef.dat").error().tur, Tur::yok);
+  ASSERT_FALSE(veri.sil("hedef.dat"));
+  EXPECT_EQ(veri.sil("hedef.dat").error().tur, Tur::yok);
+  EXPECT_FALSE(veri.sil("ağaç"));
+  EXPECT_TRUE(fs::is_directory(oyun_yolu() / u8("Veri/ağaç")));
+
+  // Open or create keeps what is there.
+  dosya_yaz(oyun_yolu() / u8("kayıt.json"), "var");
+  auto ac = oyun().ac_veya_olustur("kayıt.json", 0600);
+  ASSERT_TRUE(ac);
+  unsigned char tampon[8];
+  EXPECT_EQ(norel::platform::oku(*ac, tampon).value(), 3u);
+  EXPECT_TRUE(oyun().ac_veya_olustur("yeni.json", 0600));
+  EXPECT_EQ(oyun().bilgi("yeni.json")->boyut, 0u);
+  EXPECT_EQ(oyun().ac_veya_olustur("Veri", 0600).error().tur, Tur::diger);
+}
+
+TEST_F(WinSinirliKlasorTest, YeniDosyaSertBaglantiyaYazmaz) {
+  const auto baska = kok() / u8("dışarı/ortak.dat");
+  dosya_yaz(baska, "paylaşılan");
+  ASSERT_TRUE(CreateHardLinkW((oyun_yolu() / u8("ortak.dat")).c_str(), baska.c_str(), nullptr));
+  auto yeni = oyun().yeni_dosya("ortak.dat", 0644);
+  ASSERT_TRUE(yeni) << yeni.error().metin;
+  ASSERT_TRUE(norel::platform::hepsini_yaz(*yeni, "yeni"));
+  yeni->kapat().value();
+  EXPECT_EQ(dosya_oku(oyun_yolu() / u8("ortak.dat")), "yeni");
+  EXPECT_EQ(dosya_oku(baska), "paylaşılan");
+}
+
+TEST_F(WinSinirliKlasorTest, DuzenliDosyaYoluyla) {
+  const auto yol = oyun_yolu() / u8("Veri/ağaç/dosya-ş.dat");
+  EXPECT_EQ(norel::platform::duzenli_dosyayi_oku(yol).value(), "içerik");
+  EXPECT_EQ(norel::platform::duzenli_dosyayi_oku(oyun_yolu() / "yok").error().tur, Tur::yok);
+  auto klasor = norel::platform::duzenli_dosyayi_oku(oyun_yolu());
+  ASSERT_FALSE(klasor);
+  EXPECT_EQ(klasor.error().tur, Tur::diger);
+  // A pipe is refused without waiting for a writer.
+  const wchar_t* boru_adi = LR"(\\.\pipe\norel-sinirli-klasor-sinama)";
+  const HANDLE boru = CreateNamedPipeW(boru_adi, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+  ASSERT_NE(boru, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(norel::platform::duzenli_dosyayi_ac(boru_adi));
+  CloseHandle(boru);
+}
+
+TEST_F(WinSinirliKlasorTest, GeciciDosyaYerineKonur) {
+  dosya_yaz(oyun_yolu() / u8("önbellek.json"), "eski");
+  {
+    auto g = GeciciDosya::olustur(oyun(), ".önbellek.json.");
+    ASSERT_TRUE(g) << g.error().metin;
+    EXPECT_TRUE(g->ad().starts_with(".önbellek.json.")) << g->ad();
+    ASSERT_TRUE(g->yaz(std::string_view("yeni içerik")));
+    auto yerinde = g->yerine_koy("önbellek.json");
+    ASSERT_TRUE(yerinde) << yerinde.error().metin;
+  }
+  EXPECT_EQ(oyun().hepsini_oku("önbellek.json").value(), "yeni içerik");
+  EXPECT_EQ(adlar(oyun_yolu()), (std::vector<std::string>{"Veri", "önbellek.json"}));
+
+  // A reader holding the target open all along: Windows 10 replaces it
+  // under the reader (POSIX semantics), Wine and older systems refuse the
+  // rename after trying for a while. Either way the target is whole and no
+  // temporary file is left.
+  {
+    const auto okuyucu = oyun().oku("önbellek.json");
+    ASSERT_TRUE(okuyucu);
+    auto g = GeciciDosya::olustur(oyun(), ".önbellek.json.");
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(g->yaz(std::string_view("üçüncü")));
+    const bool yerinde = g->yerine_koy("önbellek.json").has_value();
+    EXPECT_EQ(oyun().hepsini_oku("önbellek.json").value(), yerinde ? "üçüncü" : "yeni içerik");
+  }
+  EXPECT_EQ(adlar(oyun_yolu()), (std::vector<std::string>{"Veri", "önbellek.json"}));
+
+  // Dropped without being put in place: gone.
+  {
+    auto g = GeciciDosya::olustur(oyun(), ".önbellek.json.");
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(g->yaz(std::string_view("yarım")));
+  }
+  EXPECT_EQ(adlar(oyun_yolu()), (std::vector<std::string>{"Veri", "önbellek.json"}));
+
+  // A fixed name stays when dropped; its owner removes it.
+  {
+    auto g = GeciciDosya::adiyla_olustur(oyun(), "indirilen.part", 0644);
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(g->yaz(std::string_view("parça")));
+    ASSERT_TRUE(g->kapat());
+  }
+  EXPECT_EQ(oyun().hepsini_oku("indirilen.part").value(), "parça");
+}
+
+// What a crashed writer left (its lock went with its process) is removed by
+// the next writer; the file of a writer still at work is not.
+TEST_F(WinSinirliKlasorTest, CokenYazicininArtigiKaldirilir) {
+  dosya_yaz(oyun_yolu() / u8(".önbellek.json.ARTIK1"), "yarım kalmış");
+  dosya_yaz(oyun_yolu() / u8(".önbellek.jsonX"), "başka bir dosya");
+  auto calisan = GeciciDosya::olustur(oyun(), ".önbellek.json.");
+  ASSERT_TRUE(calisan);
+  EXPECT_FALSE(fs::exists(oyun_yolu() / u8(".önbellek.json.ARTIK1")));
+  auto ikinci = GeciciDosya::olustur(oyun(), ".önbellek.json.");
+  ASSERT_TRUE(ikinci);
+  EXPECT_NE(calisan->ad(), ikinci->ad());
+  // The first writer's file is still there and still its own.
+  EXPECT_TRUE(oyun().bilgi(calisan->ad()));
+  ASSERT_TRUE(calisan->yaz(std::string_view("birinci")));
+  ASSERT_TRUE(ikinci->yaz(std::string_view("ikinci")));
+  ASSERT_TRUE(calisan->yerine_koy("önbellek.json"));
+  ASSERT_TRUE(ikinci->yerine_koy("önbellek.json"));
+  EXPECT_EQ(oyun().hepsini_oku("önbellek.json").value(), "ikinci");
+  EXPECT_EQ(adlar(oyun_yolu()), (std::vector<std::string>{".önbellek.jsonX", "Veri", "önbellek.json"}));
+}
+
+}  // namespace
