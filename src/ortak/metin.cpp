@@ -1,80 +1,92 @@
 #include "ortak/metin.hpp"
 
-#include <unicode/ucasemap.h>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
-#include <memory>
+#include "ortak/metin_unicode.hpp"
+#include "ortak/metin_utf8.hpp"
 
 namespace norel::ortak {
 
 namespace {
 
-// Code point at byte i, or a negative value for an ill-formed sequence; i is
-// moved past what was read.
-UChar32 sonraki(std::string_view s, int32_t& i) {
-  UChar32 c;
-  U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), i, static_cast<int32_t>(s.size()), c);
-  return c;
+constexpr char32_t kBuyukSigma = 0x03A3;
+constexpr char32_t kSonSigma = 0x03C2;
+
+char ascii_kucuk(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether a cased letter follows byte i, case-ignorable characters skipped.
+// Ill-formed bytes end the search like any other character.
+bool ardindan_harf_var(std::string_view metin, std::size_t i) {
+  while (i < metin.size()) {
+    const auto tur = unicode::harf_turu(utf8::oku(metin, i));
+    if (tur != unicode::HarfTuru::kGecilen) return tur == unicode::HarfTuru::kHarfli;
+  }
+  return false;
+}
+
+// Whether a cased letter comes before byte i, case-ignorable characters
+// skipped. The bytes before i are well-formed UTF-8.
+bool oncesinde_harf_var(std::string_view metin, std::size_t i) {
+  while (i > 0) {
+    --i;
+    while (i > 0 && (static_cast<unsigned char>(metin[i]) & 0xC0) == 0x80) --i;
+    std::size_t k = i;
+    const auto tur = unicode::harf_turu(utf8::oku(metin, k));
+    if (tur != unicode::HarfTuru::kGecilen) return tur == unicode::HarfTuru::kHarfli;
+  }
+  return false;
 }
 
 }  // namespace
 
 std::string kirp(std::string_view metin) {
-  int32_t bas = 0;
-  const auto uzunluk = static_cast<int32_t>(metin.size());
-  while (bas < uzunluk) {
-    int32_t i = bas;
-    const UChar32 c = sonraki(metin, i);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
+  std::size_t bas = 0;
+  while (bas < metin.size()) {
+    std::size_t i = bas;
+    if (!unicode::bosluk_mu(utf8::oku(metin, i))) break;
     bas = i;
   }
-  int32_t son = bas;
-  for (int32_t i = bas; i < uzunluk;) {
-    const UChar32 c = sonraki(metin, i);
-    if (c < 0 || !u_isUWhiteSpace(c)) son = i;
+  std::size_t son = bas;
+  for (std::size_t i = bas; i < metin.size();) {
+    if (!unicode::bosluk_mu(utf8::oku(metin, i))) son = i;
   }
-  return std::string(metin.substr(static_cast<std::size_t>(bas), static_cast<std::size_t>(son - bas)));
+  return std::string(metin.substr(bas, son - bas));
 }
 
 std::string kucuk_harf(std::string_view metin) {
-  // ASCII needs no case map; most game file names take this path.
-  bool ascii = true;
-  for (char c : metin) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) return ascii_kucuk_harf(metin);
-  if (!gecerli_utf8(metin)) return std::string(metin);
-
-  UErrorCode durum = U_ZERO_ERROR;
-  std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> harita(ucasemap_open("", U_FOLD_CASE_DEFAULT, &durum),
-                                                              &ucasemap_close);
-  if (U_FAILURE(durum)) return std::string(metin);
-  std::string cikti(metin.size() * 3 + 4, '\0');
-  for (int deneme = 0; deneme < 2; ++deneme) {
-    durum = U_ZERO_ERROR;
-    const int32_t n = ucasemap_utf8ToLower(harita.get(), cikti.data(), static_cast<int32_t>(cikti.size()), metin.data(),
-                                           static_cast<int32_t>(metin.size()), &durum);
-    if (durum == U_BUFFER_OVERFLOW_ERROR) {
-      cikti.assign(static_cast<std::size_t>(n), '\0');
+  // Game file names are mostly ASCII: up to the first other byte no table is
+  // needed.
+  std::size_t i = 0;
+  while (i < metin.size() && static_cast<unsigned char>(metin[i]) < 0x80) ++i;
+  std::string cikti = ascii_kucuk_harf(metin.substr(0, i));
+  if (i == metin.size()) return cikti;
+  cikti.reserve(metin.size() + 8);
+  while (i < metin.size()) {
+    if (static_cast<unsigned char>(metin[i]) < 0x80) {
+      cikti += ascii_kucuk(metin[i++]);
       continue;
     }
-    if (U_FAILURE(durum)) return std::string(metin);
-    cikti.resize(static_cast<std::size_t>(n));
-    return cikti;
+    const std::size_t bas = i;
+    const char32_t kod = utf8::oku(metin, i);
+    if (kod == utf8::kHatali) return std::string(metin);
+    // Final_Sigma, the one context rule of the root locale: Σ at the end of
+    // a word (a cased letter before it, none after it) becomes ς.
+    if (kod == kBuyukSigma && oncesinde_harf_var(metin, bas) && !ardindan_harf_var(metin, i)) {
+      utf8::yaz(kSonSigma, cikti);
+    } else {
+      unicode::kucuk_harf_ekle(kod, cikti);
+    }
   }
-  return std::string(metin);
+  return cikti;
 }
 
 std::string ascii_kucuk_harf(std::string_view metin) {
   std::string s(metin);
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : s) c = ascii_kucuk(c);
   return s;
 }
 
 bool gecerli_utf8(std::string_view metin) {
-  for (int32_t i = 0; i < static_cast<int32_t>(metin.size());) {
-    if (sonraki(metin, i) < 0) return false;
+  for (std::size_t i = 0; i < metin.size();) {
+    if (utf8::oku(metin, i) == utf8::kHatali) return false;
   }
   return true;
 }
@@ -82,13 +94,12 @@ bool gecerli_utf8(std::string_view metin) {
 std::string utf8_onar(std::string_view baytlar) {
   std::string cikti;
   cikti.reserve(baytlar.size());
-  for (int32_t i = 0; i < static_cast<int32_t>(baytlar.size());) {
-    const int32_t bas = i;
-    const UChar32 c = sonraki(baytlar, i);
-    if (c < 0) {
+  for (std::size_t i = 0; i < baytlar.size();) {
+    const std::size_t bas = i;
+    if (utf8::oku(baytlar, i) == utf8::kHatali) {
       cikti += "\xEF\xBF\xBD";
     } else {
-      cikti.append(baytlar.data() + bas, static_cast<std::size_t>(i - bas));
+      cikti.append(baytlar.substr(bas, i - bas));
     }
   }
   return cikti;
