@@ -71,7 +71,9 @@ else
 fi
 
 echo "== derleme: build-win (mingw-w64; testler Wine altında)"
-if yapilandir_ve_derle build-win -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake; then
+# norel-komut.exe's end-to-end test runs against the simulator built above.
+if yapilandir_ve_derle build-win -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DNOREL_BENZETICI="$PWD/build/tools/benzetici/hizmet_benzetici"; then
   echo "== testler: build-win"
   ctest_calistir build-win || basarisiz=1
 else

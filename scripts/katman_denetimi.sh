@@ -15,7 +15,10 @@ hata=0
 
 # Core, shell and application, and the Windows layer: every source file
 # outside the Linux layer.
-if grep -rnE "$sistem" src --include='*.cpp' --include='*.hpp' --include='*.h' | grep -v '^src/platform/linux/'; then
+# (<fcntl.h> is also the Windows C runtime's own: the Windows layer takes its
+# _O_BINARY from there.)
+if grep -rnE "$sistem" src --include='*.cpp' --include='*.hpp' --include='*.h' | grep -v '^src/platform/linux/' |
+  grep -vE '^src/platform/windows/[^:]+:[0-9]+:#\s*include\s*<fcntl\.h>'; then
   echo "katman denetimi: sistem başlığı src/platform/linux/ dışında (yukarıda)" >&2
   hata=1
 fi

@@ -1,16 +1,15 @@
 #include "butunluk/yama_kaynagi.hpp"
 
-#include <cstdlib>
-
 #include "ortak/http.hpp"
 #include "ortak/metin.hpp"
+#include "platform/ortam.hpp"
 
 namespace norel::butunluk {
 
 std::string yama_tabani() {
   std::string aday;
-  if (const char* deger = std::getenv("VADEZ_IRAZ"); deger && ortak::gecerli_utf8(deger)) {
-    aday = ortak::kirp(deger);
+  if (const auto deger = platform::ortam_degiskeni("VADEZ_IRAZ"); deger && ortak::gecerli_utf8(*deger)) {
+    aday = ortak::kirp(*deger);
   }
   if (aday.empty()) aday = std::string(ortak::http::kVarsayilanServisAdresi) + "/patch";
   while (!aday.empty() && aday.back() == '/') aday.pop_back();

@@ -1,11 +1,10 @@
 #include "lib/ayarlar.hpp"
 
-#include <cstdlib>
-
 #include "butunluk/oyun_klasoru.hpp"
 #include "kimlik/uygulama_klasoru.hpp"
 #include "ortak/http.hpp"
 #include "ortak/metin.hpp"
+#include "platform/ortam.hpp"
 
 namespace norel {
 
@@ -18,10 +17,10 @@ std::string servis_adresi_sec(std::optional<std::string_view> deger) {
 }
 
 CekirdekAyarlari ortamdan_ayarlar() {
-  const char* servis = std::getenv("RAZER_IVA");
+  const std::optional<std::string> servis = platform::ortam_degiskeni("RAZER_IVA");
   return CekirdekAyarlari{
       butunluk::oyun_klasoru(),
-      servis_adresi_sec(servis ? std::optional<std::string_view>(servis) : std::nullopt),
+      servis_adresi_sec(servis ? std::optional<std::string_view>(*servis) : std::nullopt),
       kimlik::uygulama_klasoru_yolu(),
   };
 }

@@ -10,6 +10,7 @@
 
 #include "lib/cekirdek.hpp"
 #include "lib/komut_satiri/oturum.hpp"
+#include "platform/ortam.hpp"
 
 namespace {
 
@@ -24,6 +25,8 @@ bool satir_yaz(std::string_view satir) {
 
 int main() {
   using namespace norel;
+  // UTF-8 lines in and out byte for byte, also on Windows.
+  platform::standart_akislari_ham_yap();
   // Only std::cin reads the input and only stdio writes the output.
   std::ios::sync_with_stdio(false);
   komut_satiri::Cikti cikti(satir_yaz);
