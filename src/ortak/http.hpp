@@ -1,7 +1,9 @@
 #pragma once
-// The launcher's HTTP client over libcurl. One `Istemci` owns one fresh curl
-// easy handle and lives for one operation; nothing (connection, cookie, DNS
-// cache) is shared between operations.
+// The launcher's HTTP client: over libcurl on Linux (http_curl.cpp), over
+// WinHTTP on Windows (platform/windows/win.http.cpp), with the same behaviour
+// behind this one interface. One `Istemci` owns one fresh curl easy handle or
+// WinHTTP session and lives for one operation; nothing (connection, cookie,
+// DNS cache) is shared between operations.
 //
 // Failures are kept in three kinds until the caller composes the player's
 // text: the client could not be built (`kur`), the transfer failed
@@ -49,10 +51,11 @@ struct Ayarlar {
   // body stage. Absent: no cap, for callers that stream to disk with a
   // guard of their own.
   std::optional<std::uint64_t> govde_siniri;
-  // How much curl may hand over in one piece; curl's own default when absent.
+  // How much the client may hand over in one piece; the system's own
+  // default when absent (curl: 16 KiB; WinHTTP: 64 KiB).
   std::optional<long> parca_boyutu;
   // A request to stop ends the transfer within about a second, also while
-  // no byte moves (curl asks at least once a second), with `Hata::Asama::durduruldu`.
+  // no byte moves, with `Hata::Asama::durduruldu`.
   std::stop_token durdurma{};
 };
 
@@ -101,9 +104,11 @@ enum class Yontem { get, post };
 struct Istek {
   std::string adres;
   Yontem yontem = Yontem::get;
-  // Only these headers are added, each as "name: value". Besides them curl
-  // sends just its standard ones (host, "accept: */*", and the body's
-  // content-length); never a user-agent, cookie or authorization header.
+  // Only these headers are added, each as "name: value". Besides them the
+  // client sends just its standard ones (host, "accept: */*", and the body's
+  // content-length; WinHTTP adds "connection: keep-alive" and, on a POST
+  // without a body, "content-length: 0"); never a user-agent, cookie,
+  // authorization, expect or accept-encoding header.
   std::vector<std::string> basliklar{};
   // The body of a POST, sent as is.
   std::string govde{};
@@ -135,8 +140,14 @@ struct Hata {
     durduruldu,   // the client's stop token asked to stop
   };
   Asama asama = Asama::istek;
+  // Linux: the CURLcode. Windows: the WinHTTP or system error number of the
+  // call that failed (ERROR_WINHTTP_*, 12002 for every time limit, 12156 for
+  // too many redirects), 0 where the client itself ended the transfer (body
+  // cap, redirect rule, receiver, stop). Only for tests and logs: callers
+  // decide on `asama`.
   int curl_kodu = 0;
-  // curl's text for the code, followed by its detail buffer when that says more.
+  // The system's text for the code (curl's; on Windows FormatMessage's from
+  // winhttp.dll), followed by the detail when that says more.
   std::string aciklama;
 };
 
@@ -155,7 +166,7 @@ struct Alici {
 
 class Istemci {
  public:
-  // A new client with its own curl handle. The error is the description of
+  // A new client with its own curl handle or WinHTTP session. The error is the description of
   // what failed (the caller adds its own prefix).
   static Sonuc<Istemci> kur(const Ayarlar& ayarlar);
 
@@ -173,7 +184,8 @@ class Istemci {
 
  private:
   struct Tutamac;
-  explicit Istemci(std::unique_ptr<Tutamac> t);
+  Istemci(Ayarlar ayarlar, std::unique_ptr<Tutamac> t);
+  Ayarlar ayarlar_;
   std::unique_ptr<Tutamac> t_;
 };
 

@@ -1,16 +1,25 @@
-// The HTTP client against a bare loopback server that writes exact bytes.
+// The HTTP client against a bare loopback server that writes exact bytes:
+// libcurl's in the Linux build, WinHTTP's in the Windows build under Wine.
 #include "ortak/http.hpp"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
+
+#include "ortak/http_ic.hpp"
+#ifdef _WIN32
+#include "ham_sunucu_win.hpp"
+#else
+#include <curl/curl.h>
 #include <sys/socket.h>
 
+#include "destek/ham_sunucu.hpp"
+#endif
+
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <thread>
-
-#include "destek/ham_sunucu.hpp"
 
 namespace {
 
@@ -20,6 +29,17 @@ using norel::ortak::http::Hata;
 using norel::ortak::http::Istek;
 using norel::ortak::http::Istemci;
 using norel::ortak::http::Yontem;
+
+// `Hata::curl_kodu` of the failures the tests look at: curl's code on Linux,
+// WinHTTP's on Windows (0 where the client ends the transfer itself).
+struct Kodlar {
+  int zaman_asimi, cok_yonlendirme, govde_siniri;
+};
+#ifdef _WIN32
+constexpr Kodlar kKod{12002, 12156, 0};  // ERROR_WINHTTP_TIMEOUT, ERROR_WINHTTP_REDIRECT_FAILED
+#else
+constexpr Kodlar kKod{CURLE_OPERATION_TIMEDOUT, CURLE_TOO_MANY_REDIRECTS, CURLE_FILESIZE_EXCEEDED};
+#endif
 
 // Blocks until the client closes its end, so the server says nothing more.
 void sessiz_bekle(int soket) {
@@ -106,7 +126,7 @@ TEST(Http, EndlessRedirectsFailBeforeTheHead) {
   auto y = istemci().gonder({sunucu.adres() + "/yine"});
   ASSERT_FALSE(y.has_value());
   EXPECT_EQ(y.error().asama, Hata::Asama::istek);
-  EXPECT_EQ(y.error().curl_kodu, CURLE_TOO_MANY_REDIRECTS) << y.error().aciklama;
+  EXPECT_EQ(y.error().curl_kodu, kKod.cok_yonlendirme) << y.error().aciklama;
   EXPECT_EQ(sunucu.istekler().size(), 11u);  // the first request and ten redirects
 }
 
@@ -246,7 +266,7 @@ TEST(Http, BodyCap) {
     HamSunucu sunucu([&](int s, const std::string&) {
       HamSunucu::yaz(s, d.yanit);
       const std::string parca = parcali ? "100\r\n" + std::string(256, 'z') + "\r\n" : std::string(4096, 'z');
-      while (d.sonsuz && ::send(s, parca.data(), parca.size(), MSG_NOSIGNAL) > 0) {
+      while (d.sonsuz && ::send(s, parca.data(), static_cast<int>(parca.size()), MSG_NOSIGNAL) > 0) {
       }
     });
     auto y = istemci(ayarlar).gonder({sunucu.adres() + "/"});
@@ -257,7 +277,7 @@ TEST(Http, BodyCap) {
     }
     ASSERT_FALSE(y.has_value());
     EXPECT_EQ(y.error().asama, Hata::Asama::govde);
-    EXPECT_EQ(y.error().curl_kodu, CURLE_FILESIZE_EXCEEDED);
+    EXPECT_EQ(y.error().curl_kodu, kKod.govde_siniri);
     EXPECT_EQ(y.error().aciklama, "yanıt çok büyük (1000 bayt sınırı aşıldı)");
   }
   EXPECT_EQ(norel::ortak::http::sinir_aciklamasi(norel::ortak::http::kHesapGovdeSiniri),
@@ -344,7 +364,7 @@ TEST(Http, TotalTimeLimitBeforeAndAfterTheHead) {
     auto y = istemci(kisa).gonder({sunucu.adres() + "/"});
     ASSERT_FALSE(y.has_value());
     EXPECT_EQ(y.error().asama, Hata::Asama::istek);
-    EXPECT_EQ(y.error().curl_kodu, 28);  // CURLE_OPERATION_TIMEDOUT
+    EXPECT_EQ(y.error().curl_kodu, kKod.zaman_asimi);
     EXPECT_NE(y.error().aciklama.find(" <- "), std::string::npos) << y.error().aciklama;
   }
   {
@@ -402,6 +422,116 @@ TEST(Http, ReceiverGetsPiecesInOrderAndCanStop) {
     EXPECT_EQ(b.error().asama, Hata::Asama::alici);
     EXPECT_FALSE(parca_geldi);
   }
+}
+
+// A Location read against the current address as browsers read it.
+TEST(Http, LocationIsReadAgainstTheCurrentAddress) {
+  struct Durum {
+    const char* taban;
+    const char* konum;
+    std::optional<std::string> beklenen;
+  };
+  const std::vector<Durum> durumlar = {
+      {"http://a.test:8080/x/y?q=1", "/son", "http://a.test:8080/son"},
+      {"http://a.test/x/y?q=1", "z", "http://a.test/x/z"},
+      {"http://a.test/x/y", "../z?k=2#parca", "http://a.test/z?k=2"},
+      {"http://a.test/x/y/", "./z/../w", "http://a.test/x/y/w"},
+      {"http://a.test/x/y?q=1", "?r=2", "http://a.test/x/y?r=2"},
+      {"http://a.test/x/y?q=1", "", "http://a.test/x/y?q=1"},
+      {"http://a.test", "z", "http://a.test/z"},
+      {"https://a.test/x", "//b.test/y", "https://b.test/y"},
+      {"https://a.test/x", "http://b.test", "http://b.test/"},
+      {"http://a.test/x", "/ş ü", "http://a.test/%C5%9F%20%C3%BC"},
+      {"http://a.test/x", "/../../a", "http://a.test/a"},
+      {"/goreli", "/son", std::nullopt},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(std::string(d.taban) + " + " + d.konum);
+    EXPECT_EQ(norel::ortak::http::ic::konumu_coz(d.taban, d.konum), d.beklenen);
+  }
+}
+
+// A redirect out of http and https is refused before anything goes there,
+// under the update's rule too.
+TEST(Http, RedirectToAnotherSchemeIsRefused) {
+  for (const char* hedef : {"ftp://127.0.0.1/liste", "file:///etc/passwd"}) {
+    SCOPED_TRACE(hedef);
+    HamSunucu sunucu([&](int s, const std::string&) {
+      HamSunucu::yaz(s, std::string("HTTP/1.1 302 Found\r\nLocation: ") + hedef +
+                            "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+    });
+    auto y = istemci(norel::ortak::http::guncelleme_ayarlari()).gonder({sunucu.adres() + "/patch/"});
+    ASSERT_FALSE(y.has_value());
+    EXPECT_EQ(y.error().asama, Hata::Asama::yonlendirme);
+    EXPECT_EQ(y.error().aciklama, "yönlendirme adresi geçersiz (HTTP 302 Found)");
+  }
+}
+
+// No byte for the silence limit fails the transfer, before the head and in
+// the body alike; bytes that keep coming slowly do not.
+TEST(Http, SilenceLimit) {
+  norel::ortak::http::Ayarlar ayarlar;
+  ayarlar.sessizlik_suresi = std::chrono::seconds(1);
+  {
+    HamSunucu sunucu([](int s, const std::string&) { sessiz_bekle(s); });
+    auto y = istemci(ayarlar).gonder({sunucu.adres() + "/"});
+    ASSERT_FALSE(y.has_value());
+    EXPECT_EQ(y.error().asama, Hata::Asama::istek);
+    EXPECT_EQ(y.error().curl_kodu, kKod.zaman_asimi) << y.error().aciklama;
+  }
+  {
+    HamSunucu sunucu([](int s, const std::string&) {
+      HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
+      sessiz_bekle(s);
+    });
+    auto y = istemci(ayarlar).gonder({sunucu.adres() + "/"});
+    ASSERT_FALSE(y.has_value());
+    EXPECT_EQ(y.error().asama, Hata::Asama::govde);
+    EXPECT_EQ(y.error().curl_kodu, kKod.zaman_asimi) << y.error().aciklama;
+  }
+  {
+    HamSunucu sunucu([](int s, const std::string&) {
+      HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n");
+      for (char c : std::string("yavas")) {
+        if (c == 's') break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        HamSunucu::yaz(s, std::string(1, c));
+      }
+    });
+    auto y = istemci(ayarlar).gonder({sunucu.adres() + "/"});
+    ASSERT_TRUE(y.has_value()) << y.error().aciklama;
+    EXPECT_EQ(y->govde, "yava");
+  }
+}
+
+// A large chunked body reaches the receiver in pieces no larger than the
+// client's piece size: the client keeps none of it.
+TEST(Http, LargeBodyStreamsInBoundedPieces) {
+  constexpr std::size_t kParca = 64 * 1024;
+  constexpr int kParcaSayisi = 512;  // 32 MiB
+  HamSunucu sunucu([&](int s, const std::string&) {
+    HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const std::string govde(kParca, 'q');
+    char boyut[32];
+    std::snprintf(boyut, sizeof boyut, "%zx\r\n", kParca);
+    for (int i = 0; i < kParcaSayisi; ++i) HamSunucu::yaz(s, boyut + govde + "\r\n");
+    HamSunucu::yaz(s, "0\r\n\r\n");
+  });
+  norel::ortak::http::Ayarlar ayarlar = norel::ortak::http::indirme_ayarlari();
+  std::uint64_t toplam = 0;
+  std::size_t en_buyuk = 0, adet = 0;
+  norel::ortak::http::Alici alici;
+  alici.parca = [&](std::string_view p) {
+    toplam += p.size();
+    en_buyuk = std::max(en_buyuk, p.size());
+    ++adet;
+    return p.find_first_not_of('q') == std::string_view::npos;
+  };
+  auto b = istemci(ayarlar).akit({sunucu.adres() + "/"}, alici);
+  ASSERT_TRUE(b.has_value()) << b.error().aciklama;
+  EXPECT_EQ(toplam, std::uint64_t{kParca} * kParcaSayisi);
+  EXPECT_LE(en_buyuk, static_cast<std::size_t>(*ayarlar.parca_boyutu));
+  EXPECT_GT(adet, 100u);
 }
 
 TEST(Http, ChainJoinsCausesAndSkipsEmptyOnes) {
