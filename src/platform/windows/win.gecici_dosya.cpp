@@ -86,32 +86,6 @@ YolSonucu<GeciciDosya> GeciciDosya::olustur(const SinirliKlasor& klasor, std::st
   return win::yol_hatasi(durum);
 }
 
-YolSonucu<GeciciDosya> GeciciDosya::adiyla_olustur(const SinirliKlasor& klasor, std::string_view ad, unsigned izin) {
-  auto t = klasor.yeni_dosya(ad, izin);
-  if (!t) return std::unexpected(std::move(t.error()));
-  return GeciciDosya(klasor, std::string(ad), std::move(*t), false);
-}
-
-GeciciDosya::GeciciDosya(GeciciDosya&& o) noexcept
-    : klasor_(o.klasor_), ad_(std::move(o.ad_)), t_(std::move(o.t_)), kaldir_(std::exchange(o.kaldir_, false)) {}
-
-GeciciDosya::~GeciciDosya() {
-  // Removed while still locked, so no cleanup races its owner for it.
-  if (kaldir_) (void)klasor_->sil(ad_);
-  (void)t_.kapat();
-}
-
-ortak::Sonuc<void> GeciciDosya::kapat() {
-  if (!t_) return {};
-  // Durable before the rename: a crash or a power cut right after it must
-  // never leave an empty or short file under the target's name. A failed
-  // flush leaves the file open, so that placing it tries again.
-  if (auto d = diske_yaz(t_); !d) return d;
-  // A uniquely named file keeps its lock until it is in place.
-  if (kaldir_) return {};
-  return t_.kapat();
-}
-
 YolSonucu<void> GeciciDosya::yerine_koy(std::string_view hedef_adi) {
   if (auto k = kapat(); !k) return std::unexpected(YolHatasi{YolHatasi::Tur::diger, std::move(k.error())});
   // A fixed-name file is closed by now and is renamed by its name.

@@ -1,0 +1,35 @@
+// The parts of `GeciciDosya` that are the same on every system; creating a
+// uniquely named file and putting it in place are the platform's own.
+#include <utility>
+
+#include "platform/sinirli_klasor.hpp"
+
+namespace norel::platform {
+
+YolSonucu<GeciciDosya> GeciciDosya::adiyla_olustur(const SinirliKlasor& klasor, std::string_view ad, unsigned izin) {
+  auto t = klasor.yeni_dosya(ad, izin);
+  if (!t) return std::unexpected(std::move(t.error()));
+  return GeciciDosya(klasor, std::string(ad), std::move(*t), false);
+}
+
+GeciciDosya::GeciciDosya(GeciciDosya&& o) noexcept
+    : klasor_(o.klasor_), ad_(std::move(o.ad_)), t_(std::move(o.t_)), kaldir_(std::exchange(o.kaldir_, false)) {}
+
+GeciciDosya::~GeciciDosya() {
+  // Removed while still locked, so no cleanup races its owner for it.
+  if (kaldir_) (void)klasor_->sil(ad_);
+  (void)t_.kapat();
+}
+
+ortak::Sonuc<void> GeciciDosya::kapat() {
+  if (!t_) return {};
+  // Durable before the rename: a crash or a power cut right after it must
+  // never leave an empty or short file under the target's name. A failed
+  // sync leaves the file open, so that placing it tries again.
+  if (auto d = diske_yaz(t_); !d) return d;
+  // A uniquely named file keeps its lock until it is in place.
+  if (kaldir_) return {};
+  return t_.kapat();
+}
+
+}  // namespace norel::platform
