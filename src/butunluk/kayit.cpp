@@ -4,6 +4,7 @@
 #include <array>
 
 #include "ortak/metin.hpp"
+#include "ortak/yol.hpp"
 
 namespace norel::butunluk {
 
@@ -53,7 +54,7 @@ std::string goreli_yol(std::string_view name) {
 }
 
 std::filesystem::path hedef_yol(const std::filesystem::path& oyun_klasoru, std::string_view goreli) {
-  return oyun_klasoru / std::filesystem::path(goreli);
+  return oyun_klasoru / ortak::utf8_yol(goreli);
 }
 
 std::string onbellek_anahtari(std::string_view ad) { return ortak::kucuk_harf(goreli_yol(ad)); }

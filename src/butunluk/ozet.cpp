@@ -1,6 +1,8 @@
 #include "butunluk/ozet.hpp"
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace norel::butunluk {
 
@@ -14,32 +16,60 @@ std::string hata_metni(std::string_view yol, std::string_view metin) {
   return std::string(yol) + ": " + std::string(metin);
 }
 
-// One read buffer per thread, allocated on first use and never zero-filled:
-// a scan of many small files would otherwise spend most of its time
-// allocating and clearing a fresh megabyte for every file.
-unsigned char* okuma_tamponu() {
-  thread_local const auto tampon = std::make_unique_for_overwrite<unsigned char[]>(kParcaBoyu);
-  return tampon.get();
+// A read buffer and an MD5 engine, reused from file to file: a scan of many
+// small files would otherwise spend much of its time allocating a fresh
+// megabyte and setting up an engine for every file. They are kept in a
+// shared pool rather than per thread: MinGW destroys a thread_local object
+// only after the thread's emulated TLS block is freed.
+struct Okuyucu {
+  std::unique_ptr<unsigned char[]> tampon = std::make_unique_for_overwrite<unsigned char[]>(kParcaBoyu);
+  norel::platform::Md5 md5;
+};
+
+class OkuyucuHavuzu {
+ public:
+  std::unique_ptr<Okuyucu> al() {
+    const std::lock_guard kilit(kilit_);
+    if (bos_.empty()) return std::make_unique<Okuyucu>();
+    auto o = std::move(bos_.back());
+    bos_.pop_back();
+    return o;
+  }
+  void geri_ver(std::unique_ptr<Okuyucu> o) {
+    const std::lock_guard kilit(kilit_);
+    bos_.push_back(std::move(o));
+  }
+
+ private:
+  std::mutex kilit_;
+  std::vector<std::unique_ptr<Okuyucu>> bos_;
+};
+
+OkuyucuHavuzu& okuyucu_havuzu() {
+  static OkuyucuHavuzu havuz;
+  return havuz;
 }
 
 // The digest of a file opened for reading, up to its end; with a known
 // size, a short read that reaches it is taken as the end (a regular file's
-// read ends short only there). Errors name `yol`.
+// read ends short only there). Errors name `yol`. Only an engine that
+// finished its file goes back to the pool: one left with part of a file in
+// it after an error is dropped.
 ortak::Sonuc<HamOzet> ozet_oku(const norel::platform::Tanitici& dosya, std::uint64_t boyut, std::string_view yol) {
-  // One engine per thread, reused: every `bitir` readies it for the next file.
-  thread_local norel::platform::Md5 md5;
-  unsigned char* const tampon = okuma_tamponu();
+  auto okuyucu = okuyucu_havuzu().al();
+  unsigned char* const tampon = okuyucu->tampon.get();
   std::uint64_t toplam = 0;
   for (;;) {
     const auto okunan = norel::platform::oku(dosya, std::span(tampon, kParcaBoyu));
     if (!okunan) return ortak::hata(hata_metni(yol, okunan.error()));
     if (*okunan == 0) break;
-    md5.ekle(std::span(tampon, *okunan));
+    okuyucu->md5.ekle(std::span(tampon, *okunan));
     toplam += *okunan;
     if (*okunan < kParcaBoyu && toplam == boyut) break;
   }
-  auto ozet = md5.bitir();
+  auto ozet = okuyucu->md5.bitir();
   if (!ozet) return ortak::hata(hata_metni(yol, ozet.error()));
+  okuyucu_havuzu().geri_ver(std::move(okuyucu));
   return *ozet;
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ortak/yol.hpp"
 #include "platform/dosya_kilidi.hpp"
 
 namespace norel::indirme {
@@ -23,7 +24,7 @@ IndirmeKayitlari::Kayit::~Kayit() {
 ortak::Sonuc<IndirmeKayitlari::Kayit> IndirmeKayitlari::al(const std::filesystem::path& oyun_klasoru) {
   std::error_code h;
   auto gercek = std::filesystem::weakly_canonical(oyun_klasoru, h);
-  std::string anahtar = (h ? oyun_klasoru : gercek).string();
+  std::string anahtar = ortak::yol_metni(h ? oyun_klasoru : gercek);
   std::lock_guard kilit(kilit_);
   if (!klasorler_.insert(anahtar).second) return ortak::hata(mesgul_metni());
   return Kayit(this, std::move(anahtar));

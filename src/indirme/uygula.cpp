@@ -12,6 +12,7 @@
 #include "indirme/gecici_yol.hpp"
 #include "indirme/kilit.hpp"
 #include "ortak/http.hpp"
+#include "ortak/yol.hpp"
 
 namespace norel::indirme {
 
@@ -90,12 +91,12 @@ class DosyaIndirici {
   ortak::Sonuc<void> indir(const Kayit& kayit, const SinirliKlasor& klasor, const std::filesystem::path& hedef,
                            const std::string& adres, Ilerleme ilerleme) {
     const auto gecici = gecici_yol(hedef);
-    const std::string hedef_adi = hedef.filename().string();
-    const std::string gecici_adi = gecici.filename().string();
+    const std::string hedef_adi = ortak::yol_metni(hedef.filename());
+    const std::string gecici_adi = ortak::yol_metni(gecici.filename());
     std::string son_hata;
     for (int k = 1; k <= kDosyaDenemeSayisi; ++k) {
       if (k > 1) bekle_(std::chrono::milliseconds(500 * (k - 1)));
-      auto sonuc = dene(kayit, klasor, gecici_adi, gecici.string(), adres, ilerleme);
+      auto sonuc = dene(kayit, klasor, gecici_adi, ortak::yol_metni(gecici), adres, ilerleme);
       if (sonuc) {
         // Replaces whatever stands under the target's name, a link or a
         // pipe included, never what a link points at. A failed rename

@@ -1,5 +1,6 @@
 #include "kimlik/uygulama_klasoru.hpp"
 
+#include "ortak/yol.hpp"
 #include "platform/klasor.hpp"
 
 namespace norel::kimlik {
@@ -19,13 +20,13 @@ std::optional<std::filesystem::path> uygulama_klasoru() {
 
 std::optional<std::filesystem::path> uygulama_dosyasi(const std::filesystem::path& klasor, std::string_view dosya_adi) {
   if (!platform::ozel_klasor_olustur(klasor)) return std::nullopt;
-  return klasor / dosya_adi;
+  return klasor / ortak::utf8_yol(dosya_adi);
 }
 
 std::optional<std::filesystem::path> uygulama_dosyasi(std::string_view dosya_adi) {
   auto klasor = uygulama_klasoru();
   if (!klasor) return std::nullopt;
-  return *klasor / dosya_adi;
+  return *klasor / ortak::utf8_yol(dosya_adi);
 }
 
 }  // namespace norel::kimlik

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "ortak/yol.hpp"
 #include "oyun_kaydi/hesap_anahtari.hpp"
 #include "platform/istemci_baslatma.hpp"
 
@@ -39,7 +40,7 @@ ortak::Sonuc<void> oyunu_baslat(JetonYuvasi& jeton_yuvasi, const BaslatmaOrtami&
   const std::filesystem::path istemci = *klasor / oyun_kaydi::kIstemciDosyasi;
   std::error_code hata;
   [[maybe_unused]] const auto bilgi = std::filesystem::status(istemci, hata);
-  if (hata) return ortak::hata(std::string(kIstemciYok) + istemci.string());
+  if (hata) return ortak::hata(std::string(kIstemciYok) + ortak::yol_metni(istemci));
 
   for (const auto ad : kIstemciKlasorleri) std::filesystem::create_directories(*klasor / ad, hata);
 

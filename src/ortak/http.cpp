@@ -11,7 +11,10 @@ namespace norel::ortak::http {
 
 namespace {
 
-thread_local std::stop_token is_parcacigi_durdurmasi;
+// A plain pointer to the innermost scope's token: a thread_local with a
+// destructor is destroyed after MinGW's emulated TLS block of the thread has
+// already been freed, so it would read freed memory at every thread's exit.
+thread_local const std::stop_token* is_parcacigi_durdurmasi = nullptr;
 
 }  // namespace
 
@@ -88,11 +91,13 @@ std::string yonlendirme_siniri_aciklamasi(long en_fazla) {
 }  // namespace ic
 
 DurdurmaKapsami::DurdurmaKapsami(std::stop_token durdurma)
-    : onceki_(std::exchange(is_parcacigi_durdurmasi, std::move(durdurma))) {}
+    : durdurma_(std::move(durdurma)), onceki_(std::exchange(is_parcacigi_durdurmasi, &durdurma_)) {}
 
-DurdurmaKapsami::~DurdurmaKapsami() { is_parcacigi_durdurmasi = std::move(onceki_); }
+DurdurmaKapsami::~DurdurmaKapsami() { is_parcacigi_durdurmasi = onceki_; }
 
-std::stop_token gecerli_durdurma() { return is_parcacigi_durdurmasi; }
+std::stop_token gecerli_durdurma() {
+  return is_parcacigi_durdurmasi != nullptr ? *is_parcacigi_durdurmasi : std::stop_token{};
+}
 
 Ayarlar hesap_ayarlari() {
   Ayarlar a;

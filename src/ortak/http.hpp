@@ -71,7 +71,8 @@ class DurdurmaKapsami {
   DurdurmaKapsami& operator=(const DurdurmaKapsami&) = delete;
 
  private:
-  std::stop_token onceki_;
+  std::stop_token durdurma_;
+  const std::stop_token* onceki_;
 };
 
 // The token of the innermost `DurdurmaKapsami` of this thread; one that never

@@ -11,10 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "butunluk/kayit.hpp"
 #include "butunluk/onbellek.hpp"
 #include "butunluk/ozet.hpp"
 #include "butunluk/tarama.hpp"
 #include "gecici_klasor.hpp"
+#include "indirme/gecici_yol.hpp"
+#include "ortak/yol.hpp"
 #include "platform/dosya.hpp"
 
 namespace {
@@ -62,6 +65,27 @@ TEST(WinDosyaOzeti, BilinenOzetlerVeHatalar) {
   EXPECT_TRUE(hata.error().starts_with(std::string(yok_metni.begin(), yok_metni.end()) + ": ")) << hata.error();
   EXPECT_GT(hata.error().size(), yok_metni.size() + 2);
   EXPECT_FALSE(dosya_ozeti(k.yol()));
+}
+
+// Names from the patch list are UTF-8: the target and its temporary name
+// keep their Turkish letters on Windows (not the ANSI code page's reading),
+// and read back as the same text.
+TEST(WinYama, TurkceAdlarUtf8OlarakYolOlur) {
+  const fs::path oyun = L"C:\\Oyun";
+  const struct {
+    const char* ad;
+    const wchar_t* hedef;
+    const wchar_t* gecici;
+  } durumlar[] = {
+      {"data/şarkı.dat", L"C:\\Oyun\\data\\şarkı.dat", L"C:\\Oyun\\data\\şarkı.norel_indiriliyor"},
+      {"ĞÜŞİÖÇ/ığ", L"C:\\Oyun\\ĞÜŞİÖÇ\\ığ", L"C:\\Oyun\\ĞÜŞİÖÇ\\ığ.norel_indiriliyor"},
+  };
+  for (const auto& d : durumlar) {
+    const fs::path hedef = hedef_yol(oyun, goreli_yol(d.ad));
+    EXPECT_EQ(hedef.lexically_normal().wstring(), fs::path(d.hedef).wstring()) << d.ad;
+    EXPECT_EQ(norel::indirme::gecici_yol(hedef).lexically_normal().wstring(), d.gecici) << d.ad;
+    EXPECT_EQ(norel::ortak::yol_metni(norel::ortak::utf8_yol(d.ad)), d.ad);
+  }
 }
 
 TEST(WinTarama, DurumTablosu) {

@@ -33,7 +33,6 @@ sonlandir() {
   [[ -z ${dur:-} ]] || touch "$dur"
   exec 3>&- 2>/dev/null || true
 }
-trap 'sonlandir; sonunda_temizle_calistir' EXIT
 hata() {
   echo "HATA: $*" >&2
   [[ -f $cikti ]] && tr '\036' '|' <"$cikti" | sed 's/^/  çıktı: /' >&2
@@ -46,6 +45,8 @@ hata() {
 }
 source "$(dirname "$0")/../destek/bekle.sh"
 sonunda_temizle "$kok" pid benzetici_pid
+# After sonunda_temizle, which sets a trap of its own.
+trap 'sonlandir; sonunda_temizle_calistir' EXIT
 
 # ---------------------------------------------------------------- simulator
 "$benzetici" --port 0 --port-dosyasi "$kok/port" --demo --ebeveyni-izle >"$kok/benzetici.txt" 2>&1 &
@@ -76,7 +77,9 @@ calistir() {
     exec "$wine" "$oyun/norel-komut.exe" <"$kok/girdi" 2>"$kok/hata.txt") || durum=$?
   echo "$durum" >"$kok/durum"
 }
-exec 4< <(calistir | stdbuf -o0 tr '\0' '\036' | tee "$cikti")
+# Only the script holds the write end: the program, Wine and the pipeline
+# leave fd 3 closed, or its input would never end.
+exec 4< <(exec 3>&-; calistir | stdbuf -o0 tr '\0' '\036' | tee "$cikti")
 pid=$!
 
 # The next output line into $satir (and into $satirlar). The stand-in client
