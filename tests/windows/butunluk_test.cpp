@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <latch>
 #include <string>
@@ -193,6 +194,9 @@ TEST(WinOnbellek, AyniAndaIkiKayitBirbiriniBozmaz) {
       } else if (*okunan != metin_a && *okunan != metin_b) {
         bozuklar.push_back(okunan->substr(0, 40));
       }
+      // A breath between reads: Wine refuses a rename over an open target,
+      // and a reader that never lets go would starve both writers.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     t1.join();
     t2.join();

@@ -10,8 +10,20 @@ export WINEPREFIX=$onek WINEDEBUG=-all
 # not installed into the test prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# One server for the whole run, started before any test: Windows programs
+# that start together with no server running, or while one is shutting down,
+# now and then never return from their exit. It ends by itself 30 s after the
+# last program of the prefix.
+# The prefix's services (started by the first program that needs them) live
+# as long as the server and would hold a test's output open until then:
+# they start here, with no output of any test.
+sunucuyu_baslat() {
+  wineserver -p30 </dev/null >/dev/null 2>&1 || true
+  wineboot </dev/null >/dev/null 2>&1 || true
+}
 if [[ -f $onek/system.reg && -f $onek/.hazir ]]; then
   echo "prefix ready: $onek"
+  sunucuyu_baslat
   exit 0
 fi
 rm -rf "$onek"
@@ -22,3 +34,4 @@ wineboot -i
 wineserver -w
 touch "$onek/.hazir"
 echo "prefix set up in $((SECONDS - baslangic)) s: $onek"
+sunucuyu_baslat
