@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ortak/http_ic.hpp"
+#include "ortak/metin.hpp"
 
 namespace norel::ortak::http {
 
@@ -27,14 +28,6 @@ std::string_view bosluk_kirp(std::string_view s) {
   return s;
 }
 
-std::string kucuk_harf(std::string_view s) {
-  std::string k(s);
-  for (char& c : k) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return k;
-}
-
 void bas_satiri_oku(Bas& bas, std::string_view satir) {
   if (satir.starts_with("HTTP/")) {
     bas = Bas{};
@@ -54,7 +47,7 @@ void bas_satiri_oku(Bas& bas, std::string_view satir) {
   }
   const auto iki_nokta = satir.find(':');
   if (iki_nokta == std::string_view::npos) return;
-  bas.basliklar.emplace_back(kucuk_harf(bosluk_kirp(satir.substr(0, iki_nokta))),
+  bas.basliklar.emplace_back(ascii_kucuk_harf(bosluk_kirp(satir.substr(0, iki_nokta))),
                              std::string(bosluk_kirp(satir.substr(iki_nokta + 1))));
 }
 
@@ -128,7 +121,7 @@ Ayarlar indirme_ayarlari() {
 }
 
 std::optional<std::string> Bas::baslik(std::string_view ad) const {
-  const std::string aranan = ic::kucuk_harf(ad);
+  const std::string aranan = ascii_kucuk_harf(ad);
   for (const auto& [ad_, deger] : basliklar) {
     if (ad_ == aranan) return deger;
   }

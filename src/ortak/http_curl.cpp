@@ -6,6 +6,7 @@
 
 #include "ortak/http.hpp"
 #include "ortak/http_ic.hpp"
+#include "ortak/metin.hpp"
 
 namespace norel::ortak::http {
 
@@ -140,7 +141,7 @@ std::optional<ic::Koken> koken(std::string_view adres) {
   auto ana_makine = parca_oku(u.get(), CURLUPART_HOST);
   auto port = parca_oku(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
   if (!sema || !ana_makine || !port) return std::nullopt;
-  ic::Koken k{ic::kucuk_harf(*sema), ic::kucuk_harf(*ana_makine), *port};
+  ic::Koken k{ascii_kucuk_harf(*sema), ascii_kucuk_harf(*ana_makine), *port};
   if (k.sema != "http" && k.sema != "https") return std::nullopt;
   return k;
 }

@@ -14,9 +14,6 @@ namespace norel::ortak::http::ic {
 
 std::string_view bosluk_kirp(std::string_view s);
 
-// ASCII letters made small; every other byte stays.
-std::string kucuk_harf(std::string_view s);
-
 // Reads one line of an answer's head into `bas`: a status line ("HTTP/1.1
 // 200 OK", "HTTP/2 200") starts a new head, a "name: value" line adds a
 // header, anything else is left alone.

@@ -17,6 +17,7 @@
 
 #include "ortak/http.hpp"
 #include "ortak/http_ic.hpp"
+#include "ortak/metin.hpp"
 #include "platform/windows/win.yardimci.hpp"
 
 namespace norel::ortak::http {
@@ -89,7 +90,7 @@ std::expected<Adres, DWORD> adres_oku(std::string_view metin) {
   std::wstring_view ek(p.lpszExtraInfo, p.dwExtraInfoLength);
   a.yol += ek.substr(0, ek.find(L'#'));
   if (a.yol.empty() || a.yol.front() != L'/') a.yol.insert(a.yol.begin(), L'/');
-  a.koken = {a.guvenli ? "https" : "http", ic::kucuk_harf(win::utf8(a.ana_makine)), std::to_string(a.port)};
+  a.koken = {a.guvenli ? "https" : "http", ortak::ascii_kucuk_harf(win::utf8(a.ana_makine)), std::to_string(a.port)};
   return a;
 }
 
