@@ -18,13 +18,14 @@ struct YolSonu {
   bool disari_cikti = false;  // a ".." went above the start (and was ignored)
 };
 
-// Walks `yol` split at any of `ayiricilar`, calling `islem` with every part
+// Walks `yol` split where `ayirici` says, calling `islem` with every part
 // entered (not "..", not "." nor empty).
-template <class Islem>
-YolSonu yolu_gez(std::string_view yol, std::string_view ayiricilar, Islem&& islem) {
+template <class Ayirici, class Islem>
+YolSonu yolu_gez(std::string_view yol, Ayirici ayirici, Islem&& islem) {
   YolSonu son;
   for (std::size_t bas = 0; bas <= yol.size();) {
-    const std::size_t bitis = std::min(yol.find_first_of(ayiricilar, bas), yol.size());
+    std::size_t bitis = bas;
+    while (bitis < yol.size() && !ayirici(yol[bitis])) ++bitis;
     const std::string_view parca = yol.substr(bas, bitis - bas);
     bas = bitis + 1;
     if (parca.empty() || parca == ".") continue;
@@ -57,7 +58,26 @@ std::filesystem::path hedef_yol(const std::filesystem::path& oyun_klasoru, std::
   return oyun_klasoru / ortak::utf8_yol(goreli);
 }
 
-std::string onbellek_anahtari(std::string_view ad) { return ortak::kucuk_harf(goreli_yol(ad)); }
+std::string onbellek_anahtari(std::string_view ad) {
+  std::string anahtar;
+  onbellek_anahtari_yaz(ad, anahtar);
+  return anahtar;
+}
+
+void onbellek_anahtari_yaz(std::string_view ad, std::string& anahtar) {
+  const std::size_t n = ad.size();
+  anahtar.resize(n);
+  char* const a = anahtar.data();
+  const char* const d = ad.data();
+  // Branch-free steps over the bytes, so the compiler can take many at once.
+  unsigned char ust_bitler = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = d[i] == '\\' ? '/' : d[i];
+    a[i] = static_cast<unsigned char>(c - 'A') < 26 ? static_cast<char>(c + ('a' - 'A')) : c;
+    ust_bitler |= static_cast<unsigned char>(c);
+  }
+  if (ust_bitler >= 0x80) anahtar = ortak::kucuk_harf(goreli_yol(ad));
+}
 
 bool oyuncu_dosyasi(std::string_view anahtar) {
   static constexpr std::array<std::string_view, 8> tam_adlar{
@@ -77,15 +97,17 @@ bool guvenli_yol(std::string_view ad) {
   if (ad.size() >= 2 && ad[1] == ':' && ((ad[0] >= 'A' && ad[0] <= 'Z') || (ad[0] >= 'a' && ad[0] <= 'z'))) {
     return false;
   }
-  const YolSonu son = yolu_gez(ad, "/\\", [](std::string_view) {});
+  const YolSonu son = yolu_gez(
+      ad, [](char c) { return c == '/' || c == '\\'; }, [](std::string_view) {});
   return !son.disari_cikti && son.derinlik > 0;
 }
 
 bool baslatici_dosyasi(std::string_view anahtar) {
   static constexpr std::array<std::string_view, 2> kok_adlari{kOnbellekDosyaAdi, kKilitDosyaAdi};
   bool gecici = false;
-  const YolSonu son =
-      yolu_gez(anahtar, "/", [&](std::string_view parca) { gecici = gecici || parca.ends_with(kGeciciUzanti); });
+  const YolSonu son = yolu_gez(
+      anahtar, [](char c) { return c == '/'; },
+      [&](std::string_view parca) { gecici = gecici || parca.ends_with(kGeciciUzanti); });
   if (gecici) return true;
   if (son.derinlik == 0) return false;
   // Each save of the cache writes a temporary file of its own whose name
@@ -98,7 +120,12 @@ std::string guvensiz_yol_metni(std::string_view ad) {
 }
 
 ortak::Sonuc<void> yollari_denetle(const std::vector<Kayit>& kayitlar, const std::vector<std::string>& silinecek) {
-  const auto kabul = [](std::string_view ad) { return guvenli_yol(ad) && !baslatici_dosyasi(onbellek_anahtari(ad)); };
+  std::string anahtar;
+  const auto kabul = [&anahtar](std::string_view ad) {
+    if (!guvenli_yol(ad)) return false;
+    onbellek_anahtari_yaz(ad, anahtar);
+    return !baslatici_dosyasi(anahtar);
+  };
   for (const auto& k : kayitlar) {
     if (!kabul(k.name)) return ortak::hata(guvensiz_yol_metni(k.name));
   }
@@ -109,6 +136,8 @@ ortak::Sonuc<void> yollari_denetle(const std::vector<Kayit>& kayitlar, const std
 }
 
 bool ozet_esit(std::string_view a, std::string_view b) {
+  // Both sides are nearly always written in small letters.
+  if (a == b) return true;
   constexpr auto kucuk = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return std::ranges::equal(a, b, [&](char x, char y) { return kucuk(x) == kucuk(y); });
 }

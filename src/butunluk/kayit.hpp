@@ -47,6 +47,10 @@ std::filesystem::path hedef_yol(const std::filesystem::path& oyun_klasoru, std::
 // `\` to `/`, then the Unicode default lower-case mapping.
 std::string onbellek_anahtari(std::string_view ad);
 
+// The same key written into `anahtar`, whose storage is reused: a plain
+// ASCII name (nearly every name) costs one pass and no allocation.
+void onbellek_anahtari_yaz(std::string_view ad, std::string& anahtar);
+
 // The player's own files (settings, logs, screenshots), by cache key.
 bool oyuncu_dosyasi(std::string_view anahtar);
 

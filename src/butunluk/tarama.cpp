@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "butunluk/ozet.hpp"
-#include "ortak/metin.hpp"
 
 namespace norel::butunluk {
 
@@ -18,21 +17,12 @@ namespace {
 using Kayitlar = std::map<std::string, Giris>;
 
 // Writes the entry's relative path (`\\` turned into `/`) after the folder
-// already in `yol` and its cache key, the same text `onbellek_anahtari`
-// gives, into `anahtar`: both buffers are reused and a plain ASCII name
-// (nearly every name) costs one pass.
+// already in `yol`, and its cache key into `anahtar`: both buffers are
+// reused, so a plain ASCII name (nearly every name) allocates nothing.
 void yol_ve_anahtar_yaz(std::string& yol, std::size_t kok, std::string& anahtar, std::string_view ad) {
   yol.resize(kok + ad.size());
-  anahtar.resize(ad.size());
-  char* const y = yol.data() + kok;
-  bool ascii = true;
-  for (std::size_t i = 0; i < ad.size(); ++i) {
-    const char c = ad[i] == '\\' ? '/' : ad[i];
-    y[i] = c;
-    ascii &= static_cast<unsigned char>(c) < 0x80;
-    anahtar[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  if (!ascii) anahtar = ortak::kucuk_harf(std::string_view(y, ad.size()));
+  std::ranges::replace_copy(ad, yol.begin() + static_cast<std::ptrdiff_t>(kok), '\\', '/');
+  onbellek_anahtari_yaz(ad, anahtar);
 }
 
 using norel::platform::GirdiTuru;
@@ -52,11 +42,15 @@ class Klasorler {
 
   const YolSonucu<SinirliKlasor>& al(std::string_view ust) {
     if (!kok_ || ust.empty()) return kok_;
+    // Lists name the files of one folder one after another.
+    if (son_ != nullptr && ust == son_ust_) return *son_;
     auto it = acik_.find(ust);
     if (it == acik_.end()) {
       if (acik_.size() >= sinir) acik_.clear();
       it = acik_.emplace(std::string(ust), kok_->alt_klasor(ust, false)).first;
     }
+    son_ust_.assign(ust);
+    son_ = &it->second;
     return it->second;
   }
 
@@ -68,6 +62,8 @@ class Klasorler {
   };
   YolSonucu<SinirliKlasor> kok_;
   std::unordered_map<std::string, YolSonucu<SinirliKlasor>, Ozet, std::equal_to<>> acik_;
+  std::string son_ust_;  // the folder asked for last, and its entry in `acik_`
+  const YolSonucu<SinirliKlasor>* son_ = nullptr;
 };
 
 // The old records by key in an open-addressing table built in one pass
@@ -236,6 +232,18 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
     } else {
       hesaplananlar.push_back(Hesaplanan{anahtar, Giris{bilgi->boyut, bilgi->zaman_ms, std::string(ozet)}, sira});
     }
+  }
+
+  // Nothing new and every old record kept, as in a normal check of an
+  // unchanged game: the new records are the old ones, taken over whole.
+  if (hesaplananlar.empty() && std::ranges::find(kabul, std::size_t{0}) == kabul.end()) {
+    if constexpr (tasinir) {
+      s.yeni_kayitlar = std::move(eski_kayitlar);
+    } else {
+      s.yeni_kayitlar = eski_kayitlar;
+    }
+    s.kayitlar_ayni = true;
+    return s;
   }
 
   // The new records in key order, each placed at the end without a search:

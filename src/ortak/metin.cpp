@@ -1,5 +1,8 @@
 #include "ortak/metin.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 #include "ortak/metin_unicode.hpp"
 #include "ortak/metin_utf8.hpp"
 
@@ -35,6 +38,18 @@ bool oncesinde_harf_var(std::string_view metin, std::size_t i) {
   return false;
 }
 
+// The first byte at or after i that is not ASCII, or the end: eight bytes
+// at a time, since nearly all text the launcher reads is ASCII.
+std::size_t ascii_sonu(std::string_view metin, std::size_t i) {
+  constexpr std::uint64_t kUstBitler = 0x8080808080808080u;
+  for (std::uint64_t sekiz; i + 8 <= metin.size(); i += 8) {
+    std::memcpy(&sekiz, metin.data() + i, 8);
+    if (sekiz & kUstBitler) break;
+  }
+  while (i < metin.size() && static_cast<unsigned char>(metin[i]) < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 std::string kirp(std::string_view metin) {
@@ -54,8 +69,7 @@ std::string kirp(std::string_view metin) {
 std::string kucuk_harf(std::string_view metin) {
   // Game file names are mostly ASCII: up to the first other byte no table is
   // needed.
-  std::size_t i = 0;
-  while (i < metin.size() && static_cast<unsigned char>(metin[i]) < 0x80) ++i;
+  std::size_t i = ascii_sonu(metin, 0);
   std::string cikti = ascii_kucuk_harf(metin.substr(0, i));
   if (i == metin.size()) return cikti;
   cikti.reserve(metin.size() + 8);
@@ -85,7 +99,7 @@ std::string ascii_kucuk_harf(std::string_view metin) {
 }
 
 bool gecerli_utf8(std::string_view metin) {
-  for (std::size_t i = 0; i < metin.size();) {
+  for (std::size_t i = ascii_sonu(metin, 0); i < metin.size(); i = ascii_sonu(metin, i)) {
     if (utf8::oku(metin, i) == utf8::kHatali) return false;
   }
   return true;
@@ -94,14 +108,17 @@ bool gecerli_utf8(std::string_view metin) {
 std::string utf8_onar(std::string_view baytlar) {
   std::string cikti;
   cikti.reserve(baytlar.size());
-  for (std::size_t i = 0; i < baytlar.size();) {
+  // Well-formed runs are copied whole; only an ill-formed sequence splits one.
+  std::size_t duz = 0;
+  for (std::size_t i = ascii_sonu(baytlar, 0); i < baytlar.size(); i = ascii_sonu(baytlar, i)) {
     const std::size_t bas = i;
     if (utf8::oku(baytlar, i) == utf8::kHatali) {
+      cikti.append(baytlar.substr(duz, bas - duz));
       cikti += "\xEF\xBF\xBD";
-    } else {
-      cikti.append(baytlar.substr(bas, i - bas));
+      duz = i;
     }
   }
+  cikti.append(baytlar.substr(duz));
   return cikti;
 }
 

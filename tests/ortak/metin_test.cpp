@@ -130,6 +130,17 @@ TEST(Metin, Utf8Onarimi) {
     EXPECT_EQ(norel::ortak::utf8_onar(d.girdi), d.beklenen) << d.girdi;
     EXPECT_EQ(norel::ortak::gecerli_utf8(d.girdi), d.girdi == d.beklenen) << d.girdi;
   }
+  // Long ASCII runs are skipped several bytes at a time: a bad byte or a
+  // letter at every position around those steps, and runs before and after.
+  for (std::size_t on = 0; on < 20; ++on) {
+    for (std::size_t arka = 0; arka < 20; arka += 7) {
+      const std::string a(on, 'a'), b(arka, 'b');
+      EXPECT_EQ(norel::ortak::utf8_onar(a + "\xFF" + b), a + r + b) << on << " " << arka;
+      EXPECT_EQ(norel::ortak::utf8_onar(a + "\xC3\xA7" + b + "\xC3"), a + "ç" + b + r) << on << " " << arka;
+      EXPECT_FALSE(norel::ortak::gecerli_utf8(a + "\xFF" + b)) << on << " " << arka;
+      EXPECT_TRUE(norel::ortak::gecerli_utf8(a + "ş" + b)) << on << " " << arka;
+    }
+  }
 }
 
 }  // namespace

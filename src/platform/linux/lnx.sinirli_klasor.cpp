@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -57,7 +58,7 @@ class CAdi {
 // One pass over the name: a scan asks this for every file.
 bool yalin_ad(std::string_view ad) {
   if (ad.empty() || ad == "." || ad == "..") return false;
-  return std::ranges::none_of(ad, [](char c) { return c == '/' || c == '\0'; });
+  return std::memchr(ad.data(), '/', ad.size()) == nullptr && std::memchr(ad.data(), '\0', ad.size()) == nullptr;
 }
 
 std::string duzenli_degil_metni(mode_t kip) {
