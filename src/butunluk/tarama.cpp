@@ -17,12 +17,10 @@ namespace {
 using Kayitlar = std::map<std::string, Giris>;
 
 // Writes the entry's relative path (`\\` turned into `/`) after the folder
-// already in `yol`, and its cache key into `anahtar`: both buffers are
-// reused, so a plain ASCII name (nearly every name) allocates nothing.
-void yol_ve_anahtar_yaz(std::string& yol, std::size_t kok, std::string& anahtar, std::string_view ad) {
+// already in `yol`; the buffer is reused from entry to entry.
+void yol_yaz(std::string& yol, std::size_t kok, std::string_view ad) {
   yol.resize(kok + ad.size());
   std::ranges::replace_copy(ad, yol.begin() + static_cast<std::ptrdiff_t>(kok), '\\', '/');
-  onbellek_anahtari_yaz(ad, anahtar);
 }
 
 using norel::platform::GirdiTuru;
@@ -164,6 +162,37 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
   std::string anahtar;
   Klasorler klasorler(oyun_klasoru);
 
+  // The entry's folder and its own metadata, never through a link: a link
+  // on the way refuses the entry (and the check), a link, pipe or folder
+  // under the name itself is not the game's file and so is missing. A full
+  // check reads every file of the game, so it opens each one right away and
+  // takes its metadata from the open file.
+  const auto bak = [&klasorler](std::string_view ust, std::string_view ad,
+                                bool hemen_ac) -> YolSonucu<SinirliKlasor::AcilanGirdi> {
+    const auto& klasor = klasorler.al(ust);
+    if (!klasor) return std::unexpected(klasor.error());
+    if (hemen_ac) return klasor->bilgi_ve_ac(ad);
+    auto b = klasor->bilgi(ad);
+    if (!b) return std::unexpected(std::move(b.error()));
+    return SinirliKlasor::AcilanGirdi{*b, {}};
+  };
+
+  // A normal check asks for the metadata of every entry first, one after
+  // another, and only then turns to the records: they lie all over memory,
+  // and reaching them between two system calls costs several times what it
+  // costs in a run of its own.
+  std::vector<std::optional<norel::platform::GirdiBilgisi>> bilgiler;
+  if (!tam) {
+    bilgiler.reserve(liste.size());
+    for (const Kayit& k : liste) {
+      yol_yaz(yol, kok, k.name);
+      const auto [ust, ad] = norel::platform::yolu_bol(std::string_view(yol).substr(kok));
+      auto g = bak(ust, ad, false);
+      if (!g && g.error().tur == YolHatasi::Tur::reddedildi) return ortak::hata(guvensiz_yol_metni(k.name));
+      bilgiler.push_back(g ? std::optional(g->bilgi) : std::nullopt);
+    }
+  }
+
   const Dizin dizin(eski_kayitlar);
   // For every old record, the position in the list (from 1) of the last
   // entry that accepted it; 0 when none did.
@@ -172,29 +201,18 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
 
   for (std::size_t sira = 1; sira <= liste.size(); ++sira) {
     const Kayit& k = liste[sira - 1];
-    yol_ve_anahtar_yaz(yol, kok, anahtar, k.name);
+    yol_yaz(yol, kok, k.name);
+    onbellek_anahtari_yaz(k.name, anahtar);
     const std::string_view goreli(yol.data() + kok, yol.size() - kok);
     const bool oyuncunun = oyuncu_dosyasi(anahtar);
-
-    // The entry's folder and its own metadata, never through a link: a link
-    // on the way refuses the entry (and the check), a link, pipe or folder
-    // under the name itself is not the game's file and so is missing. A
-    // full check reads every file of the game, so it opens each one right
-    // away and takes its metadata from the open file.
     const auto [ust, ad] = norel::platform::yolu_bol(goreli);
-    const auto& klasor = klasorler.al(ust);
-    const bool hemen_ac = tam && !k.silinecek_mi() && !oyuncunun;
     YolSonucu<SinirliKlasor::AcilanGirdi> girdi = std::unexpected(YolHatasi{});
-    if (!klasor) {
-      girdi = std::unexpected(klasor.error());
-    } else if (hemen_ac) {
-      girdi = klasor->bilgi_ve_ac(ad);
-    } else if (auto b = klasor->bilgi(ad)) {
+    if (tam) {
+      girdi = bak(ust, ad, !k.silinecek_mi() && !oyuncunun);
+      if (!girdi && girdi.error().tur == YolHatasi::Tur::reddedildi) return ortak::hata(guvensiz_yol_metni(k.name));
+    } else if (const auto& b = bilgiler[sira - 1]) {
       girdi = SinirliKlasor::AcilanGirdi{*b, {}};
-    } else {
-      girdi = std::unexpected(std::move(b.error()));
     }
-    if (!girdi && girdi.error().tur == YolHatasi::Tur::reddedildi) return ortak::hata(guvensiz_yol_metni(k.name));
 
     if (k.silinecek_mi()) {
       if (girdi) r.silinecek.emplace_back(goreli);
@@ -218,7 +236,8 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
       continue;
     }
     ++r.hash_edilen;
-    const auto metin = ozet_al(girdi->dosya, *klasor, ad, bilgi->boyut, yol);
+    const auto& klasor = klasorler.al(ust);
+    const auto metin = klasor ? ozet_al(girdi->dosya, *klasor, ad, bilgi->boyut, yol) : std::nullopt;
     const std::string_view ozet = metin ? std::string_view(metin->data(), metin->size()) : std::string_view();
     if (!metin || !ozet_esit(ozet, k.md5)) {
       eksik(k);

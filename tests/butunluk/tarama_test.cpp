@@ -170,4 +170,32 @@ TEST(Tarama, BosListe) {
   EXPECT_TRUE(s.yeni_kayitlar.empty());
 }
 
+// A normal check looks at every entry first and reads the files whose
+// records fail afterwards: by then the folder of the first entry has long
+// been closed again (more folders than are kept open), and is opened anew.
+TEST(Tarama, KayitsizDosyaKlasoruKapandiktanSonraOkunur) {
+  GeciciKlasor k;
+  std::vector<Kayit> liste;
+  for (int i = 0; i < 300; ++i) {
+    const std::string ad = "k" + std::to_string(i) + "/a.dat";
+    k.yaz(ad, "abc");
+    liste.push_back({0, ad, 3, md5_abc, ""});
+  }
+  auto kayitlar = tara(k.yol(), liste, {}, false).value().yeni_kayitlar;
+  ASSERT_EQ(kayitlar.size(), 300u);
+  kayitlar.erase("k0/a.dat");
+  k.yaz("k1/a.dat", "abcd");
+
+  const auto s = tara(k.yol(), liste, kayitlar, false).value();
+  EXPECT_EQ(s.rapor.kontrol_edilen, 300u);
+  EXPECT_EQ(s.rapor.hash_edilen, 1u);
+  ASSERT_EQ(s.rapor.eksik.size(), 1u);
+  EXPECT_EQ(s.rapor.eksik[0].name, "k1/a.dat");
+  EXPECT_EQ(s.yeni_kayitlar.size(), 299u);
+  ASSERT_TRUE(s.yeni_kayitlar.contains("k0/a.dat"));
+  EXPECT_EQ(s.yeni_kayitlar.at("k0/a.dat").m, md5_abc);
+  EXPECT_FALSE(s.yeni_kayitlar.contains("k1/a.dat"));
+  EXPECT_FALSE(s.kayitlar_ayni);
+}
+
 }  // namespace
