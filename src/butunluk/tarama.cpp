@@ -114,21 +114,28 @@ class KayitDizini {
   std::size_t maske_ = 0;
 };
 
-// The digest of an entry's file: the one a full check opened, or opened
-// now. It stays in a local buffer (a string is made only for a new record);
-// none when the file cannot be read.
-std::optional<OzetMetni> ozet_al(const Tanitici& acik, const SinirliKlasor& klasor, std::string_view ad,
-                                 std::uint64_t boyut, std::string_view yol) {
-  Tanitici acilan;
-  if (!acik) {
-    auto t = klasor.oku(ad);
-    if (!t) return std::nullopt;
-    acilan = std::move(*t);
-  }
-  const auto ham = acik_dosya_ozeti(acik ? acik : acilan, boyut, yol);
+// The digest of an open file. It stays in a local buffer (a string is made
+// only for a new record); none when the file cannot be read.
+std::optional<OzetMetni> ozet_oku(const Tanitici& dosya, std::uint64_t boyut, std::string_view yol) {
+  const auto ham = acik_dosya_ozeti(dosya, boyut, yol);
   if (!ham) return std::nullopt;
   return ozet_metni(*ham);
 }
+
+// The same for a file that is not open yet.
+std::optional<OzetMetni> ozet_al(const SinirliKlasor& klasor, std::string_view ad, std::uint64_t boyut,
+                                 std::string_view yol) {
+  auto t = klasor.oku(ad);
+  if (!t) return std::nullopt;
+  return ozet_oku(*t, boyut, yol);
+}
+
+// What the folder showed for one entry of the list.
+struct Bakis {
+  std::optional<norel::platform::GirdiBilgisi> bilgi;  // none: nothing usable under the name
+  std::optional<OzetMetni> ozet;                       // read right away by a full check
+  bool okundu = false;                                 // a full check tried to read it
+};
 
 // A record made from a digest just computed, with the position in the list
 // (from 1) of the entry that gave it.
@@ -177,19 +184,31 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
     return SinirliKlasor::AcilanGirdi{*b, {}};
   };
 
-  // A normal check asks for the metadata of every entry first, one after
-  // another, and only then turns to the records: they lie all over memory,
-  // and reaching them between two system calls costs several times what it
-  // costs in a run of its own.
-  std::vector<std::optional<norel::platform::GirdiBilgisi>> bilgiler;
-  if (!tam) {
-    bilgiler.reserve(liste.size());
-    for (const Kayit& k : liste) {
-      yol_yaz(yol, kok, k.name);
-      const auto [ust, ad] = norel::platform::yolu_bol(std::string_view(yol).substr(kok));
-      auto g = bak(ust, ad, false);
-      if (!g && g.error().tur == YolHatasi::Tur::reddedildi) return ortak::hata(guvensiz_yol_metni(k.name));
-      bilgiler.push_back(g ? std::optional(g->bilgi) : std::nullopt);
+  // Every entry is looked at in the folder first, one after another, and
+  // only then are the records consulted: they lie all over memory, and
+  // reaching them between two system calls costs several times what it
+  // costs in a run of their own. A full check reads the game's own files
+  // of the right size at once, through the descriptor it already holds.
+  std::vector<Bakis> bakislar(liste.size());
+  for (std::size_t i = 0; i < liste.size(); ++i) {
+    const Kayit& k = liste[i];
+    yol_yaz(yol, kok, k.name);
+    const auto [ust, ad] = norel::platform::yolu_bol(std::string_view(yol).substr(kok));
+    bool hemen_ac = false;
+    if (tam && !k.silinecek_mi()) {
+      onbellek_anahtari_yaz(k.name, anahtar);
+      hemen_ac = !oyuncu_dosyasi(anahtar);
+    }
+    auto g = bak(ust, ad, hemen_ac);
+    if (!g) {
+      if (g.error().tur == YolHatasi::Tur::reddedildi) return ortak::hata(guvensiz_yol_metni(k.name));
+      continue;
+    }
+    Bakis& b = bakislar[i];
+    b.bilgi = g->bilgi;
+    if (g->dosya && g->bilgi.tur == GirdiTuru::dosya && g->bilgi.boyut == k.size) {
+      b.okundu = true;
+      b.ozet = ozet_oku(g->dosya, g->bilgi.boyut, yol);
     }
   }
 
@@ -201,27 +220,19 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
 
   for (std::size_t sira = 1; sira <= liste.size(); ++sira) {
     const Kayit& k = liste[sira - 1];
+    const Bakis& b = bakislar[sira - 1];
     yol_yaz(yol, kok, k.name);
     onbellek_anahtari_yaz(k.name, anahtar);
     const std::string_view goreli(yol.data() + kok, yol.size() - kok);
     const bool oyuncunun = oyuncu_dosyasi(anahtar);
-    const auto [ust, ad] = norel::platform::yolu_bol(goreli);
-    YolSonucu<SinirliKlasor::AcilanGirdi> girdi = std::unexpected(YolHatasi{});
-    if (tam) {
-      girdi = bak(ust, ad, !k.silinecek_mi() && !oyuncunun);
-      if (!girdi && girdi.error().tur == YolHatasi::Tur::reddedildi) return ortak::hata(guvensiz_yol_metni(k.name));
-    } else if (const auto& b = bilgiler[sira - 1]) {
-      girdi = SinirliKlasor::AcilanGirdi{*b, {}};
-    }
 
     if (k.silinecek_mi()) {
-      if (girdi) r.silinecek.emplace_back(goreli);
+      if (b.bilgi) r.silinecek.emplace_back(goreli);
       continue;
     }
-    if (girdi && oyuncunun) continue;
+    if (b.bilgi && oyuncunun) continue;
     // One metadata query serves both the player-file test and the checks below.
-    const norel::platform::DosyaBilgisi* bilgi =
-        girdi && girdi->bilgi.tur == GirdiTuru::dosya ? &girdi->bilgi : nullptr;
+    const norel::platform::DosyaBilgisi* bilgi = b.bilgi && b.bilgi->tur == GirdiTuru::dosya ? &*b.bilgi : nullptr;
 
     ++r.kontrol_edilen;
     if (!bilgi || bilgi->boyut != k.size) {
@@ -236,8 +247,12 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
       continue;
     }
     ++r.hash_edilen;
-    const auto& klasor = klasorler.al(ust);
-    const auto metin = klasor ? ozet_al(girdi->dosya, *klasor, ad, bilgi->boyut, yol) : std::nullopt;
+    std::optional<OzetMetni> metin = b.ozet;
+    if (!b.okundu) {
+      const auto [ust, ad] = norel::platform::yolu_bol(goreli);
+      const auto& klasor = klasorler.al(ust);
+      if (klasor) metin = ozet_al(*klasor, ad, bilgi->boyut, yol);
+    }
     const std::string_view ozet = metin ? std::string_view(metin->data(), metin->size()) : std::string_view();
     if (!metin || !ozet_esit(ozet, k.md5)) {
       eksik(k);
