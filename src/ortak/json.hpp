@@ -19,6 +19,8 @@
 // Fields marked `zorunlu` must be present; the others keep the value they had
 // before reading (their default).
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -155,6 +157,37 @@ std::size_t alan_bul(std::string_view ad, std::index_sequence<I...>) {
 }
 
 template <class T, std::size_t... I>
+constexpr std::array<std::string_view, sizeof...(I)> alan_adlari(std::index_sequence<I...>) {
+  return {std::get<I>(Tanim<T>::alanlar).ad...};
+}
+
+// A member name as a compact writer puts it, `"ad":`, in one little-endian
+// word with its mask; `boy` is 0 when it does not fit in eight bytes.
+struct UyeKalibi {
+  std::uint64_t kalip = 0;
+  std::uint64_t maske = 0;
+  std::size_t boy = 0;
+};
+
+constexpr UyeKalibi uye_kalibi(std::string_view ad) {
+  UyeKalibi k;
+  if (std::endian::native != std::endian::little || ad.size() > 5) return k;
+  const std::size_t boy = ad.size() + 3;
+  for (std::size_t i = 0; i < boy; ++i) {
+    const char c = i == 0 || i == ad.size() + 1 ? '"' : i == ad.size() + 2 ? ':' : ad[i - 1];
+    k.kalip |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * i);
+  }
+  k.maske = boy == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * boy)) - 1;
+  k.boy = boy;
+  return k;
+}
+
+template <class T, std::size_t... I>
+constexpr std::array<UyeKalibi, sizeof...(I)> uye_kaliplari(std::index_sequence<I...>) {
+  return {uye_kalibi(std::get<I>(Tanim<T>::alanlar).ad)...};
+}
+
+template <class T, std::size_t... I>
 bool zorunlular_tamam(Okuyucu& o, std::uint64_t gorulen, std::index_sequence<I...>) {
   bool tamam = true;
   (void)((std::get<I>(Tanim<T>::alanlar).zorunlu && !(gorulen & (std::uint64_t{1} << I))
@@ -175,19 +208,31 @@ bool deger_oku(Okuyucu& o, T& d) {
   const Tur tur = o.siradaki();
   if (tur == Tur::nesne) {
     if (!o.nesne_ac()) return false;
+    static constexpr auto adlar = ayrinti::alan_adlari<T>(Siralar{});
+    static constexpr auto kaliplar = ayrinti::uye_kaliplari<T>(Siralar{});
+    const auto beklenen_geldi = [&o](std::size_t i) {
+      const ayrinti::UyeKalibi& k = kaliplar[i];
+      return k.boy ? o.uye_adi_bu(k.kalip, k.maske, k.boy) : o.uye_adi_bu(adlar[i]);
+    };
     std::string_view anahtar;
+    // The field after the last one read is tried first by its name.
+    std::size_t beklenen = 0;
     for (;;) {
-      if (!o.sonraki_uye(anahtar)) break;
-      const std::size_t sira = ayrinti::alan_bul<T>(anahtar, Siralar{});
-      if (sira == n) {
-        if (!o.deger_atla()) return false;
-        continue;
+      std::size_t sira = beklenen;
+      if (beklenen >= n || !beklenen_geldi(beklenen)) {
+        if (!o.sonraki_uye(anahtar)) break;
+        sira = ayrinti::alan_bul<T>(anahtar, Siralar{});
+        if (sira == n) {
+          if (!o.deger_atla()) return false;
+          continue;
+        }
       }
       if (gorulen & (std::uint64_t{1} << sira)) {
-        return o.hata_konumda(o.anahtar_konumu(), "yinelenen alan `" + std::string(anahtar) + "`");
+        return o.hata_konumda(o.anahtar_konumu(), "yinelenen alan `" + std::string(adlar[sira]) + "`");
       }
       gorulen |= std::uint64_t{1} << sira;
       if (!ayrinti::alan_oku(o, d, sira, Siralar{})) return false;
+      beklenen = sira + 1;
     }
     if (o.hatali()) return false;
   } else if (tur == Tur::dizi && !YalnizNesne<T>) {

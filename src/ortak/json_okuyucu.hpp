@@ -3,6 +3,7 @@
 // values, so there is no intermediate document; the first error wins and is
 // reported with its line and column.
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -32,6 +33,31 @@ class Okuyucu {
   // text itself when the key holds no escape, so reading a record's members
   // copies no key.
   bool sonraki_uye(std::string_view& anahtar);
+  // Inside an object: true, with the member taken as `sonraki_uye` takes
+  // it, when the next member is named `ad` and written the way a compact
+  // writer writes it (`"ad":`, no white space, no escape); otherwise false
+  // with nothing read. Records written by a program name their members in
+  // the same order every time, so a reader that guesses the next name skips
+  // the general key scan for nearly every member.
+  bool uye_adi_bu(std::string_view ad);
+  // The same for a short name whose bytes `"ad":` (`boy` of them, at most
+  // eight) are given as one little-endian word with its mask: one compare.
+  bool uye_adi_bu(std::uint64_t kalip, std::uint64_t maske, std::size_t boy) {
+    const std::uint64_t bit = std::uint64_t{1} << (derinlik_ - 1);
+    const char* q = p_;
+    if (!(ilk_bitleri_ & bit)) {
+      if (q == son_ || *q != ',') return false;
+      ++q;
+    }
+    std::uint64_t sozcuk;
+    if (son_ - q < 8) return false;
+    std::memcpy(&sozcuk, q, sizeof sozcuk);
+    if ((sozcuk & maske) != kalip || hatali()) return false;
+    ilk_bitleri_ &= ~bit;
+    anahtar_konumu_ = q;
+    p_ = q + boy;
+    return true;
+  }
   // Inside an array: true when a value follows, false at ']'.
   bool sonraki_eleman();
 

@@ -155,6 +155,38 @@ TEST(JsonOku, HataKonumuSatirVeSutun) {
   EXPECT_NE(o.error().find("satır 2, sütun 14"), std::string::npos) << o.error();
 }
 
+// Members are read the same however they are written: in any order, with
+// white space, with escapes in their names, beside unknown names that begin
+// like known ones; a member given again is refused where it starts.
+TEST(JsonOku, UyeAdlariHerYazilistaAyniOkunur) {
+  for (const char* metin :
+       {R"({"sil":1,"ad":"x","boyut":5})", R"({"boyut":5,"sil":1,"ad":"x"})",
+        R"({"\u0073il":1,"a\u0064":"x","boyut":5})", "{ \"sil\" : 1 ,\n\"ad\":\"x\" , \"boyut\":5 }",
+        R"({"s":0,"sil":1,"adx":"y","a":"z","ad":"x","boyutu":7,"boyut":5})", R"([1,"x",5])"}) {
+    const auto o = oku<Zorunlu>(metin);
+    ASSERT_TRUE(o) << metin << ": " << o.error();
+    EXPECT_EQ(o->sil, 1) << metin;
+    EXPECT_EQ(o->ad, "x") << metin;
+    EXPECT_EQ(o->boyut, 5u) << metin;
+  }
+  const struct {
+    const char* metin;
+    const char* beklenen;
+  } hatalar[] = {
+      {R"({"sil":1,"ad":"a","sil":2})", "yinelenen alan `sil` (satır 1, sütun 19)"},
+      {R"({"ad":"a","\u0061d":"b"})", "yinelenen alan `ad` (satır 1, sütun 11)"},
+      {R"({"sil":1,"ad":"a","ad":"b"})", "yinelenen alan `ad` (satır 1, sütun 19)"},
+      {R"({"sil":1,"ad")", "':' bekleniyordu"},
+      {R"({"ad":)", "satır 1"},
+      {R"({"sil":1"ad":"a"})", "',' ya da '}' bekleniyordu"},
+  };
+  for (const auto& h : hatalar) {
+    const auto o = oku<Zorunlu>(h.metin);
+    ASSERT_FALSE(o) << h.metin;
+    EXPECT_NE(o.error().find(h.beklenen), std::string::npos) << h.metin << ": " << o.error();
+  }
+}
+
 TEST(JsonOku, YalnizNesneKayitDiziKabulEtmez) {
   EXPECT_FALSE(oku<Arg>(R"(["a", true])"));
   auto metin_mantiksal = oku<Arg>(R"({"kullanici":"a","hatirla":"true"})");
