@@ -145,4 +145,27 @@ INSTANTIATE_TEST_SUITE_P(Cozumleme, SinirliKlasorTest, ::testing::Values(true, f
   return bilgi.param ? std::string("openat2") : std::string("adim_adim");
 });
 
+// A whole file comes back byte for byte whatever its size, also around the
+// sizes the reader takes in one step, and also when the system reports a
+// size of 0 for a file that has content (the kernel's own files do).
+TEST(SinirliKlasorOkuma, HepsiniOkuHerBoyuttaTamOkur) {
+  destek::GeciciKlasor gecici("norel_hepsini_oku");
+  auto k = SinirliKlasor::ac(gecici.yol());
+  ASSERT_TRUE(k) << k.error().metin;
+  for (const std::size_t boy : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
+                                std::size_t{65537}, std::size_t{3 * 1024 * 1024 + 7}}) {
+    std::string icerik(boy, '\0');
+    for (std::size_t i = 0; i < boy; ++i) icerik[i] = static_cast<char>((i * 131 + boy) % 251);
+    destek::dosya_yaz(gecici.yol() / "dosya", icerik);
+    const auto okunan = k->hepsini_oku("dosya");
+    ASSERT_TRUE(okunan) << boy << ": " << okunan.error().metin;
+    EXPECT_EQ(okunan->size(), boy);
+    EXPECT_TRUE(*okunan == icerik) << boy;
+  }
+  const auto durum = norel::platform::duzenli_dosyayi_oku("/proc/self/status");
+  ASSERT_TRUE(durum) << durum.error().metin;
+  EXPECT_NE(durum->find("Name:"), std::string::npos);
+  EXPECT_NE(durum->find("VmRSS:"), std::string::npos);
+}
+
 }  // namespace

@@ -65,17 +65,30 @@ std::string duzenli_degil_metni(mode_t kip) {
   return S_ISDIR(kip) ? lnx::sistem_aciklamasi(EISDIR) : std::string("Düzenli bir dosya değil");
 }
 
-// Reads to the end; 0 or the errno of the failing read.
+// Reads to the end; 0 or the errno of the failing read. The size the file
+// has now sizes the string, and the bytes go straight into it: a cache of
+// megabytes would otherwise be copied twice and grown step by step.
 int sonuna_kadar_oku(int fd, std::string& icerik) {
-  char parca[64 * 1024];
+  struct stat st {};
+  std::size_t beklenen = 0;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) beklenen = static_cast<std::size_t>(st.st_size);
+  constexpr std::size_t kEnAzParca = 64 * 1024;
   for (;;) {
-    const ssize_t n = ::read(fd, parca, sizeof parca);
+    // Room for the rest of the expected size plus one byte, so that the
+    // read that finds the end needs no further growth.
+    const std::size_t dolu = icerik.size();
+    std::size_t bos = beklenen > dolu ? beklenen - dolu + 1 : icerik.capacity() - dolu;
+    if (bos == 0) bos = kEnAzParca;
+    ssize_t n = 0;
+    icerik.resize_and_overwrite(dolu + bos, [&](char* p, std::size_t) {
+      n = ::read(fd, p + dolu, bos);
+      return dolu + static_cast<std::size_t>(n > 0 ? n : 0);
+    });
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     if (n == 0) return 0;
-    icerik.append(parca, static_cast<std::size_t>(n));
   }
 }
 
