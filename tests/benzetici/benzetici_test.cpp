@@ -1,13 +1,19 @@
 // The service simulator itself: the account rules, the patch server and the
 // faults it promises to the launcher's integration tests.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +21,8 @@
 #include "destek/benzetici.hpp"
 #include "destek/gecici_klasor.hpp"
 #include "destek/ham_http.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -375,6 +383,55 @@ TEST(BenzeticiBaslatma, DemoHizmetiTutarli) {
   json haberler = json::parse(destek::ham_get(b->port(), "/api/launcher/haberler")->govde());
   EXPECT_EQ(haberler["ok"], true);
   EXPECT_GE(haberler["haberler"].size(), 3u);
+}
+
+// --girdi-kapaninca-bit: bytes on the input change nothing; the end of the
+// input (its writer gone) ends the simulator with status 0, its port closed.
+// The input is a non-blocking socket, as Wine hands it over.
+TEST(BenzeticiBaslatma, GirdiKapanincaBiter) {
+  destek::GeciciKlasor k;
+  int uclar[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, uclar), 0);
+  ASSERT_EQ(::fcntl(uclar[0], F_SETFL, ::fcntl(uclar[0], F_GETFL) | O_NONBLOCK), 0);
+  posix_spawn_file_actions_t eylemler;
+  posix_spawn_file_actions_init(&eylemler);
+  posix_spawn_file_actions_adddup2(&eylemler, uclar[0], STDIN_FILENO);
+  std::vector<std::string> arg = {destek::benzetici_yolu().string(), "--port-dosyasi", (k / "port").string(),
+                                  "--girdi-kapaninca-bit"};
+  std::vector<char*> argv;
+  for (auto& a : arg) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawn(&pid, argv[0], &eylemler, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&eylemler);
+  ::close(uclar[0]);
+
+  std::uint16_t port = 0;
+  for (int i = 0; i < 6000 && port == 0; ++i) {
+    if (const auto yazi = destek::dosya_oku(k / "port"); !yazi.empty())
+      port = static_cast<std::uint16_t>(std::stoul(yazi));
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(port, 0);
+  ASSERT_EQ(::write(uclar[1], "satir\n", 6), 6);
+  EXPECT_EQ(destek::ham_get(port, "/_yonetim/saglik")->kod(), 200);
+
+  ::close(uclar[1]);
+  int durum = -1;
+  pid_t biten = 0;
+  for (int i = 0; i < 3000 && biten == 0; ++i) {
+    biten = ::waitpid(pid, &durum, WNOHANG);
+    if (biten == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (biten == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &durum, 0);
+  }
+  ASSERT_EQ(biten, pid) << "still running after its input ended";
+  ASSERT_TRUE(WIFEXITED(durum)) << durum;
+  EXPECT_EQ(WEXITSTATUS(durum), 0);
+  EXPECT_FALSE(destek::baglanti_kabul_eder(port));
 }
 
 }  // namespace

@@ -1,22 +1,14 @@
 #include "destek/benzetici.hpp"
 
-#include <openssl/evp.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "destek/benzetici_sureci.hpp"
 #include "destek/gecici_klasor.hpp"
 #include "destek/ham_http.hpp"
-
-extern char** environ;
+#include "platform/md5.hpp"
 
 namespace destek {
 
@@ -73,35 +65,28 @@ Sonuc<Benzetici> Benzetici::baslat(const BenzeticiAyari& ayar) {
   b.klasor_ = std::make_unique<GeciciKlasor>("norel_benzetici");
   const auto port_dosyasi = b.klasor_->yol() / "port";
 
-  std::vector<std::string> arg = {benzetici_yolu().string(), "--port",         "0", "--port-dosyasi",
-                                  port_dosyasi.string(),     "--ebeveyni-izle"};
+  std::vector<std::string> arg = {"--port", "0", "--port-dosyasi", ayrinti::benzetici_icin_yol(port_dosyasi)};
   if (ayar.demo) arg.push_back("--demo");
   if (!ayar.senaryo.empty()) {
     arg.push_back("--senaryo");
-    arg.push_back(ayar.senaryo.string());
+    arg.push_back(ayrinti::benzetici_icin_yol(ayar.senaryo));
   }
   if (!ayar.yama_klasoru.empty()) {
     arg.push_back("--yama-klasoru");
-    arg.push_back(ayar.yama_klasoru.string());
+    arg.push_back(ayrinti::benzetici_icin_yol(ayar.yama_klasoru));
   }
   arg.insert(arg.end(), ayar.ek_argumanlar.begin(), ayar.ek_argumanlar.end());
-  std::vector<char*> argv;
-  for (auto& a : arg) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  pid_t pid = -1;
-  int h = ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
-  if (h != 0) return std::unexpected(arg[0] + " başlatılamadı: " + std::strerror(h));
-  b.pid_ = pid;
+  auto surec = ayrinti::sureci_baslat(std::move(arg));
+  if (!surec) return std::unexpected(surec.error());
+  b.surec_ = std::move(*surec);
 
   // Waits for the port file; the simulator writes it only once it listens.
   // The limit is far beyond any start-up time and only stops a hung test.
   const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (b.port_ == 0) {
-    int durum = 0;
-    if (::waitpid(pid, &durum, WNOHANG) == pid) {
-      b.pid_ = -1;
-      return std::unexpected("hizmet_benzetici açılırken bitti (durum " + std::to_string(durum) + ")");
+    if (auto nasil = ayrinti::surec_bitti(*b.surec_)) {
+      b.surec_.reset();
+      return std::unexpected("hizmet_benzetici açılırken bitti (" + *nasil + ")");
     }
     std::string yazi = dosya_oku(port_dosyasi);
     if (!yazi.empty()) {
@@ -117,12 +102,12 @@ Sonuc<Benzetici> Benzetici::baslat(const BenzeticiAyari& ayar) {
 }
 
 Benzetici::Benzetici(Benzetici&& d) noexcept
-    : pid_(std::exchange(d.pid_, -1)), port_(std::exchange(d.port_, 0)), klasor_(std::move(d.klasor_)) {}
+    : klasor_(std::move(d.klasor_)), port_(std::exchange(d.port_, 0)), surec_(std::move(d.surec_)) {}
 
 Benzetici& Benzetici::operator=(Benzetici&& d) noexcept {
   if (this != &d) {
     durdur();
-    pid_ = std::exchange(d.pid_, -1);
+    surec_ = std::move(d.surec_);
     port_ = std::exchange(d.port_, 0);
     klasor_ = std::move(d.klasor_);
   }
@@ -132,20 +117,18 @@ Benzetici& Benzetici::operator=(Benzetici&& d) noexcept {
 Benzetici::~Benzetici() { durdur(); }
 
 void Benzetici::durdur() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  int durum = 0;
-  for (int i = 0; i < 500; ++i) {
-    if (::waitpid(pid_, &durum, WNOHANG) == pid_) {
-      pid_ = -1;
-      return;
-    }
+  if (!surec_) return;
+  surec_.reset();
+  // Under Wine the simulator ends on its own once its input has closed; it
+  // has ended when its port takes no connection any more (on Linux at once:
+  // the process has been reaped). A test that stops one expects the port
+  // closed, and the limit only stops a hung test.
+  const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (port_ != 0 && baglanti_kabul_eder(port_) && std::chrono::steady_clock::now() < son)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(pid_, SIGKILL);
-  ::waitpid(pid_, &durum, 0);
-  pid_ = -1;
 }
+
+std::int64_t Benzetici::pid() const { return surec_ ? ayrinti::surec_kimligi(*surec_) : -1; }
 
 std::string Benzetici::taban() const { return "http://127.0.0.1:" + std::to_string(port_); }
 std::string Benzetici::yama_tabani() const { return taban() + "/patch"; }
@@ -224,7 +207,7 @@ Sonuc<void> Benzetici::dosya(std::string_view uid, std::string_view baytlar) {
 }
 
 Sonuc<void> Benzetici::dosya_yolu(std::string_view uid, const std::filesystem::path& yol) {
-  ordered_json j{{"uid", uid}, {"yol", std::filesystem::absolute(yol).string()}};
+  ordered_json j{{"uid", uid}, {"yol", ayrinti::benzetici_icin_yol(std::filesystem::absolute(yol))}};
   auto r = yonetim("POST", "/_yonetim/dosya_yolu", j.dump());
   if (!r) return std::unexpected(r.error());
   return {};
@@ -308,14 +291,15 @@ Sonuc<void> Benzetici::istekleri_temizle() {
 }
 
 std::string md5_onaltilik(std::string_view baytlar) {
-  unsigned char ozet[EVP_MAX_MD_SIZE];
-  unsigned int boy = 0;
-  EVP_Digest(baytlar.data(), baytlar.size(), ozet, &boy, EVP_md5(), nullptr);
+  norel::platform::Md5 md5;
+  md5.ekle({reinterpret_cast<const unsigned char*>(baytlar.data()), baytlar.size()});
+  auto ozet = md5.bitir();
+  if (!ozet) return "md5 hatası: " + ozet.error();
   static constexpr char rakam[] = "0123456789abcdef";
   std::string s;
-  for (unsigned int i = 0; i < boy; ++i) {
-    s.push_back(rakam[ozet[i] >> 4]);
-    s.push_back(rakam[ozet[i] & 0xF]);
+  for (unsigned char b : *ozet) {
+    s.push_back(rakam[b >> 4]);
+    s.push_back(rakam[b & 0xF]);
   }
   return s;
 }

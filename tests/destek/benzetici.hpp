@@ -6,11 +6,15 @@
 //   auto hizmet = destek::Benzetici::baslat();
 //   ASSERT_TRUE(hizmet) << hizmet.error();
 //   hizmet->hesap_ekle({.kullanici = "ayse", .sifre = "gizli123"});
-//   setenv("RAZER_IVA", hizmet->taban().c_str(), 1);
+//   destek::ortam_ayarla("RAZER_IVA", hizmet->taban());
 //   ...
 //   auto istekler = hizmet->istekler();
-#include <sys/types.h>
-
+//
+// On Windows (under Wine) the same Linux program is started from the Windows
+// test: Wine runs a Unix program it is given, detached from the starter. It
+// then ends when its standard input, one end of a loopback connection whose
+// other end only the test holds, reaches its end: on the object's end, and
+// however the test ends.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -27,6 +31,14 @@ template <class T>
 using Sonuc = std::expected<T, std::string>;
 
 class GeciciKlasor;
+
+namespace ayrinti {
+// The simulator's process as each system starts it; deleting it stops it.
+struct BenzeticiSureci;
+struct SureciDurdur {
+  void operator()(BenzeticiSureci* surec) const;
+};
+}  // namespace ayrinti
 
 struct BenzeticiAyari {
   bool demo = false;                     // built-in demo accounts and patch
@@ -113,7 +125,9 @@ class Benzetici {
   std::uint16_t port() const { return port_; }
   std::string taban() const;        // "http://127.0.0.1:PORT"
   std::string yama_tabani() const;  // taban() + "/patch"
-  pid_t pid() const { return pid_; }
+  // The process id on Linux; -1 under Wine, where the Unix program started
+  // from a Windows program has no id of its own on either side.
+  std::int64_t pid() const;
   // RAZER_IVA and VADEZ_IRAZ pointing at this simulator, for a launcher child.
   std::vector<std::pair<std::string, std::string>> ortam() const;
 
@@ -148,9 +162,10 @@ class Benzetici {
   Benzetici() = default;
   void durdur();
 
-  pid_t pid_ = -1;
-  std::uint16_t port_ = 0;
   std::unique_ptr<GeciciKlasor> klasor_;
+  std::uint16_t port_ = 0;
+  // Last: it goes first, before the folder that holds its port file.
+  std::unique_ptr<ayrinti::BenzeticiSureci, ayrinti::SureciDurdur> surec_;
 };
 
 // MD5 of the bytes as 32 lower-case hexadecimal digits.
@@ -160,7 +175,8 @@ std::string md5_onaltilik(std::string_view baytlar);
 // five members.
 std::string yama_listesi_metni(const std::vector<YamaDosyasi>& dosyalar);
 
-// Path of the simulator executable this library was built with.
+// Path of the simulator executable this library was built with (on Windows
+// the Linux build's, as a Unix path).
 std::filesystem::path benzetici_yolu();
 
 }  // namespace destek

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
-#include <vector>
 
 namespace destek {
 
@@ -12,14 +12,23 @@ GeciciKlasor::GeciciKlasor(std::string_view onek) {
   std::error_code h;
   auto taban = std::filesystem::temp_directory_path(h);
   if (h) taban = "/tmp";
-  std::string sablon = (taban / (std::string(onek) + "_XXXXXX")).string();
-  std::vector<char> ad(sablon.begin(), sablon.end());
-  ad.push_back('\0');
-  if (::mkdtemp(ad.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::abort();
+  // A random name that nobody else made: create_directory answers false for
+  // one that exists.
+  static constexpr char harfler[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device kaynak;
+  std::uniform_int_distribution<std::size_t> sec(0, sizeof harfler - 2);
+  for (int deneme = 0; deneme < 100; ++deneme) {
+    std::string ad = std::string(onek) + "_";
+    for (int i = 0; i < 10; ++i) ad.push_back(harfler[sec(kaynak)]);
+    if (std::filesystem::create_directory(taban / ad, h)) {
+      yol_ = taban / ad;
+      // Only the owner's, as mkdtemp makes it.
+      std::filesystem::permissions(yol_, std::filesystem::perms::owner_all, h);
+      return;
+    }
   }
-  yol_ = ad.data();
+  std::fprintf(stderr, "geçici klasör oluşturulamadı: %s\n", h.message().c_str());
+  std::abort();
 }
 
 GeciciKlasor::~GeciciKlasor() {

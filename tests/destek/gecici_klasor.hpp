@@ -1,5 +1,6 @@
 #pragma once
 // A temporary folder for one test, removed with everything in it at the end.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,5 +28,9 @@ bool dosya_yaz(const std::filesystem::path& yol, std::string_view baytlar);
 
 // The whole file, or an empty text when it cannot be read.
 std::string dosya_oku(const std::filesystem::path& yol);
+
+// Sets a file's modification time to whole seconds since the Unix epoch
+// plus milliseconds (to the millisecond on every system). False on failure.
+bool dosya_zamani_ayarla(const std::filesystem::path& yol, std::int64_t saniye, long milisaniye = 0);
 
 }  // namespace destek

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "destek/ortam.hpp"
+
 namespace norel::test {
 
 class GeciciKlasor {
@@ -39,30 +41,13 @@ class GeciciKlasor {
 };
 
 // Sets (or, with nullopt, removes) one environment variable for the life of
-// the object.
+// the object, where the launcher's code reads it.
 class OrtamDegiskeni {
  public:
-  OrtamDegiskeni(const char* ad, std::optional<std::string> deger) : ad_(ad) {
-    if (const char* eski = std::getenv(ad)) eski_ = eski;
-    if (deger) {
-      ::setenv(ad, deger->c_str(), 1);
-    } else {
-      ::unsetenv(ad);
-    }
-  }
-  ~OrtamDegiskeni() {
-    if (eski_) {
-      ::setenv(ad_, eski_->c_str(), 1);
-    } else {
-      ::unsetenv(ad_);
-    }
-  }
-  OrtamDegiskeni(const OrtamDegiskeni&) = delete;
-  OrtamDegiskeni& operator=(const OrtamDegiskeni&) = delete;
+  OrtamDegiskeni(const char* ad, std::optional<std::string> deger) { ortam_.ayarla(ad, std::move(deger)); }
 
  private:
-  const char* ad_;
-  std::optional<std::string> eski_;
+  destek::OrtamDegiskenleri ortam_;
 };
 
 // HOME in a temporary folder and the XDG base folders beneath it, as a

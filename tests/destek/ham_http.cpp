@@ -1,13 +1,8 @@
+// What raw HTTP shares on every system; the socket work is in
+// ham_http_linux.cpp and ham_http_win.cpp.
 #include "destek/ham_http.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 namespace destek {
 
@@ -54,51 +49,6 @@ std::string HamYanit::baslik(std::string_view ad) const {
     konum = bitis;
   }
   return {};
-}
-
-std::expected<HamYanit, std::string> ham_istek(std::uint16_t port, std::string_view istek) {
-  int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return std::unexpected(std::string("socket: ") + std::strerror(errno));
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    std::string h = std::string("connect: ") + std::strerror(errno);
-    ::close(s);
-    return std::unexpected(h);
-  }
-  // A generous limit only so that a broken server cannot hang a test forever.
-  timeval sure{120, 0};
-  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &sure, sizeof sure);
-  for (std::size_t gonderilen = 0; gonderilen < istek.size();) {
-    ssize_t n = ::send(s, istek.data() + gonderilen, istek.size() - gonderilen, MSG_NOSIGNAL);
-    if (n <= 0) {
-      ::close(s);
-      return std::unexpected(std::string("send: ") + std::strerror(errno));
-    }
-    gonderilen += static_cast<std::size_t>(n);
-  }
-  HamYanit y;
-  char parca[65536];
-  for (;;) {
-    ssize_t n = ::recv(s, parca, sizeof parca, 0);
-    if (n > 0) {
-      y.baytlar.append(parca, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == ECONNRESET)
-      y.sifirlandi = true;
-    else if (n < 0) {
-      std::string h = std::string("recv: ") + std::strerror(errno);
-      ::close(s);
-      return std::unexpected(h);
-    }
-    break;
-  }
-  ::close(s);
-  return y;
 }
 
 std::expected<HamYanit, std::string> ham_get(std::uint16_t port, std::string_view yol, std::string_view ek_basliklar) {

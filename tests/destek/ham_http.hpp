@@ -23,6 +23,9 @@ struct HamYanit {
 
 std::expected<HamYanit, std::string> ham_istek(std::uint16_t port, std::string_view istek);
 
+// Whether something on 127.0.0.1:port accepts a connection now.
+bool baglanti_kabul_eder(std::uint16_t port);
+
 // "GET {yol} HTTP/1.1" with a host header and nothing else.
 std::expected<HamYanit, std::string> ham_get(std::uint16_t port, std::string_view yol,
                                              std::string_view ek_basliklar = "");

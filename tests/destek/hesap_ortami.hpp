@@ -6,43 +6,14 @@
 // private key file and never a desktop keyring.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
 
 #include "destek/benzetici.hpp"
 #include "destek/gecici_klasor.hpp"
+#include "destek/ortam.hpp"
 
 namespace destek {
-
-// Sets environment variables for the life of the object, then restores them.
-class OrtamDegiskenleri {
- public:
-  void ayarla(const char* ad, std::optional<std::string> deger) {
-    if (!eski_.contains(ad)) {
-      const char* simdiki = std::getenv(ad);
-      eski_[ad] = simdiki ? std::optional<std::string>(simdiki) : std::nullopt;
-    }
-    if (deger) {
-      ::setenv(ad, deger->c_str(), 1);
-    } else {
-      ::unsetenv(ad);
-    }
-  }
-  ~OrtamDegiskenleri() {
-    for (const auto& [ad, deger] : eski_) {
-      if (deger) {
-        ::setenv(ad.c_str(), deger->c_str(), 1);
-      } else {
-        ::unsetenv(ad.c_str());
-      }
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> eski_;
-};
 
 class HesapOrtami : public ::testing::Test {
  protected:

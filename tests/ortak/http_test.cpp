@@ -6,7 +6,7 @@
 
 #include "ortak/http_ic.hpp"
 #ifdef _WIN32
-#include "ham_sunucu_win.hpp"
+#include "destek/ham_sunucu_win.hpp"
 #else
 #include <curl/curl.h>
 #include <sys/socket.h>

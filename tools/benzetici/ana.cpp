@@ -1,12 +1,16 @@
 // hizmet_benzetici: the game service on 127.0.0.1 for tests and the demo.
+#include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ariza.hpp"
@@ -50,6 +54,21 @@ int main(int argc, char** argv) {
   if (secenek->ebeveyni_izle) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() == 1) return 1;
+  }
+  // For a starter that cannot be its parent (a Windows program under Wine
+  // starts a Unix program detached): it holds the other end of our input,
+  // and the system closes that end however the starter ends. Wine hands the
+  // input over as a non-blocking socket, hence the wait before each read.
+  if (secenek->girdi_kapaninca_bit) {
+    std::thread([] {
+      char tampon[256];
+      for (;;) {
+        pollfd girdi{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&girdi, 1, -1) < 0 && errno != EINTR) std::_Exit(0);
+        const ssize_t n = ::read(STDIN_FILENO, tampon, sizeof tampon);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) std::_Exit(0);
+      }
+    }).detach();
   }
 
   Hizmet hizmet(secenek->yama_tabani);

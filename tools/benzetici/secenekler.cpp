@@ -13,7 +13,8 @@ const char* const kullanim_metni =
     "  --yama-tabani YOL     yama sunucusunun yolu (varsayılan /patch)\n"
     "  --demo                demo hesapları, durum, duyurular ve küçük bir yama\n"
     "  --indirme-hizi B      oyun dosyalarını saniyede en çok B baytla gönderir\n"
-    "  --ebeveyni-izle       başlatan süreç bitince kendisi de biter\n";
+    "  --ebeveyni-izle       başlatan süreç bitince kendisi de biter\n"
+    "  --girdi-kapaninca-bit standart girdisi kapanınca biter\n";
 
 namespace {
 
@@ -41,6 +42,8 @@ std::expected<Secenekler, std::string> secenekleri_oku(const std::vector<std::st
       s.demo = true;
     } else if (a == "--ebeveyni-izle") {
       s.ebeveyni_izle = true;
+    } else if (a == "--girdi-kapaninca-bit") {
+      s.girdi_kapaninca_bit = true;
     } else if (a == "--yardim" || a == "--help" || a == "-h") {
       s.yardim = true;
     } else if (a == "--port" || a == "--indirme-hizi") {

@@ -16,8 +16,9 @@ struct Secenekler {
   std::filesystem::path yama_klasoru;
   std::string yama_tabani = "/patch";
   bool demo = false;
-  std::uint64_t indirme_hizi = 0;  // bytes per second for game files; 0: unlimited
-  bool ebeveyni_izle = false;      // end together with the parent process
+  std::uint64_t indirme_hizi = 0;    // bytes per second for game files; 0: unlimited
+  bool ebeveyni_izle = false;        // end together with the parent process
+  bool girdi_kapaninca_bit = false;  // end when the standard input reaches its end
   bool yardim = false;
 };
 

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "destek/winsock.hpp"
+
 #ifndef MSG_NOSIGNAL
 #define MSG_NOSIGNAL 0  // Winsock raises no signal on a closed peer
 #endif
@@ -25,11 +27,7 @@ class HamSunucu {
   using Cevapci = std::function<void(int soket, const std::string& istek)>;
 
   explicit HamSunucu(Cevapci cevapci) : cevapci_(std::move(cevapci)) {
-    static const bool hazir = [] {
-      WSADATA veri;
-      return WSAStartup(MAKEWORD(2, 2), &veri) == 0;
-    }();
-    (void)hazir;
+    winsock_hazirla();
     dinleyen_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in adres{};
     adres.sin_family = AF_INET;
