@@ -3,7 +3,6 @@
 #include "butunluk/kontrol.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,7 +11,10 @@
 
 #include "butunluk/onbellek.hpp"
 #include "destek/benzetici.hpp"
+#ifndef _WIN32
 #include "destek/boru.hpp"
+#endif
+#include "destek/ortam.hpp"
 #include "test_klasoru.hpp"
 
 namespace {
@@ -27,9 +29,9 @@ class Kontrol : public ::testing::Test {
     auto b = destek::Benzetici::baslat();
     ASSERT_TRUE(b) << b.error();
     hizmet_.emplace(std::move(*b));
-    ::setenv("VADEZ_IRAZ", (hizmet_->yama_tabani() + "/").c_str(), 1);
+    destek::ortam_ayarla("VADEZ_IRAZ", hizmet_->yama_tabani() + "/");
   }
-  void TearDown() override { ::unsetenv("VADEZ_IRAZ"); }
+  void TearDown() override { destek::ortam_ayarla("VADEZ_IRAZ", std::nullopt); }
 
   // Runs the check and remembers the pauses it asked for.
   norel::ortak::Sonuc<Rapor> kontrol(bool tam = false) {
@@ -207,7 +209,7 @@ TEST_F(Kontrol, UlasilamayanSunucuUcDenemeVeBeklemeler) {
   ASSERT_TRUE(bos);
   const std::string adres = bos->yama_tabani();
   bos = norel::ortak::hata("durduruldu");
-  ::setenv("VADEZ_IRAZ", adres.c_str(), 1);
+  destek::ortam_ayarla("VADEZ_IRAZ", adres);
 
   auto r = kontrol();
   ASSERT_FALSE(r);
@@ -294,6 +296,10 @@ TEST_F(Kontrol, BaslaticininKendiAdlariReddedilir) {
   EXPECT_FALSE(std::filesystem::exists(oyun_ / "norel_dogrulama.json"));
 }
 
+// Links and named pipes are made here with the POSIX calls; Wine 8 makes
+// neither (CreateSymbolicLinkW answers success and makes nothing, no named
+// pipe is a file), and the Windows platform suite shows Wine's links.
+#ifndef _WIN32
 // A link in the game folder leading out of it: the check neither reads nor
 // counts what lies behind it, and names the entry it refuses.
 TEST_F(Kontrol, BaglantiArdindakiDosyalarOkunmaz) {
@@ -331,5 +337,7 @@ TEST_F(Kontrol, BoruBeklemedenEksikSayilir) {
   EXPECT_EQ(r->hash_edilen, 1u);  // only a.dat was read
   EXPECT_TRUE(tani.starts_with("Doğrulama önbelleği okunamadı: ")) << tani;
 }
+
+#endif  // _WIN32
 
 }  // namespace

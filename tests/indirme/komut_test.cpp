@@ -2,7 +2,6 @@
 // key, the game folder from the context (a temporary folder of the test's
 // own), results and events as JSON.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +13,7 @@
 
 #include "destek/benzetici.hpp"
 #include "destek/gecici_klasor.hpp"
+#include "destek/ortam.hpp"
 #include "lib/cekirdek.hpp"
 
 namespace {
@@ -26,7 +26,7 @@ class GuncellemeKomutlari : public ::testing::Test {
     auto b = destek::Benzetici::baslat();
     ASSERT_TRUE(b) << b.error();
     hizmet_.emplace(std::move(*b));
-    ::setenv("VADEZ_IRAZ", hizmet_->yama_tabani().c_str(), 1);
+    destek::ortam_ayarla("VADEZ_IRAZ", hizmet_->yama_tabani());
     fs::create_directories(oyun_);
     cekirdek_kur();
   }
@@ -42,7 +42,7 @@ class GuncellemeKomutlari : public ::testing::Test {
   }
   void TearDown() override {
     cekirdek_.reset();
-    ::unsetenv("VADEZ_IRAZ");
+    destek::ortam_ayarla("VADEZ_IRAZ", std::nullopt);
   }
 
   norel::Cevap calistir(std::string_view ad, std::string_view argumanlar) {

@@ -2,11 +2,12 @@
 // folder in a temporary folder.
 #include "indirme/uygula.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -17,11 +18,15 @@
 
 #include "butunluk/onbellek.hpp"
 #include "destek/benzetici.hpp"
+#ifndef _WIN32
 #include "destek/boru.hpp"
+#endif
 #include "destek/gecici_klasor.hpp"
+#include "destek/ortam.hpp"
 #include "indirme/gecici_yol.hpp"
 #include "indirme/kilit.hpp"
 #include "platform/dosya.hpp"
+#include "platform/dosya_kilidi.hpp"
 
 namespace {
 
@@ -60,10 +65,10 @@ class Indirme : public ::testing::Test {
     auto b = destek::Benzetici::baslat();
     ASSERT_TRUE(b) << b.error();
     hizmet_.emplace(std::move(*b));
-    ::setenv("VADEZ_IRAZ", hizmet_->yama_tabani().c_str(), 1);
+    destek::ortam_ayarla("VADEZ_IRAZ", hizmet_->yama_tabani());
     ASSERT_TRUE(fs::create_directory(oyun_));
   }
-  void TearDown() override { ::unsetenv("VADEZ_IRAZ"); }
+  void TearDown() override { destek::ortam_ayarla("VADEZ_IRAZ", std::nullopt); }
 
   // Serves the bytes under `uid` and returns the entry that names them.
   Kayit dosya(std::string name, std::string_view baytlar, std::string uid) {
@@ -354,6 +359,17 @@ TEST_F(Indirme, AyniKlasordeIkinciIndirmeReddedilir) {
   EXPECT_EQ(dosya_istekleri().size(), 1u);
   olay_kancasi_ = nullptr;
 
+#ifdef _WIN32
+  // Another launcher holding the lock file of the folder: the lock of an open
+  // file of its own (LockFileEx, through the platform layer).
+  {
+    auto baskasi = norel::platform::DosyaKilidi::al(oyun_ / norel::indirme::kKilitDosyaAdi);
+    ASSERT_TRUE(baskasi.tutuyor());
+    auto baska = uygula(rapor_yap({a}));
+    ASSERT_FALSE(baska);
+    EXPECT_EQ(baska.error(), norel::indirme::mesgul_metni());
+  }
+#else
   // Another launcher holding the lock file of the folder.
   const int fd = ::open((oyun_ / norel::indirme::kKilitDosyaAdi).c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_GE(fd, 0);
@@ -362,11 +378,41 @@ TEST_F(Indirme, AyniKlasordeIkinciIndirmeReddedilir) {
   ASSERT_FALSE(baska);
   EXPECT_EQ(baska.error(), norel::indirme::mesgul_metni());
   ::close(fd);
+#endif
 
   // Once both are gone the folder is free again.
   auto sonra = uygula(rapor_yap({a}));
   EXPECT_TRUE(sonra) << sonra.error();
 }
+
+// The launcher's own files are not the report's to write or delete: an entry
+// naming the lock would otherwise switch the lock off for a second launcher.
+TEST_F(Indirme, BaslaticininKendiAdlariReddedilir) {
+  const Kayit kilit = dosya("norel_indirme.kilit", "x", "uid-k");
+  const Kayit alt = dosya("NOREL_DOGRULAMA.JSON/x", "x", "uid-x");
+  const Kayit gecici = dosya("veri/a.norel_indiriliyor", "x", "uid-g");
+  const std::pair<Rapor, std::string> durumlar[] = {
+      {rapor_yap({kilit}), kilit.name},
+      {rapor_yap({alt}), alt.name},
+      {rapor_yap({gecici}), gecici.name},
+      {rapor_yap({}, {"norel_dogrulama.json"}), "norel_dogrulama.json"},
+      {rapor_yap({}, {"./norel_dogrulama.json.yeni"}), "./norel_dogrulama.json.yeni"},
+  };
+  destek::dosya_yaz(oyun_ / "norel_dogrulama.json", "{}");
+  for (const auto& [rapor, ad] : durumlar) {
+    auto r = uygula(rapor);
+    ASSERT_FALSE(r) << ad;
+    EXPECT_EQ(r.error(), norel::butunluk::guvensiz_yol_metni(ad));
+  }
+  EXPECT_EQ(destek::dosya_oku(oyun_ / "norel_dogrulama.json"), "{}");
+  EXPECT_FALSE(fs::exists(oyun_ / "norel_indirme.kilit"));
+  EXPECT_TRUE(dosya_istekleri().empty());
+}
+
+// Links and named pipes are made here with the POSIX calls; Wine 8 makes
+// neither (CreateSymbolicLinkW answers success and makes nothing, no named
+// pipe is a file), and the Windows platform suite shows Wine's links.
+#ifndef _WIN32
 
 // Links planted in the game folder that lead out of it: no write, rename or
 // deletion reaches past them, and an entry whose path passes one is refused
@@ -405,30 +451,6 @@ TEST_F(Indirme, BaglantilarKlasorDisinaYazdirmazSildirmez) {
   EXPECT_EQ(std::distance(fs::directory_iterator(disari), fs::directory_iterator()), 2);
 }
 
-// The launcher's own files are not the report's to write or delete: an entry
-// naming the lock would otherwise switch the lock off for a second launcher.
-TEST_F(Indirme, BaslaticininKendiAdlariReddedilir) {
-  const Kayit kilit = dosya("norel_indirme.kilit", "x", "uid-k");
-  const Kayit alt = dosya("NOREL_DOGRULAMA.JSON/x", "x", "uid-x");
-  const Kayit gecici = dosya("veri/a.norel_indiriliyor", "x", "uid-g");
-  const std::pair<Rapor, std::string> durumlar[] = {
-      {rapor_yap({kilit}), kilit.name},
-      {rapor_yap({alt}), alt.name},
-      {rapor_yap({gecici}), gecici.name},
-      {rapor_yap({}, {"norel_dogrulama.json"}), "norel_dogrulama.json"},
-      {rapor_yap({}, {"./norel_dogrulama.json.yeni"}), "./norel_dogrulama.json.yeni"},
-  };
-  destek::dosya_yaz(oyun_ / "norel_dogrulama.json", "{}");
-  for (const auto& [rapor, ad] : durumlar) {
-    auto r = uygula(rapor);
-    ASSERT_FALSE(r) << ad;
-    EXPECT_EQ(r.error(), norel::butunluk::guvensiz_yol_metni(ad));
-  }
-  EXPECT_EQ(destek::dosya_oku(oyun_ / "norel_dogrulama.json"), "{}");
-  EXPECT_FALSE(fs::exists(oyun_ / "norel_indirme.kilit"));
-  EXPECT_TRUE(dosya_istekleri().empty());
-}
-
 // A folder at the cache's name and a pipe at a target's: the run places the
 // file and ends, the cache is simply not kept.
 TEST_F(Indirme, OnbellekYerindeKlasorVeHedefteBoruVarken) {
@@ -456,5 +478,7 @@ TEST_F(Indirme, OnbellekYerindeKlasorVeHedefteBoruVarken) {
   ASSERT_TRUE(*r) << r->error();
   EXPECT_EQ(norel::butunluk::onbellek_yukle(oyun_).dosyalar.count("boru.dat"), 1u);
 }
+
+#endif  // _WIN32
 
 }  // namespace
