@@ -12,6 +12,8 @@
 #include "destek/benzetici.hpp"
 #include "destek/gecici_klasor.hpp"
 #include "destek/ortam.hpp"
+#include "ortak/yol.hpp"
+#include "platform/ortam.hpp"
 
 namespace destek {
 
@@ -29,7 +31,10 @@ class HesapOrtami : public ::testing::Test {
     ortam_.ayarla("XDG_DATA_HOME", (ev_ / "data").string());
     ortam_.ayarla("XDG_CACHE_HOME", (ev_ / "cache").string());
     ortam_.ayarla("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (ev_ / "yok.soket").string());
+    bosalt();
   }
+
+  void TearDown() override { bosalt(); }
 
   destek::Benzetici& hizmet() { return *hizmet_; }
 
@@ -43,12 +48,33 @@ class HesapOrtami : public ::testing::Test {
 
   void ariza(const destek::TestArizasi& a) { ASSERT_TRUE(hizmet_->ariza(a).has_value()); }
 
-  std::filesystem::path cihaz_dosyasi() const { return ev_ / "config" / "ZiverEvorovez" / "cihaz.bin"; }
+  // The launcher's application folder. Windows names the user's folders
+  // through the shell, not the environment: there it is the one of the
+  // prefix (%APPDATA%\ZiverEvorovez), emptied before and after each test.
+  std::filesystem::path uygulama_klasoru() const {
+#ifdef _WIN32
+    return norel::ortak::utf8_yol(norel::platform::ortam_degiskeni("APPDATA").value_or("")) / "ZiverEvorovez";
+#else
+    return ev_ / "config" / "ZiverEvorovez";
+#endif
+  }
+
+  std::filesystem::path cihaz_dosyasi() const { return uygulama_klasoru() / "cihaz.bin"; }
 
   destek::GeciciKlasor ev_{"norel_hesap"};
   std::string servis_;  // the service base address the calls are given
   OrtamDegiskenleri ortam_;
   std::optional<destek::Benzetici> hizmet_;
+
+ private:
+  void bosalt() const {
+#ifdef _WIN32
+    const auto klasor = uygulama_klasoru();
+    ASSERT_TRUE(klasor.is_absolute()) << "APPDATA yok";
+    std::error_code hata;
+    std::filesystem::remove_all(klasor, hata);
+#endif
+  }
 };
 
 }  // namespace destek

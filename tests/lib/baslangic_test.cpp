@@ -1,15 +1,37 @@
 // The start sequence: configuration thread, its failure outcomes and the
 // configuration record itself.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pthread.h>
+#endif
 
 #include <cstdint>
 #include <limits>
+#include <thread>
 
 #include "lib/baslangic.hpp"
 
 namespace norel {
 namespace {
+
+// The size of the calling thread's stack: what the system reserved for it.
+std::size_t yigin_boyutu() {
+#ifdef _WIN32
+  ULONG_PTR alt = 0, ust = 0;
+  GetCurrentThreadStackLimits(&alt, &ust);
+  return ust - alt;
+#else
+  std::size_t yigin = 0;
+  pthread_attr_t o;
+  if (pthread_getattr_np(pthread_self(), &o) == 0) {
+    pthread_attr_getstacksize(&o, &yigin);
+    pthread_attr_destroy(&o);
+  }
+  return yigin;
+#endif
+}
 
 TEST(Yapilandirma, PencereKaydi) {
   auto y = yapilandirma_kur();
@@ -41,16 +63,12 @@ TEST(Yapilandirma, PencereKaydi) {
 // 8 MiB, and the shell then gets exactly that configuration.
 TEST(Baslat, YapilandirmaSekizMiBYigindaKurulurVeKabugaGider) {
   std::size_t yigin = 0;
-  pthread_t kuran{};
+  std::thread::id kuran{};
   bool kabuk_calisti = false;
   BaslangicAdimlari adimlar;
   adimlar.kur = [&]() -> ortak::Sonuc<kabuk::PencereAyari> {
-    kuran = pthread_self();
-    pthread_attr_t o;
-    if (pthread_getattr_np(pthread_self(), &o) == 0) {
-      pthread_attr_getstacksize(&o, &yigin);
-      pthread_attr_destroy(&o);
-    }
+    kuran = std::this_thread::get_id();
+    yigin = yigin_boyutu();
     return yapilandirma_kur();
   };
   adimlar.kabuk = [&](const kabuk::PencereAyari& y) -> ortak::Sonuc<void> {
@@ -60,7 +78,8 @@ TEST(Baslat, YapilandirmaSekizMiBYigindaKurulurVeKabugaGider) {
   };
   EXPECT_EQ(baslat(adimlar), 0);
   EXPECT_TRUE(kabuk_calisti);
-  EXPECT_FALSE(pthread_equal(kuran, pthread_self()));
+  EXPECT_NE(kuran, std::thread::id{});
+  EXPECT_NE(kuran, std::this_thread::get_id());
   EXPECT_GE(yigin, std::size_t{8} * 1024 * 1024);
 }
 

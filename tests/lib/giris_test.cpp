@@ -4,16 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <fstream>
 #include <future>
+#include <optional>
 
 #include "destek/hesap_ortami.hpp"
 #include "lib/cekirdek.hpp"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace {
 
@@ -190,6 +197,56 @@ TEST_F(Giris, UnreadableAnswerLeavesTheSlot) {
 
 // ---------------------------------------------------------------- device sign-in
 
+// The second launcher (cihaz_girisi_surucusu) as a process of its own, with
+// this process's environment; on Windows it lies beside the test program.
+class Surucu {
+ public:
+  Surucu() {
+#ifdef _WIN32
+    std::wstring yol(MAX_PATH, L'\0');
+    yol.resize(GetModuleFileNameW(nullptr, yol.data(), static_cast<DWORD>(yol.size())));
+    std::wstring komut = L"\"" + yol.substr(0, yol.rfind(L'\\') + 1) + L"" CIHAZ_GIRISI_SURUCUSU "\"";
+    STARTUPINFOW bilgi{};
+    bilgi.cb = sizeof bilgi;
+    basladi_ = CreateProcessW(nullptr, komut.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &bilgi, &surec_);
+    if (basladi_) CloseHandle(surec_.hThread);
+#else
+    char* argv[] = {const_cast<char*>(CIHAZ_GIRISI_SURUCUSU), nullptr};
+    basladi_ = ::posix_spawn(&kimlik_, CIHAZ_GIRISI_SURUCUSU, nullptr, nullptr, argv, environ) == 0;
+#endif
+  }
+  Surucu(const Surucu&) = delete;
+  Surucu& operator=(const Surucu&) = delete;
+  ~Surucu() { (void)bekle(); }
+
+  bool basladi() const { return basladi_; }
+
+  // Its exit status once it has ended; none when it did not end by itself.
+  std::optional<int> bekle() {
+    if (!basladi_) return std::nullopt;
+    basladi_ = false;
+#ifdef _WIN32
+    DWORD cikis = 0;
+    const bool bitti =
+        WaitForSingleObject(surec_.hProcess, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(surec_.hProcess, &cikis);
+    CloseHandle(surec_.hProcess);
+    return bitti ? std::optional<int>(static_cast<int>(cikis)) : std::nullopt;
+#else
+    int durum = 0;
+    if (::waitpid(kimlik_, &durum, 0) != kimlik_ || !WIFEXITED(durum)) return std::nullopt;
+    return WEXITSTATUS(durum);
+#endif
+  }
+
+ private:
+  bool basladi_ = false;
+#ifdef _WIN32
+  PROCESS_INFORMATION surec_{};
+#else
+  pid_t kimlik_ = 0;
+#endif
+};
+
 class CihazGirisi : public Giris {
  protected:
   // Registers a device for the account through the service and returns its key.
@@ -357,16 +414,12 @@ TEST_F(CihazGirisi, TwoLaunchersSigningInAtOnceKeepTheDevice) {
   ariza({.yol = "/api/launcher/cihaz/giris", .tur = "yavas", .gecikme_ms = 200});
   for (int tur = 0; tur < 3; ++tur) {
     SCOPED_TRACE("tur " + std::to_string(tur));
-    pid_t surecler[2];
+    Surucu surecler[2];
+    for (const auto& p : surecler) ASSERT_TRUE(p.basladi());
     for (auto& p : surecler) {
-      char* argv[] = {const_cast<char*>(CIHAZ_GIRISI_SURUCUSU), nullptr};
-      ASSERT_EQ(::posix_spawn(&p, CIHAZ_GIRISI_SURUCUSU, nullptr, nullptr, argv, environ), 0);
-    }
-    for (const pid_t p : surecler) {
-      int durum = 0;
-      ASSERT_EQ(::waitpid(p, &durum, 0), p);
-      ASSERT_TRUE(WIFEXITED(durum));
-      EXPECT_EQ(WEXITSTATUS(durum), 0) << "both launchers are signed in";
+      const auto durum = p.bekle();
+      ASSERT_TRUE(durum.has_value());
+      EXPECT_EQ(*durum, 0) << "both launchers are signed in";
     }
     EXPECT_TRUE(std::filesystem::exists(cihaz_dosyasi()));
   }

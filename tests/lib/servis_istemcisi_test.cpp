@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include "destek/ham_sunucu_win.hpp"
+#else
 #include "destek/ham_sunucu.hpp"
+#endif
 #include "destek/hesap_ortami.hpp"
 #include "lib/ayarlar.hpp"
 
@@ -206,7 +210,10 @@ TEST(ServisAdresi, ServiceBaseAddressFromTheEnvironment) {
       {"", varsayilan},
       {"  \t ", varsayilan},
       {"\u3000\u00a0", varsayilan},
+#ifndef _WIN32
+      // Bytes that are not UTF-8: a Windows environment holds UTF-16 text only.
       {"\xff\xfe", varsayilan},
+#endif
       {" http://127.0.0.1:9/ \n", "http://127.0.0.1:9/"},
       {"\u2003http://ornek.test\u3000", "http://ornek.test"},
       {"bu adres değil", "bu adres değil"},

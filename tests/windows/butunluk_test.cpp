@@ -7,7 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <latch>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -176,14 +176,19 @@ TEST(WinOnbellek, AyniAndaIkiKayitBirbiriniBozmaz) {
   std::vector<std::string> bozuklar;
   for (int tur = 0; tur < 5 && bozuklar.empty(); ++tur) {
     std::atomic<int> biten{0};
-    std::latch basla(3);
+    // The start gate is a future, not a std::latch: MinGW's libstdc++ 12 has
+    // no futex on Windows, and the latch's waiters re-check nothing under the
+    // lock that its last arrival notifies without, so a wake-up that falls
+    // between a waiter's look and its sleep is lost and both sleep for good.
+    std::promise<void> ac;
+    const std::shared_future<void> basla = ac.get_future().share();
     const auto kaydet = [&](const Onbellek& o) {
-      basla.arrive_and_wait();
+      basla.wait();
       onbellek_kaydet(k.yol(), o);
       ++biten;
     };
     std::thread t1(kaydet, std::cref(a)), t2(kaydet, std::cref(b));
-    basla.arrive_and_wait();
+    ac.set_value();
     // Read as the launcher reads: every other opener's access shared, so
     // that a reader never stands in the way of a rename.
     for (bool son = false; !son;) {
