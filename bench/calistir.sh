@@ -33,7 +33,19 @@ fi
 sonuclar="$(mktemp)"
 trap 'rm -f "$sonuclar"' EXIT
 b="$derleme/bench/guncelleme"
-"$b/kontrol_olcumu" "${kontrol[@]}" | tee -a "$sonuclar"
+# The check is measured on one processor: on a small virtual machine the
+# scheduler's placement of its worker thread (the baselines run on the main
+# thread) swung the same ratio between 1.03 and 1.65 from run to run; on one
+# processor both sides see the same machine and repeat within a few
+# hundredths. The others keep the whole machine: the download runs server,
+# client and md5sum side by side, and the list and text figures were steadier
+# unpinned.
+tek_islemci=()
+if command -v taskset >/dev/null; then
+  islemci="$(awk '/^Cpus_allowed_list/ { split($2, a, /[-,]/); print a[1] }' /proc/self/status)"
+  [ -n "$islemci" ] && tek_islemci=(taskset -c "$islemci")
+fi
+"${tek_islemci[@]}" "$b/kontrol_olcumu" "${kontrol[@]}" | tee -a "$sonuclar"
 "$b/ozet_olcumu" "${ozet[@]}" | tee -a "$sonuclar"
 "$b/indirme_olcumu" "${indirme[@]}" | tee -a "$sonuclar"
 "$b/liste_olcumu" "${liste[@]}" | tee -a "$sonuclar"
