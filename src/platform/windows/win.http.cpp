@@ -39,6 +39,8 @@ constexpr DWORD kVarsayilanParca = 64 * 1024;
 constexpr DWORD kVarsayilanBaglantiMs = 300 * 1000;
 
 constexpr DWORD kSoketZamanAsimi = 10060;  // WSAETIMEDOUT
+// How early WinHTTP's timer may end a wait that our own limit also ends.
+constexpr auto kSaatPayi = std::chrono::milliseconds(100);
 
 // The system's text for a WinHTTP error: winhttp.dll carries the texts of
 // its own codes (ERROR_WINHTTP_*), the system those of the others.
@@ -260,18 +262,26 @@ class Aktarim {
     if (ayarlar_.sessizlik_suresi) sessizlik_sonu = Saat::now() + *ayarlar_.sessizlik_suresi;
     const auto son =
         std::min(son_an_.value_or(Saat::time_point::max()), sessizlik_sonu.value_or(Saat::time_point::max()));
-    std::unique_lock kilit(o_->kilit);
-    const bool geldi = o_->degisti.wait_until(kilit, ayarlar_.durdurma, son, [&] { return o_->geldi; });
-    if (!geldi) {
-      if (ayarlar_.durdurma.stop_requested()) return durdurma_hatasi();
+    // The limit that ends first names the error, whichever side noticed it.
+    const auto sure_doldu = [&] {
       const bool toplam = son_an_ && son == *son_an_;
       return hata_olustur(asama(), ERROR_WINHTTP_TIMEOUT,
                           toplam ? "toplam süre (" + std::to_string(ayarlar_.toplam_sure->count()) + " ms) doldu"
                                  : std::to_string(ayarlar_.sessizlik_suresi->count()) + " s boyunca veri gelmedi");
+    };
+    std::unique_lock kilit(o_->kilit);
+    const bool geldi = o_->degisti.wait_until(kilit, ayarlar_.durdurma, son, [&] { return o_->geldi; });
+    if (!geldi) {
+      if (ayarlar_.durdurma.stop_requested()) return durdurma_hatasi();
+      return sure_doldu();
     }
-    // Wine passes a receive limit on as the socket's own code (WSAETIMEDOUT);
-    // Windows says ERROR_WINHTTP_TIMEOUT, as for the limits kept here.
-    if (o_->hata == kSoketZamanAsimi) return hata_olustur(asama(), ERROR_WINHTTP_TIMEOUT);
+    // WinHTTP's own limits are set to end with the ones kept here and may
+    // end the wait first (its timers are coarser than the clock). Wine
+    // passes a receive limit on as the socket's own code (WSAETIMEDOUT);
+    // Windows says ERROR_WINHTTP_TIMEOUT.
+    const bool winhttp_suresi = o_->hata == kSoketZamanAsimi || o_->hata == ERROR_WINHTTP_TIMEOUT;
+    if (winhttp_suresi && son != Saat::time_point::max() && Saat::now() + kSaatPayi >= son) return sure_doldu();
+    if (winhttp_suresi) return hata_olustur(asama(), ERROR_WINHTTP_TIMEOUT);
     if (o_->hata != 0) return hata_olustur(asama(), o_->hata);
     return std::nullopt;
   }
