@@ -1,6 +1,8 @@
 #pragma once
-// The page files carried inside the executable: each one Brotli-compressed at
-// build time and looked up by its path ("/index.html", "/gorsel/logo.png").
+// The page files carried inside the executable, looked up by their paths
+// ("/index.html", "/gorsel/logo.png"): on Linux a table generated at build
+// time with each file Brotli-compressed, on Windows the executable's own
+// resources, which the system maps with the image.
 #include <cstddef>
 #include <span>
 #include <string>
@@ -11,13 +13,14 @@
 namespace norel::kabuk::sayfa {
 
 struct Dosya {
-  std::string_view yol;                          // "/main.js"
-  std::span<const unsigned char> sikistirilmis;  // Brotli stream
-  std::size_t acik_boyut;                        // bytes after decompression
-  std::string_view tur;                          // content type, from the file name
+  std::string_view yol;                 // "/main.js"
+  std::span<const unsigned char> veri;  // Brotli stream (Linux); the bytes themselves (Windows)
+  std::size_t acik_boyut;               // bytes `ac` gives
+  std::string_view tur;                 // content type, from the file name
 };
 
-// The table built from page/ (generated at build time).
+// The table built from page/ (at build time; empty in a program that does
+// not carry the page).
 std::span<const Dosya> dosyalar();
 
 // The window icon: a 32 x 32 PNG when one was made, otherwise the emblem,

@@ -36,4 +36,11 @@ std::string_view icerik_turu(std::string_view yol) {
   return "application/octet-stream";
 }
 
+const Dosya* bul(std::span<const Dosya> tablo, std::string_view yol) {
+  for (const auto& d : tablo) {
+    if (d.yol == yol) return &d;
+  }
+  return nullptr;
+}
+
 }  // namespace norel::kabuk::sayfa

@@ -53,7 +53,7 @@ TEST(SayfaTablosu, SayfaKlasorununTamami) {
 TEST(SayfaTablosu, BozukAkisHataVerir) {
   const auto* d = bul(dosyalar(), "/index.html");
   ASSERT_NE(d, nullptr);
-  std::vector<unsigned char> bozuk(d->sikistirilmis.begin(), d->sikistirilmis.end());
+  std::vector<unsigned char> bozuk(d->veri.begin(), d->veri.end());
   bozuk.resize(bozuk.size() / 2);
   Dosya kesik{d->yol, bozuk, d->acik_boyut, d->tur};
   auto sonuc = ac(kesik);
