@@ -1,16 +1,16 @@
-// The WinHTTP client over TLS, against the `openssl s_server`s that
-// https_test.sh starts on 127.0.0.1: the test CA it made goes into the
-// prefix's Root store for this run only, and is taken out again at the end.
-//   NOREL_TEST_CA         the CA's certificate (PEM), a Windows path
+// The HTTP client over TLS, against the `openssl s_server`s that
+// https_test.sh starts on 127.0.0.1 with certificates it made for the run:
+//   NOREL_TEST_CA         the test CA's certificate (PEM; a Windows path there)
 //   NOREL_GUVENILIR_PORT  a certificate of localhost/127.0.0.1 the CA signed
 //   NOREL_KENDINDEN_PORT  a self-signed certificate of localhost/127.0.0.1
 //   NOREL_BASKA_PORT      a certificate of baska.example the CA signed
-#include <windows.h>
-#include <wincrypt.h>
-#include <winhttp.h>
-
+// Under Wine the test CA goes into the prefix's Root store for this run only
+// and is taken out again at the end. The Linux client trusts the system's CA
+// bundle and has no setting for another: there the test CA stays untrusted
+// and every one of the three is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -18,6 +18,13 @@
 #include <vector>
 
 #include "ortak/http.hpp"
+#ifdef _WIN32
+#include <windows.h>
+
+#include <wincrypt.h>  // after windows.h
+#else
+#include <curl/curl.h>
+#endif
 
 namespace {
 
@@ -29,6 +36,35 @@ std::string ortam(const char* ad) {
   return deger != nullptr ? deger : "";
 }
 
+norel::ortak::http::HttpSonuc<norel::ortak::http::Yanit> al(const std::string& ana_makine, const char* port_degiskeni) {
+  auto istemci = Istemci::kur(norel::ortak::http::hesap_ayarlari());
+  EXPECT_TRUE(istemci.has_value());
+  return istemci->gonder({"https://" + ana_makine + ":" + ortam(port_degiskeni) + "/merhaba.txt"});
+}
+
+// A refused certificate ends the request before the head. Windows names
+// every such failure ERROR_WINHTTP_SECURE_FAILURE (the reason comes in the
+// SECURE_FAILURE callback's flags); Wine 8 names it
+// ERROR_WINHTTP_SECURE_CHANNEL_ERROR and keeps the reason (12045 for the
+// CA, 12038 for the name) to its log. curl says the peer failed verification.
+#ifdef _WIN32
+const std::vector<int> kGuvenlikHatalari{12175, 12157};
+#else
+const std::vector<int> kGuvenlikHatalari{CURLE_PEER_FAILED_VERIFICATION};
+#endif
+
+void reddedilir(const char* ad, const char* port_degiskeni) {
+  SCOPED_TRACE(ad);
+  auto y = al("localhost", port_degiskeni);
+  ASSERT_FALSE(y.has_value()) << y->govde;
+  EXPECT_EQ(y.error().asama, Hata::Asama::istek);
+  EXPECT_NE(std::ranges::find(kGuvenlikHatalari, y.error().curl_kodu), kGuvenlikHatalari.end())
+      << y.error().curl_kodu << " " << y.error().aciklama;
+  EXPECT_FALSE(y.error().aciklama.empty());
+}
+
+#ifdef _WIN32
+
 // The DER bytes of a PEM certificate file; empty when it cannot be read.
 std::vector<BYTE> pem_oku(const std::string& yol) {
   std::ifstream dosya(yol, std::ios::binary);
@@ -36,8 +72,8 @@ std::vector<BYTE> pem_oku(const std::string& yol) {
   pem << dosya.rdbuf();
   const std::string metin = pem.str();
   DWORD boyut = 0;
-  if (!CryptStringToBinaryA(metin.data(), static_cast<DWORD>(metin.size()), CRYPT_STRING_BASE64HEADER, nullptr,
-                            &boyut, nullptr, nullptr)) {
+  if (!CryptStringToBinaryA(metin.data(), static_cast<DWORD>(metin.size()), CRYPT_STRING_BASE64HEADER, nullptr, &boyut,
+                            nullptr, nullptr)) {
     return {};
   }
   std::vector<BYTE> der(boyut);
@@ -115,29 +151,6 @@ class GeciciKok {
   std::string hata_;
 };
 
-norel::ortak::http::HttpSonuc<norel::ortak::http::Yanit> al(const std::string& ana_makine, const char* port_degiskeni) {
-  auto istemci = Istemci::kur(norel::ortak::http::hesap_ayarlari());
-  EXPECT_TRUE(istemci.has_value());
-  return istemci->gonder({"https://" + ana_makine + ":" + ortam(port_degiskeni) + "/merhaba.txt"});
-}
-
-// A certificate WinHTTP refuses ends the request before the head. Windows
-// names every such failure ERROR_WINHTTP_SECURE_FAILURE (the reason comes
-// in the SECURE_FAILURE callback's flags); Wine 8 names it
-// ERROR_WINHTTP_SECURE_CHANNEL_ERROR and keeps the reason to its log.
-constexpr int kGuvenlikHatasi = 12175;
-constexpr int kWineGuvenlikHatasi = 12157;
-
-void reddedilir(const char* ad, const char* port_degiskeni) {
-  SCOPED_TRACE(ad);
-  auto y = al("localhost", port_degiskeni);
-  ASSERT_FALSE(y.has_value()) << y->govde;
-  EXPECT_EQ(y.error().asama, Hata::Asama::istek);
-  EXPECT_TRUE(y.error().curl_kodu == kGuvenlikHatasi || y.error().curl_kodu == kWineGuvenlikHatasi)
-      << y.error().curl_kodu << " " << y.error().aciklama;
-  EXPECT_FALSE(y.error().aciklama.empty());
-}
-
 // Wine 8 compares the server's name with the certificate's DNS names only,
 // never with an IP address entry: an address as host name is not tried.
 TEST(Https, OnlyACertificateOfTheNameFromATrustedCaIsAccepted) {
@@ -162,5 +175,16 @@ TEST(Https, OnlyACertificateOfTheNameFromATrustedCaIsAccepted) {
   // what it read, so the removal is seen in the store, not in a request).
   EXPECT_FALSE(kokte_var(ca));
 }
+
+#else
+
+TEST(Https, CertificatesOfNoTrustedCaAreRefused) {
+  ASSERT_FALSE(ortam("NOREL_TEST_CA").empty()) << "https_test.sh çalıştırır";
+  reddedilir("test CA'sından", "NOREL_GUVENILIR_PORT");
+  reddedilir("kendinden imzalı", "NOREL_KENDINDEN_PORT");
+  reddedilir("başka ada", "NOREL_BASKA_PORT");
+}
+
+#endif
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/bin/bash
-# The WinHTTP client over TLS under Wine, against `openssl s_server` on
+# The HTTP client over TLS (https_test.cpp), against `openssl s_server` on
 # 127.0.0.1 with certificates made here for this run only:
-#   https_test.sh WIN_HTTPS_TEST_EXE WINE WINE_ONEKI
+#   https_test.sh HTTPS_TEST             (Linux)
+#   https_test.sh HTTPS_TEST.EXE WINE WINE_ONEKI
 # A test CA signs the certificate of `localhost`/127.0.0.1 and one of
 # another host name; a self-signed certificate is trusted by no one. The
 # Windows test puts the CA into the prefix's Root store for its own run and
@@ -10,11 +11,13 @@
 # bounds the whole run.
 set -euo pipefail
 
-test_exe=${1:?win_https_test.exe yolu gerekli}
-wine=${2:?wine gerekli}
-export WINEPREFIX=${3:?Wine öneki gerekli}
-export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
+test_programi=${1:?test programının yolu gerekli}
+wine=${2:-}
+if [[ -n $wine ]]; then
+  export WINEPREFIX=${3:?Wine öneki gerekli}
+  export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+  unset DISPLAY WAYLAND_DISPLAY
+fi
 bekleme_suresi=${BEKLEME_SURESI:-30}
 
 kok=$(mktemp -d /tmp/norel-https-XXXXXX)
@@ -64,7 +67,9 @@ port() { sed -nE 's/^ACCEPT 127\.0\.0\.1:([0-9]+)$/\1/p' "$1.log"; }
 port_var() { [[ -n $(port "$1") ]]; }
 for ad in guvenilir kendinden baska; do bekle "$ad sunucusunun portu" port_var $ad; done
 
-# ---------------------------------------------------------------- the Windows side
-NOREL_TEST_CA="Z:${kok//\//\\}\\ca.pem" \
-  NOREL_GUVENILIR_PORT=$(port guvenilir) NOREL_KENDINDEN_PORT=$(port kendinden) NOREL_BASKA_PORT=$(port baska) \
-  "$wine" "$test_exe"
+# ---------------------------------------------------------------- the client
+# Wine shows the host's root folder as drive Z:.
+ca=$kok/ca.pem
+[[ -z $wine ]] || ca="Z:${ca//\//\\}"
+NOREL_TEST_CA=$ca NOREL_GUVENILIR_PORT=$(port guvenilir) NOREL_KENDINDEN_PORT=$(port kendinden) \
+  NOREL_BASKA_PORT=$(port baska) ${wine:+"$wine"} "$test_programi"
