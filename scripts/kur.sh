@@ -16,6 +16,8 @@ paketler=(
   nlohmann-json3-dev libgtest-dev
   xvfb xauth xdotool x11-utils imagemagick dbus at-spi2-core gnome-keyring libglib2.0-bin jq
   chromium python3 python3-gi gir1.2-gtk-3.0 gir1.2-atspi-2.0 curl
+  # the https test: its certificates and TLS servers
+  openssl
   # benchmarks: the JSON parser the patch-list reader is measured against
   libsimdjson-dev
   # packages and their checks
