@@ -2,11 +2,14 @@
 #include "butunluk/onbellek.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <atomic>
 #include <csignal>
+#endif
+
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -90,6 +93,8 @@ TEST(Onbellek, KaydedilemezseEskiDosyaKalirVeTaniSatiriYazilir) {
   Onbellek o;
   o.surum = "yeni";
   o.ekle(std::string(8192, 'a'), {});
+#ifndef _WIN32
+  // Windows has no file-size limit of the process to make the write fail.
   {
     // A file-size limit below the document: the write of the temporary file
     // fails part way (also for root, whom permissions do not stop).
@@ -109,6 +114,7 @@ TEST(Onbellek, KaydedilemezseEskiDosyaKalirVeTaniSatiriYazilir) {
     // The half-written temporary file is gone.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(k.yol()), std::filesystem::directory_iterator()), 1);
   }
+#endif
 
   // The cache name is a non-empty folder: the rename fails and the temporary file goes.
   std::filesystem::remove(k / "norel_dogrulama.json");
@@ -213,9 +219,12 @@ TEST(Onbellek, AyniAndaIkiKayitBirbiriniBozmaz) {
   EXPECT_TRUE(hatalar.empty()) << hatalar.substr(0, hatalar.find('\n'));
   EXPECT_TRUE(bozuklar.empty()) << bozuklar.size() << " bozuk okuma, ilki: \"" << bozuklar.front() << "\"";
 
+#ifndef _WIN32
+  // Windows has no permission bits: there the file takes its folder's rights.
   struct stat st {};
   ASSERT_EQ(::stat((k / "norel_dogrulama.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
   // No temporary file of either save is left behind.
   std::vector<std::string> adlar;
   for (const auto& g : std::filesystem::directory_iterator(k.yol())) adlar.push_back(g.path().filename().string());
