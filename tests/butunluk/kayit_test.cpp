@@ -1,15 +1,16 @@
 // The fixed points of the update: game folder, patch addresses, patch list
 // entries and the names derived from them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "butunluk/kayit.hpp"
 #include "butunluk/oyun_klasoru.hpp"
 #include "butunluk/yama_kaynagi.hpp"
+#include "destek/ortam.hpp"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(OyunKlasoru, UstKlasoruOlmayanYol) {
 
 class YamaTabani : public ::testing::Test {
  protected:
-  void TearDown() override { ::unsetenv("VADEZ_IRAZ"); }
+  void TearDown() override { destek::ortam_ayarla("VADEZ_IRAZ", std::nullopt); }
 };
 
 TEST_F(YamaTabani, OrtamDegiskeniVeVarsayilan) {
@@ -52,23 +53,22 @@ TEST_F(YamaTabani, OrtamDegiskeniVeVarsayilan) {
       {" \t\u3000 ", "https://norelvivoze.com/patch"},
       {"  http://127.0.0.1:8080/yama//  ", "http://127.0.0.1:8080/yama"},
       {"http://h/p", "http://h/p"},
+#ifndef _WIN32
+      // Bytes that are not UTF-8: a Windows environment holds UTF-16 text only.
       {"\xff\xfe", "https://norelvivoze.com/patch"},
+#endif
   };
   for (const auto& d : durumlar) {
-    if (d.deger) {
-      ::setenv("VADEZ_IRAZ", d.deger, 1);
-    } else {
-      ::unsetenv("VADEZ_IRAZ");
-    }
+    destek::ortam_ayarla("VADEZ_IRAZ", d.deger ? std::optional<std::string>(d.deger) : std::nullopt);
     EXPECT_EQ(yama_tabani(), d.beklenen) << (d.deger ? d.deger : "(yok)");
   }
-  ::setenv("VADEZ_IRAZ", " http://h/p// ", 1);
+  destek::ortam_ayarla("VADEZ_IRAZ", " http://h/p// ");
   EXPECT_EQ(yama_listesi_adresi(yama_tabani()), "http://h/p/");
   // A blank, a control character and the bytes of Turkish letters go as
   // "%XX"; slashes, an escape already there and other printable ASCII stay.
   EXPECT_EQ(dosya_adresi(yama_tabani(), "ab c%2F"), "http://h/p/client/ab%20c%2F");
   EXPECT_EQ(dosya_adresi(yama_tabani(), "d/ğüş\t~!"), "http://h/p/client/d/%C4%9F%C3%BC%C5%9F%09~!");
-  ::setenv("VADEZ_IRAZ", "http://h/yama klasörü", 1);
+  destek::ortam_ayarla("VADEZ_IRAZ", "http://h/yama klasörü");
   EXPECT_EQ(yama_listesi_adresi(yama_tabani()), "http://h/yama%20klas%C3%B6r%C3%BC/");
 }
 

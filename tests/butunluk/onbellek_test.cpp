@@ -2,15 +2,21 @@
 #include "butunluk/onbellek.hpp"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include "platform/windows/win.yardimci.hpp"
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <atomic>
 #include <csignal>
+#endif
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <iterator>
-#include <latch>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -18,6 +24,7 @@
 
 #include "butunluk/ozet.hpp"
 #include "platform/dosya.hpp"
+#include "platform/sinirli_klasor.hpp"
 #include "test_klasoru.hpp"
 
 namespace {
@@ -90,6 +97,8 @@ TEST(Onbellek, KaydedilemezseEskiDosyaKalirVeTaniSatiriYazilir) {
   Onbellek o;
   o.surum = "yeni";
   o.ekle(std::string(8192, 'a'), {});
+#ifndef _WIN32
+  // Windows has no file-size limit of the process to make the write fail.
   {
     // A file-size limit below the document: the write of the temporary file
     // fails part way (also for root, whom permissions do not stop).
@@ -109,6 +118,7 @@ TEST(Onbellek, KaydedilemezseEskiDosyaKalirVeTaniSatiriYazilir) {
     // The half-written temporary file is gone.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(k.yol()), std::filesystem::directory_iterator()), 1);
   }
+#endif
 
   // The cache name is a non-empty folder: the rename fails and the temporary file goes.
   std::filesystem::remove(k / "norel_dogrulama.json");
@@ -162,10 +172,18 @@ TEST(DosyaOzeti, BilinenOzetlerVeHatalar) {
 
   auto yok = dosya_ozeti(k / "yok");
   ASSERT_FALSE(yok);
-  EXPECT_EQ(yok.error(), (k / "yok").string() + ": " + std::system_category().message(ENOENT));
   auto klasor = dosya_ozeti(k.yol());
   ASSERT_FALSE(klasor);
+#ifdef _WIN32
+  // The system's own texts (Wine's differ from Windows'); the code a folder
+  // gives differs between the two, and Wine has no text for the one it gives.
+  EXPECT_EQ(yok.error(), (k / "yok").string() + ": " + norel::platform::win::sistem_aciklamasi(ERROR_FILE_NOT_FOUND));
+  EXPECT_TRUE(klasor.error().starts_with(k.yol().string() + ": ")) << klasor.error();
+  EXPECT_GT(klasor.error().size(), k.yol().string().size() + 2) << klasor.error();
+#else
+  EXPECT_EQ(yok.error(), (k / "yok").string() + ": " + std::system_category().message(ENOENT));
   EXPECT_EQ(klasor.error(), k.yol().string() + ": " + std::system_category().message(EISDIR));
+#endif
 }
 
 // A check may save the cache while a download saves it too. Whatever the
@@ -185,25 +203,42 @@ TEST(Onbellek, AyniAndaIkiKayitBirbiriniBozmaz) {
   const std::string metin_a = norel::ortak::json::yaz(a);
   const std::string metin_b = norel::ortak::json::yaz(b);
   onbellek_kaydet(k.yol(), a);
+  // Read as the launcher reads: on Windows every other opener's access is
+  // shared, so that a reader never stands in the way of a rename.
+  const auto klasor = norel::platform::SinirliKlasor::ac(k.yol());
+  ASSERT_TRUE(klasor);
 
   testing::internal::CaptureStderr();
   std::vector<std::string> bozuklar;
   for (int tur = 0; tur < 100 && bozuklar.empty(); ++tur) {
     std::atomic<int> biten{0};
-    std::latch basla(3);
+    // The start gate is a future, not a std::latch: MinGW's libstdc++ 12 has
+    // no futex on Windows, and its latch can lose the last arrival's wake-up.
+    std::promise<void> ac;
+    const std::shared_future<void> basla = ac.get_future().share();
     const auto kaydet = [&](const Onbellek& o) {
-      basla.arrive_and_wait();
+      basla.wait();
       onbellek_kaydet(k.yol(), o);
       ++biten;
     };
     std::thread t1(kaydet, std::cref(a));
     std::thread t2(kaydet, std::cref(b));
-    basla.arrive_and_wait();
+    ac.set_value();
     // Reads while the two saves run and once more after both ended.
     for (bool son = false; !son;) {
       son = biten.load() == 2;
-      const std::string okunan = k.oku("norel_dogrulama.json");
-      if (okunan != metin_a && okunan != metin_b) bozuklar.push_back(okunan.substr(0, 40));
+      const auto okunan = klasor->hepsini_oku("norel_dogrulama.json");
+      if (!okunan) {
+        bozuklar.push_back(okunan.error().metin);
+      } else if (*okunan != metin_a && *okunan != metin_b) {
+        bozuklar.push_back(okunan->substr(0, 40));
+      }
+#ifdef _WIN32
+      // A breath between reads: without POSIX rename semantics (Wine) a
+      // target held open cannot be replaced, and a reader that never lets go
+      // would starve both writers past their retries.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+#endif
     }
     t1.join();
     t2.join();
@@ -213,9 +248,12 @@ TEST(Onbellek, AyniAndaIkiKayitBirbiriniBozmaz) {
   EXPECT_TRUE(hatalar.empty()) << hatalar.substr(0, hatalar.find('\n'));
   EXPECT_TRUE(bozuklar.empty()) << bozuklar.size() << " bozuk okuma, ilki: \"" << bozuklar.front() << "\"";
 
+#ifndef _WIN32
+  // Windows has no permission bits: there the file takes its folder's rights.
   struct stat st {};
   ASSERT_EQ(::stat((k / "norel_dogrulama.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
   // No temporary file of either save is left behind.
   std::vector<std::string> adlar;
   for (const auto& g : std::filesystem::directory_iterator(k.yol())) adlar.push_back(g.path().filename().string());

@@ -148,16 +148,20 @@ TEST(Tarama, TamKontrolDosyaOlmayaniAcmaz) {
   GeciciKlasor k, disari;
   disari.yaz("hedef.dat", "abc");
   k.yaz("a.dat", "abc");
+  std::vector<Kayit> liste{{0, "a.dat", 3, md5_abc, ""}};
+#ifndef _WIN32
+  // Wine makes no symbolic links (CreateSymbolicLinkW reports success and
+  // makes nothing): the link stays a Linux case.
   std::filesystem::create_symlink(disari / "hedef.dat", k / "baglanti.dat");
+  liste.push_back({0, "baglanti.dat", 3, md5_abc, ""});
+#endif
   std::filesystem::create_directory(k / "klasor.dat");
-  const std::vector<Kayit> liste{
-      {0, "a.dat", 3, md5_abc, ""}, {0, "baglanti.dat", 3, md5_abc, ""}, {0, "klasor.dat", 3, md5_abc, ""}};
+  liste.push_back({0, "klasor.dat", 3, md5_abc, ""});
+  const std::vector<Kayit> eksikler(liste.begin() + 1, liste.end());
   for (const bool tam : {false, true}) {
     const auto s = tara(k.yol(), liste, {}, tam);
     ASSERT_TRUE(s) << s.error();
-    ASSERT_EQ(s->rapor.eksik.size(), 2u);
-    EXPECT_EQ(s->rapor.eksik[0].name, "baglanti.dat");
-    EXPECT_EQ(s->rapor.eksik[1].name, "klasor.dat");
+    EXPECT_EQ(s->rapor.eksik, eksikler);
     EXPECT_EQ(s->rapor.hash_edilen, 1u);
     EXPECT_EQ(s->yeni_kayitlar.size(), 1u);
   }
