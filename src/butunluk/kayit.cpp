@@ -73,7 +73,7 @@ void onbellek_anahtari_yaz(std::string_view ad, std::string& anahtar) {
   unsigned char ust_bitler = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const char c = d[i] == '\\' ? '/' : d[i];
-    a[i] = static_cast<unsigned char>(c - 'A') < 26 ? static_cast<char>(c + ('a' - 'A')) : c;
+    a[i] = ortak::ascii_kucuk(c);
     ust_bitler |= static_cast<unsigned char>(c);
   }
   if (ust_bitler >= 0x80) anahtar = ortak::kucuk_harf(goreli_yol(ad));
@@ -138,8 +138,7 @@ ortak::Sonuc<void> yollari_denetle(const std::vector<Kayit>& kayitlar, const std
 bool ozet_esit(std::string_view a, std::string_view b) {
   // Both sides are nearly always written in small letters.
   if (a == b) return true;
-  constexpr auto kucuk = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return std::ranges::equal(a, b, [&](char x, char y) { return kucuk(x) == kucuk(y); });
+  return std::ranges::equal(a, b, [](char x, char y) { return ortak::ascii_kucuk(x) == ortak::ascii_kucuk(y); });
 }
 
 }  // namespace norel::butunluk

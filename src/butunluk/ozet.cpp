@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "ortak/yol.hpp"
+
 namespace norel::butunluk {
 
 namespace {
@@ -109,13 +111,10 @@ ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::Tanitici& dosya, st
 // Paths cross as UTF-8 on every system (a `char` path is the ANSI code page
 // on Windows).
 ortak::Sonuc<std::string> dosya_ozeti(const std::filesystem::path& yol) {
-  const std::u8string metin = yol.u8string();
-  return acik_dosya_ozeti(norel::platform::duzenli_dosyayi_ac(yol), reinterpret_cast<const char*>(metin.c_str()));
+  return acik_dosya_ozeti(norel::platform::duzenli_dosyayi_ac(yol), ortak::yol_metni(yol));
 }
 
-ortak::Sonuc<std::string> dosya_ozeti(const char* yol) {
-  return dosya_ozeti(std::filesystem::path(reinterpret_cast<const char8_t*>(yol)));
-}
+ortak::Sonuc<std::string> dosya_ozeti(const char* yol) { return dosya_ozeti(ortak::utf8_yol(yol)); }
 
 ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::SinirliKlasor& klasor, std::string_view ad,
                                       std::string_view yol) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "butunluk/ozet.hpp"
+#include "ortak/yol.hpp"
 
 namespace norel::butunluk {
 
@@ -162,8 +163,7 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
 
   // One buffer holds "<folder>/<relative path>" for every entry in turn,
   // joined the way the filesystem library joins them.
-  const std::u8string klasor_metni = oyun_klasoru.u8string();  // UTF-8 on every system
-  std::string yol(klasor_metni.begin(), klasor_metni.end());
+  std::string yol = ortak::yol_metni(oyun_klasoru);
   if (!yol.empty() && yol.back() != '/') yol.push_back('/');
   const std::size_t kok = yol.size();
   std::string anahtar;

@@ -239,20 +239,13 @@ bool Okuyucu::sonraki_uye(std::string_view& anahtar) {
 
 bool Okuyucu::uye_adi_bu(std::string_view ad) {
   if (hatali()) return false;
-  const std::uint64_t bit = std::uint64_t{1} << (derinlik_ - 1);
-  const char* q = p_;
-  if (!(ilk_bitleri_ & bit)) {
-    if (q == son_ || *q != ',') return false;
-    ++q;
-  }
+  const char* q = uye_basi();
   const auto n = ad.size();
-  if (static_cast<std::size_t>(son_ - q) < n + 3 || q[0] != '"' || std::memcmp(q + 1, ad.data(), n) != 0 ||
-      q[n + 1] != '"' || q[n + 2] != ':') {
+  if (q == nullptr || static_cast<std::size_t>(son_ - q) < n + 3 || q[0] != '"' ||
+      std::memcmp(q + 1, ad.data(), n) != 0 || q[n + 1] != '"' || q[n + 2] != ':') {
     return false;
   }
-  ilk_bitleri_ &= ~bit;
-  anahtar_konumu_ = q;
-  p_ = q + n + 3;
+  uye_al(q, n + 3);
   return true;
 }
 

@@ -43,19 +43,12 @@ class Okuyucu {
   // The same for a short name whose bytes `"ad":` (`boy` of them, at most
   // eight) are given as one little-endian word with its mask: one compare.
   bool uye_adi_bu(std::uint64_t kalip, std::uint64_t maske, std::size_t boy) {
-    const std::uint64_t bit = std::uint64_t{1} << (derinlik_ - 1);
-    const char* q = p_;
-    if (!(ilk_bitleri_ & bit)) {
-      if (q == son_ || *q != ',') return false;
-      ++q;
-    }
+    const char* q = uye_basi();
     std::uint64_t sozcuk;
-    if (son_ - q < 8) return false;
+    if (q == nullptr || son_ - q < 8) return false;
     std::memcpy(&sozcuk, q, sizeof sozcuk);
     if ((sozcuk & maske) != kalip || hatali()) return false;
-    ilk_bitleri_ &= ~bit;
-    anahtar_konumu_ = q;
-    p_ = q + boy;
+    uye_al(q, boy);
     return true;
   }
   // Inside an array: true when a value follows, false at ']'.
@@ -89,6 +82,18 @@ class Okuyucu {
   const std::string& hata_metni() const { return hata_; }
 
  private:
+  // Where the next member's name would start, past the comma every member
+  // but an object's first needs; null when that comma is not there.
+  const char* uye_basi() const {
+    if (ilk_bitleri_ & (std::uint64_t{1} << (derinlik_ - 1))) return p_;
+    return p_ < son_ && *p_ == ',' ? p_ + 1 : nullptr;
+  }
+  // Takes the member whose name starts at `bas`, `"name":` being `boy` bytes.
+  void uye_al(const char* bas, std::size_t boy) {
+    ilk_bitleri_ &= ~(std::uint64_t{1} << (derinlik_ - 1));
+    anahtar_konumu_ = bas;
+    p_ = bas + boy;
+  }
   void bosluk_atla();
   bool sayi_tara(bool& kesirli, const char*& bas, const char*& son);
   bool beklenen(char c, std::string_view aciklama);

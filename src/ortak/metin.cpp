@@ -13,8 +13,6 @@ namespace {
 constexpr char32_t kBuyukSigma = 0x03A3;
 constexpr char32_t kSonSigma = 0x03C2;
 
-char ascii_kucuk(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Whether a cased letter follows byte i, case-ignorable characters skipped.
 // Ill-formed bytes end the search like any other character.
 bool ardindan_harf_var(std::string_view metin, std::size_t i) {

@@ -12,7 +12,11 @@ std::string kirp(std::string_view metin);
 // "i̇", a final "Σ" becomes "ς". Invalid UTF-8 is passed through unchanged.
 std::string kucuk_harf(std::string_view metin);
 
-// Lower-cases the ASCII letters A–Z only; every other byte is kept.
+// Lower-cases the ASCII letters A–Z only; every other byte is kept. The one
+// character form has no branch, so loops over it can take many bytes at once.
+inline char ascii_kucuk(char c) {
+  return static_cast<unsigned char>(c - 'A') < 26 ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 std::string ascii_kucuk_harf(std::string_view metin);
 
 // True when the bytes are well-formed UTF-8.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "ortak/metin.hpp"
 #include "oyun_kaydi/komut_satiri.hpp"
 #include "platform/surec.hpp"
 #include "platform/windows/win.yardimci.hpp"
@@ -136,8 +137,6 @@ Tanitici sorgu_icin_ac(std::uint32_t kimlik) {
   return win::tanitici(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, kimlik));
 }
 
-char ascii_kucuk(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 ortak::Sonuc<Surec> surec_baslat(const std::filesystem::path& program, const std::vector<std::string>& argumanlar,
@@ -184,9 +183,7 @@ bool SurecDenetcisi::canli(std::uint32_t kimlik, std::uint64_t olusma_kaydi, std
   wchar_t yol[1024];
   DWORD uzunluk = 1024;
   if (!QueryFullProcessImageNameW(win::tutamak(surec), 0, yol, &uzunluk)) return false;
-  std::string goruntu = win::utf8(std::wstring_view(yol, uzunluk));
-  std::transform(goruntu.begin(), goruntu.end(), goruntu.begin(), ascii_kucuk);
-  return goruntu.ends_with(dosya_adi_kucuk);
+  return ortak::ascii_kucuk_harf(win::utf8(std::wstring_view(yol, uzunluk))).ends_with(dosya_adi_kucuk);
 }
 
 }  // namespace norel::platform
