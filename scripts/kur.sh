@@ -46,6 +46,26 @@ if ((${#eksik[@]})); then
   "${sudo_komutu[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${eksik[@]}"
 fi
 
+# The WebView2 SDK for the Windows window: restored from NuGet at one pinned
+# version into .bagimlilik/nuget (never committed), its package checked
+# against the SHA-512 written here. The Windows build includes WebView2.h from
+# there; the loader tests use the package's WebView2Loader.dll as an oracle.
+webview2_surum=1.0.3719.77
+webview2_sha512='Cpq7EGgijiCN0lg1RlTZuZcRkzyo/USU9cEJMSPh6FG4PLjmTEpJ5NKuJqQ06ONnVVARCcTLf31IjjhFJUrApw=='
+webview2_klasor=.bagimlilik/nuget/microsoft.web.webview2/$webview2_surum
+if [ ! -f "$webview2_klasor/build/native/include/WebView2.h" ]; then
+  command -v dotnet >/dev/null 2>&1 || { echo "kur: dotnet bulunamadı (WebView2 SDK'sı NuGet'ten onunla alınır)" >&2; exit 1; }
+  DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1 DOTNET_SKIP_FIRST_TIME_EXPERIENCE=1 \
+    dotnet restore scripts/webview2/webview2.csproj --packages .bagimlilik/nuget \
+      -p:BaseIntermediateOutputPath="$PWD/.bagimlilik/obj/" -nologo -v q
+fi
+webview2_paket=$webview2_klasor/microsoft.web.webview2.$webview2_surum.nupkg
+if [ "$(openssl dgst -sha512 -binary "$webview2_paket" | base64 -w0)" != "$webview2_sha512" ]; then
+  echo "kur: WebView2 SDK paketinin SHA-512 özeti beklenen değil: $webview2_paket" >&2
+  rm -rf "$webview2_klasor"
+  exit 1
+fi
+
 # Browser tests drive Debian's chromium through playwright-core.
 if [ -f tests/page/package-lock.json ]; then
   if [ ! -d tests/page/node_modules ] || [ tests/page/package-lock.json -nt tests/page/node_modules/.package-lock.json ]; then
