@@ -81,8 +81,9 @@ class YazmaTamponu {
 
 class DosyaIndirici {
  public:
-  DosyaIndirici(http::Istemci& istemci, const IlerlemeBildirici& bildir, const butunluk::Bekleyici& bekle)
-      : istemci_(istemci), bildir_(bildir), bekle_(bekle) {}
+  DosyaIndirici(http::Istemci& istemci, const IlerlemeBildirici& bildir, const butunluk::Bekleyici& bekle,
+                const std::stop_token& durdurma)
+      : istemci_(istemci), bildir_(bildir), bekle_(bekle), durdurma_(durdurma) {}
 
   // Downloads one entry into `klasor`, the folder that holds its target,
   // and moves it into place there. `hedef` is the target's full path, for
@@ -96,6 +97,9 @@ class DosyaIndirici {
     std::string son_hata;
     for (int k = 1; k <= kDosyaDenemeSayisi; ++k) {
       if (k > 1) bekle_(std::chrono::milliseconds(500 * (k - 1)));
+      // Stopped: the temporary file stays, as after a crash; the next
+      // attempt truncates it.
+      if (durdurma_.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
       auto sonuc = dene(kayit, klasor, gecici_adi, ortak::yol_metni(gecici), adres, ilerleme);
       if (sonuc) {
         // Replaces whatever stands under the target's name, a link or a
@@ -104,7 +108,8 @@ class DosyaIndirici {
         if (auto t = sonuc->yerine_koy(hedef_adi); !t) return ortak::hata(std::move(t.error().metin));
         return {};
       }
-      if (!sonuc.error().yeniden_denenir) return ortak::hata(std::move(sonuc.error().metin));
+      if (!sonuc.error().yeniden_denenir || durdurma_.stop_requested())
+        return ortak::hata(std::move(sonuc.error().metin));
       son_hata = std::move(sonuc.error().metin);
     }
     (void)klasor.sil(gecici_adi);
@@ -169,7 +174,7 @@ class DosyaIndirici {
     // short file under the target's name.
     if (auto k = dosya->kapat(); !k) return std::unexpected(DenemeHatasi{"Dosya yazılamadı: " + k.error()});
 
-    auto ozet = butunluk::dosya_ozeti(klasor, gecici_adi, gecici);
+    auto ozet = butunluk::dosya_ozeti(klasor, gecici_adi, gecici, durdurma_);
     if (!ozet) return std::unexpected(DenemeHatasi{std::move(ozet.error())});
     if (!butunluk::ozet_esit(*ozet, kayit.md5))
       return std::unexpected(DenemeHatasi{"İndirilen dosyanın doğrulaması başarısız"});
@@ -179,6 +184,7 @@ class DosyaIndirici {
   http::Istemci& istemci_;
   const IlerlemeBildirici& bildir_;
   const butunluk::Bekleyici& bekle_;
+  const std::stop_token& durdurma_;
   YazmaTamponu tampon_;
 };
 
@@ -189,12 +195,14 @@ bool reddedildi(const YolHatasi& h) { return h.tur == YolHatasi::Tur::reddedildi
 // passes a link ends the run with the refusal text naming it.
 ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, const SinirliKlasor& kok,
                                  const butunluk::Rapor& rapor, const IlerlemeBildirici& bildir,
-                                 const butunluk::Bekleyici& bekle, std::vector<Yerlesen>& yerlesenler) {
-  auto istemci = http::Istemci::kur(http::indirme_ayarlari());
+                                 const butunluk::Bekleyici& bekle, const std::stop_token& durdurma,
+                                 std::vector<Yerlesen>& yerlesenler) {
+  auto istemci = http::Istemci::kur(http::indirme_ayarlari(durdurma));
   if (!istemci) return ortak::hata(std::string(ortak::http::kIstemciKurulamadi) + istemci.error());
 
   // A file that is already gone or a folder changes nothing.
   for (const auto& yol : rapor.silinecek) {
+    if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
     const auto [ust, ad] = norel::platform::yolu_bol(yol);
     auto klasor = kok.alt_klasor(ust, false);
     auto silindi = klasor ? klasor->sil(ad) : std::unexpected(klasor.error());
@@ -202,9 +210,10 @@ ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, cons
   }
 
   const std::string taban = butunluk::yama_tabani();
-  DosyaIndirici indirici(*istemci, bildir, bekle);
+  DosyaIndirici indirici(*istemci, bildir, bekle, durdurma);
   const std::uint64_t adet = rapor.eksik.size();
   for (std::uint64_t i = 0; i < adet; ++i) {
+    if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
     const Kayit& kayit = rapor.eksik[i];
     const std::string ad = butunluk::goreli_yol(kayit.name);
     const auto hedef = butunluk::hedef_yol(oyun_klasoru, ad);
@@ -235,8 +244,17 @@ ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, cons
 }  // namespace
 
 ortak::Sonuc<std::uint64_t> guncellemeyi_uygula(const std::filesystem::path& oyun_klasoru, const butunluk::Rapor& rapor,
-                                                const IlerlemeBildirici& bildir, const butunluk::Bekleyici& bekle) {
-  if (auto d = butunluk::yollari_denetle(rapor.eksik, rapor.silinecek); !d) return ortak::hata(std::move(d.error()));
+                                                const IlerlemeBildirici& bildir, const butunluk::Bekleyici& bekle,
+                                                const std::stop_token& durdurma) {
+  auto denetim = butunluk::yollari_denetle(rapor.eksik, rapor.silinecek);
+  if (!denetim) return ortak::hata(std::move(denetim.error()));
+  // The launcher's own names are neither downloaded nor deleted.
+  butunluk::Rapor ayiklanmis;
+  if (*denetim) {
+    ayiklanmis.eksik = std::move((*denetim)->kayitlar);
+    ayiklanmis.silinecek = std::move((*denetim)->silinecek);
+  }
+  const butunluk::Rapor& yapilacak = *denetim ? ayiklanmis : rapor;
   // Everything below works from this one open folder.
   auto kok = SinirliKlasor::ac(oyun_klasoru);
   if (!kok) return ortak::hata("Klasör oluşturulamadı: " + kok.error().metin);
@@ -244,12 +262,16 @@ ortak::Sonuc<std::uint64_t> guncellemeyi_uygula(const std::filesystem::path& oyu
   if (!kilit) return ortak::hata(std::move(kilit.error()));
 
   std::vector<Yerlesen> yerlesenler;
-  auto sonuc = islemleri_yap(oyun_klasoru, *kok, rapor, bildir, bekle, yerlesenler);
+  auto sonuc = islemleri_yap(oyun_klasoru, *kok, yapilacak, bildir, bekle, durdurma, yerlesenler);
+  // Stopped by the closing launcher: every file stays as a crash at this
+  // instant would leave it, the cache included (the next check reads the
+  // files placed so far once more).
+  if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
 
-  // Whatever happened, the files placed so far are recorded, so the next
-  // check accepts them without reading them.
+  // Whatever else happened, the files placed so far are recorded, so the
+  // next check accepts them without reading them.
   butunluk::Onbellek onbellek = butunluk::onbellek_yukle(*kok);
-  for (const auto& yol : rapor.silinecek) onbellek.cikar(butunluk::onbellek_anahtari(yol));
+  for (const auto& yol : yapilacak.silinecek) onbellek.cikar(butunluk::onbellek_anahtari(yol));
   for (auto& y : yerlesenler) onbellek.ekle(std::move(y.anahtar), std::move(y.giris));
   onbellek.zamani_guncelle();
   butunluk::onbellek_kaydet(*kok, onbellek);

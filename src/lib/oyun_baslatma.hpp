@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,9 @@ struct BaslatmaOrtami {
   // Signs in with the stored device key; an error text when no answer came.
   std::function<ortak::Sonuc<CihazGirisCevabi>()> cihazla_giris;
   oyun_kaydi::OyunListesi* liste = nullptr;
+  // The closing launcher's request: the start gives up its waits (for
+  // another launcher's start of the account, for Wine) and answers nothing.
+  std::stop_token durdurma{};
 };
 
 struct Baglam;

@@ -17,6 +17,7 @@ BaslatmaOrtami baslatma_ortami(Baglam& b) {
         return CihazGirisCevabi{yanit->ok, yanit->jeton};
       },
       &b.oyunlar,
+      b.durdurma,
   };
 }
 

@@ -71,7 +71,12 @@ std::optional<std::string> koken_engeli(const std::optional<Koken>& nereden, con
   if (nereden->sema == "https" && nereye->sema == "http") {
     return std::string("güvenli bağlantıdan (https) şifresiz bağlantıya (http) yönlendirme izlenmedi");
   }
-  if (kural == Yonlendirme::ayni_koken && *nereden != *nereye) {
+  // The one change of origin the account API allows: the same host moving
+  // up to https, on the same port or from http's default port to https's.
+  const bool https_e_gecis = nereden->sema == "http" && nereye->sema == "https" &&
+                             nereden->ana_makine == nereye->ana_makine &&
+                             (nereden->port == nereye->port || (nereden->port == "80" && nereye->port == "443"));
+  if (kural == Yonlendirme::ayni_koken && *nereden != *nereye && !https_e_gecis) {
     return std::string("başka bir sunucuya yönlendirme izlenmedi");
   }
   return std::nullopt;
@@ -101,17 +106,17 @@ Ayarlar hesap_ayarlari() {
   return a;
 }
 
-Ayarlar guncelleme_ayarlari() {
+Ayarlar guncelleme_ayarlari(std::stop_token durdurma) {
   Ayarlar a;
-  a.durdurma = gecerli_durdurma();
+  a.durdurma = std::move(durdurma);
   a.toplam_sure = std::chrono::seconds(30);
   a.govde_siniri = kYamaListesiSiniri;
   return a;
 }
 
-Ayarlar indirme_ayarlari() {
+Ayarlar indirme_ayarlari(std::stop_token durdurma) {
   Ayarlar a;
-  a.durdurma = gecerli_durdurma();
+  a.durdurma = std::move(durdurma);
   a.baglanti_suresi = std::chrono::seconds(30);
   a.sessizlik_suresi = std::chrono::seconds(60);
   // Larger pieces on a fast link: fewer calls, writes and progress events

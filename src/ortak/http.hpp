@@ -29,7 +29,9 @@ namespace norel::ortak::http {
 // followed: the answer would travel unencrypted from there on.
 enum class Yonlendirme {
   // Only within the same origin (scheme, host and port): the account API
-  // never sends its bodies (a password, a device key) anywhere else.
+  // never sends its bodies (a password, a device key) anywhere else. The
+  // one exception is the same host moving up from http to https, on the
+  // same port or from port 80 to 443; never the reverse.
   ayni_koken,
   // Any http or https address, except from https to http.
   guvenli,
@@ -95,10 +97,11 @@ inline constexpr std::uint64_t kYamaListesiSiniri = 256 * 1024 * 1024;
 // same-origin redirects only, answers up to 1 MiB.
 Ayarlar hesap_ayarlari();
 // Each request of the update check: 30 s in all, answers up to 256 MiB.
-Ayarlar guncelleme_ayarlari();
+Ayarlar guncelleme_ayarlari(std::stop_token durdurma);
 // Game file downloads: 30 s to connect, 60 s without a byte, no total limit.
-Ayarlar indirme_ayarlari();
-// All three stop with this thread's `gecerli_durdurma()`.
+Ayarlar indirme_ayarlari(std::stop_token durdurma);
+// The account preset stops with this thread's `gecerli_durdurma()`, the
+// update's two with the token their caller passes.
 
 enum class Yontem { get, post };
 
