@@ -191,8 +191,9 @@ class DosyaIndirici {
 bool reddedildi(const YolHatasi& h) { return h.tur == YolHatasi::Tur::reddedildi; }
 
 // Deletions and downloads; the files placed go to `yerlesenler` as they land.
-// Every path is taken below `kok` without following links; one whose way
-// passes a link ends the run with the refusal text naming it.
+// Every path is taken below `kok`, following only a folder link the player
+// placed (see `SinirliKlasor::alt_klasor`); one whose way passes any other
+// link ends the run with the refusal text naming it.
 ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, const SinirliKlasor& kok,
                                  const butunluk::Rapor& rapor, const IlerlemeBildirici& bildir,
                                  const butunluk::Bekleyici& bekle, const std::stop_token& durdurma,

@@ -94,8 +94,8 @@ TEST_F(OyunuBaslatTest, IstemciKirpilmisKucukHarfliHesaplaOyunKlasorundeBaslar) 
 }
 
 // A key with a blank inside reaches the client whole; its record line keeps
-// the blank escaped, so a second launcher (a list that knows only the file)
-// reads the key back and finds the client too.
+// the blank escaped and the line marked as escaped, so a second launcher (a
+// list that knows only the file) reads the key back and finds the client too.
 TEST_F(OyunuBaslatTest, BoslukluHesapTekArgumanOlarakUlasir) {
   const auto g = baslat("Ad Soyad");
   ASSERT_TRUE(g.has_value());
@@ -103,7 +103,7 @@ TEST_F(OyunuBaslatTest, BoslukluHesapTekArgumanOlarakUlasir) {
   EXPECT_EQ(g->argv, beklenen);
   EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), "ad%20soyad " + std::to_string(g->kimlik) + " " +
                                                       std::to_string(*norel::platform::olusma_zamani(g->kimlik)) +
-                                                      "\n");
+                                                      " %\n");
   EXPECT_EQ(hata("ad soyad"), "Bu hesabın oyun clienti zaten açık.");
   norel::oyun_kaydi::OyunListesi ikinci_baslatici([this]() -> std::optional<fs::path> { return kayit_dosyasi_; });
   EXPECT_TRUE(ikinci_baslatici.calisiyor("AD SOYAD"));
