@@ -7,7 +7,7 @@
 #include "butunluk/onbellek.hpp"
 #include "butunluk/tarama.hpp"
 #include "butunluk/yama_kaynagi.hpp"
-#include "ortak/http.hpp"
+#include "platform/http.hpp"
 #include "ortak/metin.hpp"
 
 namespace norel::butunluk {

@@ -1,6 +1,6 @@
 #include "butunluk/yama_kaynagi.hpp"
 
-#include "ortak/http.hpp"
+#include "platform/http.hpp"
 #include "ortak/metin.hpp"
 #include "platform/ortam.hpp"
 

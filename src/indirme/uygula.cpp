@@ -11,7 +11,7 @@
 #include "butunluk/yama_kaynagi.hpp"
 #include "indirme/gecici_yol.hpp"
 #include "indirme/kilit.hpp"
-#include "ortak/http.hpp"
+#include "platform/http.hpp"
 #include "ortak/yol.hpp"
 
 namespace norel::indirme {

@@ -2,7 +2,7 @@
 
 #include "butunluk/oyun_klasoru.hpp"
 #include "kimlik/uygulama_klasoru.hpp"
-#include "ortak/http.hpp"
+#include "platform/http.hpp"
 #include "ortak/metin.hpp"
 #include "platform/ortam.hpp"
 

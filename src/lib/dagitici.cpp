@@ -3,7 +3,7 @@
 #include <exception>
 #include <system_error>
 
-#include "ortak/http.hpp"
+#include "platform/http.hpp"
 
 namespace norel {
 

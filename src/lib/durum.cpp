@@ -1,7 +1,7 @@
 #include "lib/durum.hpp"
 
 #include "lib/servis_istemcisi.hpp"
-#include "ortak/http.hpp"
+#include "platform/http.hpp"
 #include "ortak/metin.hpp"
 
 namespace norel {

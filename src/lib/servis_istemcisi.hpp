@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ortak/http.hpp"
+#include "platform/http.hpp"
 #include "ortak/json.hpp"
 #include "ortak/sonuc.hpp"
 

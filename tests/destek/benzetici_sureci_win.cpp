@@ -11,7 +11,7 @@
 
 #include "destek/benzetici_sureci.hpp"
 #include "destek/winsock.hpp"
-#include "oyun_kaydi/komut_satiri.hpp"
+#include "platform/komut_satiri.hpp"
 #include "platform/windows/win.yardimci.hpp"
 
 namespace destek::ayrinti {

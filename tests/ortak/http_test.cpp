@@ -1,10 +1,10 @@
 // The HTTP client against a bare loopback server that writes exact bytes:
 // libcurl's in the Linux build, WinHTTP's in the Windows build under Wine.
-#include "ortak/http.hpp"
+#include "platform/http.hpp"
 
 #include <gtest/gtest.h>
 
-#include "ortak/http_ic.hpp"
+#include "ortak/http_kurallari.hpp"
 #ifdef _WIN32
 #include "destek/ham_sunucu_win.hpp"
 #else

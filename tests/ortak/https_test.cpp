@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "ortak/http.hpp"
+#include "platform/http.hpp"
 #ifdef _WIN32
 #include <windows.h>
 

@@ -16,7 +16,7 @@
 #include "destek.hpp"
 #include "lib/oyun_baslatma.hpp"
 #include "oyun_kaydi/kayit_dosyasi.hpp"
-#include "oyun_kaydi/komut_satiri.hpp"
+#include "platform/komut_satiri.hpp"
 #include "platform/linux/lnx.wine.hpp"
 #include "platform/surec.hpp"
 

@@ -15,8 +15,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "ortak/http.hpp"
-#include "ortak/http_ic.hpp"
+#include "platform/http.hpp"
+#include "ortak/http_kurallari.hpp"
 #include "ortak/metin.hpp"
 #include "platform/windows/win.yardimci.hpp"
 

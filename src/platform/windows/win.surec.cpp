@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "ortak/metin.hpp"
-#include "oyun_kaydi/komut_satiri.hpp"
+#include "platform/komut_satiri.hpp"
 #include "platform/surec.hpp"
 #include "platform/windows/win.yardimci.hpp"
 

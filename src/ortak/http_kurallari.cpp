@@ -1,11 +1,11 @@
 // The parts of the HTTP client that are the same on every system: the
 // presets, the stop scope, reading a head, the redirect rule, the texts, and
 // `gonder` over the system's `akit`.
-#include "ortak/http.hpp"
+#include "platform/http.hpp"
 
 #include <algorithm>
 
-#include "ortak/http_ic.hpp"
+#include "ortak/http_kurallari.hpp"
 #include "ortak/metin.hpp"
 
 namespace norel::ortak::http {

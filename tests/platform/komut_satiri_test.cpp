@@ -1,4 +1,4 @@
-#include "oyun_kaydi/komut_satiri.hpp"
+#include "platform/komut_satiri.hpp"
 
 #include <gtest/gtest.h>
 

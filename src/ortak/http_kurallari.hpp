@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ortak/http.hpp"
+#include "platform/http.hpp"
 
 namespace norel::ortak::http::ic {
 

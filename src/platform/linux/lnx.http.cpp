@@ -4,8 +4,8 @@
 
 #include <mutex>
 
-#include "ortak/http.hpp"
-#include "ortak/http_ic.hpp"
+#include "platform/http.hpp"
+#include "ortak/http_kurallari.hpp"
 #include "ortak/metin.hpp"
 
 namespace norel::ortak::http {
