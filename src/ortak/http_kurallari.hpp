@@ -1,16 +1,67 @@
 #pragma once
-// What the system's HTTP clients (libcurl on Linux, WinHTTP on Windows) share
-// behind http.hpp: reading an answer's head, the body cap, the redirects they
-// follow themselves and the rule over them, and the texts of the failures
-// the client decides itself. Not for callers of the client.
+// The HTTP rules that need no system: reading an answer's head, the
+// redirect rule over two origins, the body caps, and the texts of the
+// failures. The client of each system (platform/http.hpp) follows them; the
+// names under `ic` are for those clients and their tests, not for callers.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "platform/http.hpp"
+namespace norel::ortak::http {
 
-namespace norel::ortak::http::ic {
+// Which redirects a client follows. A redirect from https to http is never
+// followed: the answer would travel unencrypted from there on.
+enum class Yonlendirme {
+  // Only within the same origin (scheme, host and port): the account API
+  // never sends its bodies (a password, a device key) anywhere else.
+  ayni_koken,
+  // Any http or https address, except from https to http.
+  guvenli,
+};
+
+// The player's text when a client cannot be built; the reason follows.
+inline constexpr std::string_view kIstemciKurulamadi = "HTTP istemcisi kurulamadi: ";
+
+// Answers of the account API, the status and the announcements are small
+// records: 1 MiB is far beyond any real one.
+inline constexpr std::uint64_t kHesapGovdeSiniri = 1024 * 1024;
+// The patch list names every file of the game in about 150 bytes each; a
+// client of a hundred thousand files makes a list of some 15 MB. 256 MiB
+// leaves room for well over a million entries and still keeps a broken or
+// hostile server from filling the memory.
+inline constexpr std::uint64_t kYamaListesiSiniri = 256 * 1024 * 1024;
+
+using Basliklar = std::vector<std::pair<std::string, std::string>>;
+
+// The head of the final answer (after redirects).
+struct Bas {
+  long durum = 0;       // HTTP status code
+  std::string neden;    // reason phrase of the status line; empty on HTTP/2
+  Basliklar basliklar;  // names in small letters, values without surrounding blanks, in order
+
+  // Value of the first header with this name (any letter case).
+  std::optional<std::string> baslik(std::string_view ad) const;
+};
+
+// "HTTP 503 Service Unavailable": the description of a status the caller refuses.
+std::string durum_aciklamasi(const Bas& bas);
+
+// The description of a body over its cap: "yanıt çok büyük (1 MiB sınırı aşıldı)".
+std::string sinir_aciklamasi(std::uint64_t sinir);
+
+// Joins a chain of causes, outermost first: "a <- b <- c". Empty parts are left out.
+std::string zincir(const std::vector<std::string>& halkalar);
+
+// The address with every byte that may not stand in a URL as it is (blanks,
+// control characters and everything outside ASCII, so the UTF-8 of a Turkish
+// letter too) written as "%XX", as browsers send such a path. "/", "%XX"
+// already there and every other printable ASCII character stay unchanged.
+std::string yolu_kodla(std::string_view adres);
+
+namespace ic {
 
 std::string_view bosluk_kirp(std::string_view s);
 
@@ -50,4 +101,6 @@ inline constexpr std::string_view kGecersizYonlendirme = "yönlendirme adresi ge
 // "en fazla 10 yönlendirme izlenir": the detail of too many redirects.
 std::string yonlendirme_siniri_aciklamasi(long en_fazla);
 
-}  // namespace norel::ortak::http::ic
+}  // namespace ic
+
+}  // namespace norel::ortak::http

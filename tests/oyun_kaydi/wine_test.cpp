@@ -187,7 +187,7 @@ TEST_F(WineTest, IstemciArgumanlariniVeKlasoruWindowsGibiAlir) {
     ASSERT_TRUE(g.has_value());
     const std::vector<std::string> beklenen = {windows_yolu(istemci_), "-ncs", d.hesap, d.jeton};
     EXPECT_EQ(g->argv, beklenen);
-    EXPECT_EQ(g->satir, norel::oyun_kaydi::windows_komut_satiri(windows_yolu(istemci_), {"-ncs", d.hesap, d.jeton}));
+    EXPECT_EQ(g->satir, norel::platform::windows_komut_satiri(windows_yolu(istemci_), {"-ncs", d.hesap, d.jeton}));
     EXPECT_EQ(g->klasor, windows_yolu(oyun_));
     oyun_test::dosya_yaz(g->dur, "");
   }
