@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import {
-  sunucuBaslat, tarayiciBaslat, sayfaAc, SahteKopru, Ret, acikEkran, odak, devreDisi, kadar, metinOlana, yerles,
+  sunucuBaslat, tarayiciBaslat, sayfaAc, SahteKopru, Ret, acikEkran, odak, metin, devreDisi, kadar, metinOlana, yerles,
 } from './ortam.mjs';
 
 const AXE = await readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
