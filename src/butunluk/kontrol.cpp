@@ -71,6 +71,18 @@ ortak::Sonuc<AlinanListe> yama_listesini_al(const std::string& adres, const std:
   return ortak::hata("Yama sunucusuna ulaşılamadı: " + son_hata);
 }
 
+ortak::Sonuc<bool> yama_listesi_degisti(const std::filesystem::path& oyun_klasoru) {
+  const Onbellek onbellek = onbellek_yukle(oyun_klasoru);
+  const std::string etiket = onbellek.liste.empty() ? std::string() : onbellek.surum;
+  auto istemci = http::Istemci::kur(http::guncelleme_ayarlari());
+  if (!istemci) return ortak::hata(std::string(ortak::http::kIstemciKurulamadi) + istemci.error());
+  auto alinan = bir_deneme(*istemci, yama_listesi_adresi(yama_tabani()), etiket);
+  if (!alinan) return ortak::hata("Yama sunucusuna ulaşılamadı: " + alinan.error());
+  if (alinan->degismedi) return false;
+  // A server without entity tags sends the whole list: the list itself says.
+  return alinan->liste != onbellek.liste;
+}
+
 ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru, bool tam, const Bekleyici& bekle) {
   Onbellek onbellek = onbellek_yukle(oyun_klasoru);
   const std::string etiket = onbellek.liste.empty() ? std::string() : onbellek.surum;
