@@ -6,10 +6,17 @@
 // object a line (lib/komut_satiri/satir.hpp). A sign-in's game token stays in
 // this process's token slot, as in the window: no command answers with it.
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "lib/cekirdek.hpp"
 #include "lib/komut_satiri/oturum.hpp"
+#include "lib/komut_satiri/yardim.hpp"
 #include "platform/ortam.hpp"
 
 namespace {
@@ -21,12 +28,37 @@ bool satir_yaz(std::string_view satir) {
          std::fflush(stdout) == 0;
 }
 
+bool girdi_ucbirim_mi() {
+#ifdef _WIN32
+  return _isatty(_fileno(stdin)) != 0;
+#else
+  return ::isatty(STDIN_FILENO) == 1;
+#endif
+}
+
+void yaz(std::FILE* akis, std::string_view metin) { std::fwrite(metin.data(), 1, metin.size(), akis); }
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace norel;
   // UTF-8 lines in and out byte for byte, also on Windows.
   platform::standart_akislari_ham_yap();
+  if (argc > 1) {
+    const std::string_view secenek = argv[1];
+    if (secenek == "--help" || secenek == "-h") {
+      yaz(stdout, kKomutYardimi);
+      return 0;
+    }
+    if (secenek == "--version") {
+      yaz(stdout, "norel-komut " + std::string(kSurum) + "\n");
+      return 0;
+    }
+    yaz(stderr, "norel-komut: bilinmeyen seçenek: " + std::string(secenek) + "\n\n");
+    yaz(stderr, kKomutYardimi);
+    return 2;
+  }
+  if (girdi_ucbirim_mi()) yaz(stderr, kKomutKisaKullanim);
   // Only std::cin reads the input and only stdio writes the output.
   std::ios::sync_with_stdio(false);
   komut_satiri::Cikti cikti(satir_yaz);
