@@ -54,7 +54,9 @@ std::string rastgele_ek() {
 }
 
 std::string sistem_aciklamasi(DWORD hata_kodu) {
-  if (hata_kodu == ERROR_DISK_FULL || hata_kodu == ERROR_HANDLE_DISK_FULL || hata_kodu == ERROR_DISK_QUOTA_EXCEEDED) {
+  // 1295 is ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers do not name.
+  constexpr DWORD kKotaAsildi = 1295;
+  if (hata_kodu == ERROR_DISK_FULL || hata_kodu == ERROR_HANDLE_DISK_FULL || hata_kodu == kKotaAsildi) {
     return std::string(kYerKalmadi);
   }
   wchar_t* metin = nullptr;
