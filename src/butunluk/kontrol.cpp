@@ -8,6 +8,7 @@
 #include "butunluk/tarama.hpp"
 #include "butunluk/yama_kaynagi.hpp"
 #include "ortak/http.hpp"
+#include "ortak/http_metni.hpp"
 #include "ortak/metin.hpp"
 
 namespace norel::butunluk {
@@ -31,7 +32,7 @@ ortak::Sonuc<AlinanListe> bir_deneme(http::Istemci& istemci, const std::string& 
   istek.adres = adres;
   if (!etiket.empty()) istek.basliklar.push_back("if-none-match: " + etiket);
   auto yanit = istemci.gonder(istek);
-  if (!yanit) return ortak::hata(http::zincir({yanit.error().aciklama}));
+  if (!yanit) return ortak::hata(http::oyuncu_aciklamasi(yanit.error(), "yama listesi"));
   const long durum = yanit->bas.durum;
   if (durum == 304) {
     // An unconditional request cannot be "not modified": without a list of

@@ -13,6 +13,7 @@
 #include "indirme/kilit.hpp"
 #include "indirme/yer.hpp"
 #include "ortak/http.hpp"
+#include "ortak/http_metni.hpp"
 #include "ortak/yol.hpp"
 #include "platform/dosya.hpp"
 
@@ -277,8 +278,9 @@ class DosyaIndirici {
     if (!aktarim) {
       const auto& h = aktarim.error();
       if (!kendi_hatasi.empty()) return std::unexpected(kirik(kendi_hatasi));
-      if (h.asama == http::Hata::Asama::govde) return std::unexpected(kirik("Aktarım kesildi: " + h.aciklama));
-      return std::unexpected(kirik("Bağlantı hatası: " + h.aciklama));
+      const std::string aciklama = http::oyuncu_aciklamasi(h, "indirme");
+      if (h.asama == http::Hata::Asama::govde) return std::unexpected(kirik("Aktarım kesildi: " + aciklama));
+      return std::unexpected(kirik("Bağlantı hatası: " + aciklama));
     }
     if (ilerleme.inen != kayit.size) {
       return std::unexpected(kirik("Eksik aktarım: " + std::to_string(ilerleme.inen) + " / " +
