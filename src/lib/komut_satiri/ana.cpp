@@ -6,13 +6,8 @@
 // object a line (lib/komut_satiri/satir.hpp). A sign-in's game token stays in
 // this process's token slot, as in the window: no command answers with it.
 #include <cstdio>
-#include <cstring>
 #include <iostream>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include <string>
 
 #include "lib/cekirdek.hpp"
 #include "lib/komut_satiri/oturum.hpp"
@@ -26,14 +21,6 @@ bool satir_yaz(std::string_view satir) {
   // sees the progress as it happens.
   return std::fwrite(satir.data(), 1, satir.size(), stdout) == satir.size() && std::fputc('\n', stdout) != EOF &&
          std::fflush(stdout) == 0;
-}
-
-bool girdi_ucbirim_mi() {
-#ifdef _WIN32
-  return _isatty(_fileno(stdin)) != 0;
-#else
-  return ::isatty(STDIN_FILENO) == 1;
-#endif
 }
 
 void yaz(std::FILE* akis, std::string_view metin) { std::fwrite(metin.data(), 1, metin.size(), akis); }
@@ -58,7 +45,7 @@ int main(int argc, char** argv) {
     yaz(stderr, kKomutYardimi);
     return 2;
   }
-  if (girdi_ucbirim_mi()) yaz(stderr, kKomutKisaKullanim);
+  if (platform::girdi_ucbirim_mi()) yaz(stderr, kKomutKisaKullanim);
   // Only std::cin reads the input and only stdio writes the output.
   std::ios::sync_with_stdio(false);
   komut_satiri::Cikti cikti(satir_yaz);
