@@ -521,7 +521,7 @@ test('keyboard: switching to the recovery code and back, and a refused recovery 
   const kopru = new SahteKopru();
   const { sayfa, kapat } = await ikiAdimEkrani(kopru);
   try {
-    await dolas(sayfa, 'Tab', ['hane-1', 'hane-2', 'hane-3', 'hane-4', 'hane-5', 'ikiadim-dugme', 'kurtarma-gec', 'girise-don']);
+    await dolas(sayfa, 'Tab', ['hane-1', 'hane-2', 'hane-3', 'hane-4', 'hane-5', 'ikiadim-dugme', 'kurtarma-gec']);
     await sayfa.keyboard.press('Enter');
     assert.equal(await odak(sayfa), 'kurtarma-kod');
     await sayfa.keyboard.type('abcd-1234');
@@ -534,6 +534,8 @@ test('keyboard: switching to the recovery code and back, and a refused recovery 
     await sayfa.keyboard.press('Enter');
     assert.equal(await odak(sayfa), 'hane-0');
     assert.equal(await sayfa.$eval('#haneler', (e) => e.hidden), false);
+    // The way back is the card's last stop, with its ring.
+    await dolas(sayfa, 'Tab', ['hane-1', 'hane-2', 'hane-3', 'hane-4', 'hane-5', 'ikiadim-dugme', 'kurtarma-gec', 'girise-don']);
   } finally { await kapat(); }
 });
 
