@@ -7,15 +7,15 @@
 #include "butunluk/onbellek.hpp"
 #include "butunluk/tarama.hpp"
 #include "butunluk/yama_kaynagi.hpp"
-#include "ortak/http.hpp"
-#include "ortak/http_metni.hpp"
 #include "ortak/metin.hpp"
+#include "platform/http.hpp"
+#include "platform/http_metni.hpp"
 
 namespace norel::butunluk {
 
 namespace {
 
-namespace http = norel::ortak::http;
+namespace http = norel::platform::http;
 
 // Only visible ASCII and tabs make a usable entity tag; anything else is dropped.
 std::string etiket_al(const http::Bas& bas) {
@@ -61,7 +61,7 @@ Bekleyici gercek_bekleyici() {
 ortak::Sonuc<AlinanListe> yama_listesini_al(const std::string& adres, const std::string& etiket,
                                             const Bekleyici& bekle) {
   auto istemci = http::Istemci::kur(http::guncelleme_ayarlari());
-  if (!istemci) return ortak::hata(std::string(ortak::http::kIstemciKurulamadi) + istemci.error());
+  if (!istemci) return ortak::hata(std::string(platform::http::kIstemciKurulamadi) + istemci.error());
   std::string son_hata;
   for (int k = 1; k <= kListeDenemeSayisi; ++k) {
     if (k > 1) bekle(std::chrono::milliseconds(700 * (k - 1)));
@@ -76,7 +76,7 @@ ortak::Sonuc<bool> yama_listesi_degisti(const std::filesystem::path& oyun_klasor
   const Onbellek onbellek = onbellek_yukle(oyun_klasoru);
   const std::string etiket = onbellek.liste.empty() ? std::string() : onbellek.surum;
   auto istemci = http::Istemci::kur(http::guncelleme_ayarlari());
-  if (!istemci) return ortak::hata(std::string(ortak::http::kIstemciKurulamadi) + istemci.error());
+  if (!istemci) return ortak::hata(std::string(platform::http::kIstemciKurulamadi) + istemci.error());
   auto alinan = bir_deneme(*istemci, yama_listesi_adresi(yama_tabani()), etiket);
   if (!alinan) return ortak::hata("Yama sunucusuna ulaşılamadı: " + alinan.error());
   if (alinan->degismedi) return false;

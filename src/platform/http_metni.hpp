@@ -4,10 +4,12 @@
 #include <string>
 
 #include "ortak/ag_hatasi.hpp"
-#include "ortak/http.hpp"
 #include "ortak/tani.hpp"
+#include "platform/http.hpp"
 
-namespace norel::ortak::http {
+namespace norel::platform::http {
+
+using ortak::AgHatasi;
 
 // The kind of a transfer failure, from the system client's code (curl's on
 // Linux, WinHTTP's on Windows); implemented beside each client.
@@ -23,9 +25,9 @@ inline std::string oyuncu_aciklamasi(const Hata& h, std::string_view konu = "ağ
   }
   const AgHatasi tur = hata_turu(h);
   if (tur == AgHatasi::kendi) return h.aciklama;
-  std::string metin(ag_hatasi_metni(tur));
+  std::string metin(ortak::ag_hatasi_metni(tur));
   ortak::tani(konu, metin, h.aciklama + " (kod " + std::to_string(h.curl_kodu) + ")");
   return metin;
 }
 
-}  // namespace norel::ortak::http
+}  // namespace norel::platform::http
