@@ -50,8 +50,16 @@ masaustu="$kullanici/Desktop/Norel Vivoze.lnk"
 uygulama_verisi=$kullanici/AppData/Roaming/ZiverEvorovez
 varsayilan=$kullanici/AppData/Local/ZiverEvorovez/NorelVivoze
 
-# kur [/D=FOLDER]: the installer, silent; its exit status.
-kur() { "$wine" "$kurulum" /S "$@" </dev/null >/dev/null 2>&1; }
+# kur [FOLDER]: the installer, silent, into FOLDER (a Windows path); its exit
+# status. The installer reads /D= only unquoted and last on its command line,
+# as a player types it; Wine would quote an argument with blanks, so the line
+# goes through cmd.exe, which waits for the installer and hands on its status.
+cp "$kurulum" "$kok/kurulum.exe"
+kur() {
+  local satir
+  satir="$(windows_yolu "$kok/kurulum.exe") /S${1:+ /D=$1}"
+  "$wine" cmd /c "$satir" </dev/null >/dev/null 2>&1
+}
 # The uninstaller runs from a copy of itself in the temporary folder, and the
 # program started ends at once: its work is done when the registration and the
 # uninstaller itself are gone.
@@ -88,19 +96,14 @@ baska=$kok/Belgelerim
 mkdir -p "$baska"
 echo 'tez' >"$baska/tez.docx"
 durum=0
-kur "/D=$(windows_yolu "$baska")" || durum=$?
+kur "$(windows_yolu "$baska")" || durum=$?
 ((durum == 2)) || hata "dolu bir klasöre kurulum: çıkış durumu $durum"
 [[ $(ls -A "$baska") == tez.docx ]] || hata "dolu klasöre dosya yazıldı: $(ls -A "$baska")"
-# A folder the player cannot write.
-if ((EUID != 0)); then
-  kilitli=$kok/kilitli
-  mkdir -m 555 "$kilitli"
-  durum=0
-  kur "/D=$(windows_yolu "$kilitli/NorelVivoze")" || durum=$?
-  ((durum == 2)) || hata "yazılamayan klasöre kurulum: çıkış durumu $durum"
-  chmod 755 "$kilitli"
-  [[ -z $(ls -A "$kilitli") ]] || hata "yazılamayan klasörde bir şey kaldı"
-fi
+# A folder the player cannot make or write: /proc takes no folder, not even
+# from root.
+durum=0
+kur "$(windows_yolu /proc/norel-kurulum-testi)" || durum=$?
+((durum == 2)) || hata "yazılamayan klasöre kurulum: çıkış durumu $durum"
 ! anahtari_oku || hata "reddedilen kurulum kaydedildi"
 [[ ! -e $baslat_menusu ]] || hata "reddedilen kurulum kısayol bıraktı"
 echo "reddedilenler: dolu klasör, yazılamayan klasör"
@@ -108,7 +111,7 @@ echo "reddedilenler: dolu klasör, yazılamayan klasör"
 # ---------------------------------------------------------------- first installation
 oyun="$kok/Oyun Klasörü/Norel Vivoze ŞĞÜİÖÇ ışğüöç"
 oyun_windows=$(windows_yolu "$oyun")
-kur "/D=$oyun_windows" || hata "kurulum başarısız: $?"
+kur "$oyun_windows" || hata "kurulum başarısız: $?"
 for f in "$ana_program" norel-komut.exe kaldir.exe lisans/OFL-Inter.txt lisans/OFL-Cinzel.txt; do
   [[ -f $oyun/$f ]] || hata "kurulmadı: $f"
 done
