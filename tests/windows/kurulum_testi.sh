@@ -76,8 +76,12 @@ anahtari_oku() {
   iconv -f UTF-16 -t UTF-8 "$kok/anahtar.reg" | tr -d '\r' | sed -n 's/^"\([^"]*\)"=\(.*\)$/\1=\2/p' >"$kok/anahtar.txt"
 }
 deger() { sed -n "s/^$1=//p" "$kok/anahtar.txt"; }
-# A .reg text value: quoted, backslashes doubled.
-reg_metni() { local y=${1//\\/\\\\}; echo "\"$y\""; }
+# A .reg text value: quoted, backslashes and quotes escaped.
+reg_metni() {
+  local y=${1//\\/\\\\}
+  y=${y//\"/\\\"}
+  echo "\"$y\""
+}
 # The game files (everything but the programs the installer brings) with
 # their digests and times: what an installation must leave as it was.
 oyun_durumu() {
@@ -120,8 +124,10 @@ cmp -s "$oyun/norel-komut.exe" "$paketlenen_komut" ||
   hata "kurulan norel-komut.exe paketlenenle aynı değil"
 [[ -f $baslat_menusu ]] || hata "Başlat menüsü kısayolu yok: $baslat_menusu"
 [[ -f $masaustu ]] || hata "masaüstü kısayolu yok: $masaustu"
-# A shortcut stores its target as UTF-16 text.
-grep -qa "$(printf '%s' "$ana_program" | iconv -t UTF-16LE)" "$baslat_menusu" || hata "kısayolun hedefi $ana_program değil"
+# A shortcut stores its target's path as UTF-16 text.
+for k in "$baslat_menusu" "$masaustu"; do
+  strings -el "$k" | grep -qxF "$oyun_windows\\$ana_program" || hata "kısayolun hedefi: $(strings -el "$k" | tr '\n' ' ')"
+done
 
 anahtari_oku || hata "kaldırma anahtarı yok"
 beklenen=(
@@ -181,7 +187,9 @@ anahtari_oku && [[ $(deger InstallLocation) == "$(reg_metni "$oyun_windows")" ]]
 # in place under the program's name, the old one answers on.
 mkfifo "$kok/girdi"
 exec 3<>"$kok/girdi"
-(cd "$kok" && RAZER_IVA=$adres exec "$wine" "$oyun/norel-komut.exe" <"$kok/girdi" >"$kok/acik.txt" 2>&1) &
+# Only this script holds the pipe's write end (fd 3), so closing it ends the
+# program's input.
+(exec 3>&-; cd "$kok" && RAZER_IVA=$adres exec "$wine" "$oyun/norel-komut.exe" <"$kok/girdi" >"$kok/acik.txt" 2>&1) &
 komut_pid=$!
 echo '{"komut":"sunucu_durumu"}' >&3
 bekle "açık norel-komut'un ilk yanıtı" grep -q '"ok"' "$kok/acik.txt"
