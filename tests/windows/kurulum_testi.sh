@@ -58,7 +58,9 @@ cp "$kurulum" "$kok/kurulum.exe"
 kur() {
   local satir
   satir="$(windows_yolu "$kok/kurulum.exe") /S${1:+ /D=$1}"
-  "$wine" cmd /c "$satir" </dev/null >/dev/null 2>&1
+  # Wine's services started meanwhile outlive the installer: they must not
+  # hold the running program's input (fd 3) open.
+  "$wine" cmd /c "$satir" </dev/null >/dev/null 2>&1 3>&-
 }
 # The uninstaller runs from a copy of itself in the temporary folder, and the
 # program started ends at once: its work is done when the registration and the
@@ -85,13 +87,13 @@ reg_metni() {
 # The game files (everything but the programs the installer brings) with
 # their digests and times: what an installation must leave as it was.
 oyun_durumu() {
-  (cd "$1" && find . -type f ! -name launcher.exe ! -name norel-komut.exe ! -name kaldir.exe ! -path './lisans/*' \
-    -printf '%P %s %T@\n' | sort && find . -type f ! -name '*.exe' ! -path './lisans/*' -exec md5sum {} + | sort)
+  (cd "$1" && find . -type f ! -name '*.exe' ! -name '*.exe.eski' ! -path './lisans/*' -printf '%P %s %T@\n' | sort &&
+    find . -type f ! -name '*.exe' ! -name '*.exe.eski' ! -path './lisans/*' -exec md5sum {} + | sort)
 }
 
-# A registration left by an earlier broken run goes first.
+# What an earlier broken run left in the test prefix goes first.
 "$wine" reg delete "$anahtar" /f </dev/null >/dev/null 2>&1 || true
-rm -f "$baslat_menusu" "$masaustu"
+rm -rf "$baslat_menusu" "$masaustu" "$varsayilan"
 
 # ---------------------------------------------------------------- refusals
 # A folder with someone else's files: the uninstaller could later delete the
@@ -126,7 +128,8 @@ cmp -s "$oyun/norel-komut.exe" "$paketlenen_komut" ||
 [[ -f $masaustu ]] || hata "masaüstü kısayolu yok: $masaustu"
 # A shortcut stores its target's path as UTF-16 text.
 for k in "$baslat_menusu" "$masaustu"; do
-  strings -el "$k" | grep -qxF "$oyun_windows\\$ana_program" || hata "kısayolun hedefi: $(strings -el "$k" | tr '\n' ' ')"
+  python3 -c 'import sys; sys.exit(sys.argv[2].encode("utf-16-le") not in open(sys.argv[1], "rb").read())' \
+    "$k" "$oyun_windows\\$ana_program" || hata "kısayolun hedefi $oyun_windows\\$ana_program değil: $k"
 done
 
 anahtari_oku || hata "kaldırma anahtarı yok"
@@ -178,7 +181,8 @@ echo "güncellendi: $adet dosya"
 once=$(oyun_durumu "$oyun")
 rm -f "$masaustu"
 kur || hata "ikinci kurulum başarısız: $?"
-[[ $(oyun_durumu "$oyun") == "$once" ]] || hata "ikinci kurulum oyun dosyalarına ya da önbelleğe dokundu"
+[[ $(oyun_durumu "$oyun") == "$once" ]] ||
+  hata "ikinci kurulum oyun dosyalarına ya da önbelleğe dokundu: $(diff <(echo "$once") <(oyun_durumu "$oyun"))"
 anahtari_oku && [[ $(deger InstallLocation) == "$(reg_metni "$oyun_windows")" ]] || hata "ikinci kurulum başka yere gitti"
 [[ -f $masaustu && -f $oyun/kaldir.exe ]] || hata "ikinci kurulum kısayolu ya da kaldırıcıyı yazmadı"
 [[ $(find "$kok" -name norel-komut.exe | wc -l) == 1 ]] || hata "ikinci kurulum başka bir klasöre de yazdı"
@@ -196,13 +200,16 @@ bekle "açık norel-komut'un ilk yanıtı" grep -q '"ok"' "$kok/acik.txt"
 kur || hata "açık program üzerine kurulum başarısız: $?"
 cmp -s "$oyun/norel-komut.exe" "$paketlenen_komut" ||
   hata "açık programın yerine yenisi konmadı"
+# The running program's file went aside, under a name of its own.
+[[ -f $oyun/norel-komut.exe.eski ]] || hata "açık program kenara alınmadı: $(ls "$oyun")"
 echo '{"komut":"sunucu_durumu"}' >&3
 iki_yanit() { [[ $(grep -c '"ok"' "$kok/acik.txt") == 2 ]]; }
 bekle "açık norel-komut'un ikinci yanıtı" iki_yanit
 exec 3>&-
 bekle "açık norel-komut'un bitmesi" bash -c "! kill -0 $komut_pid 2>/dev/null"
 komut_pid=""
-[[ $(oyun_durumu "$oyun") == "$once" ]] || hata "üçüncü kurulum oyun dosyalarına dokundu"
+[[ $(oyun_durumu "$oyun") == "$once" ]] ||
+  hata "üçüncü kurulum oyun dosyalarına dokundu: $(diff <(echo "$once") <(oyun_durumu "$oyun"))"
 echo "yeniden kurulum: oyun dosyaları ve önbellek yerinde, açık program değiştirildi"
 
 # ---------------------------------------------------------------- uninstallation
@@ -221,7 +228,6 @@ done
 echo "kaldırıldı: programlar, kısayollar, anahtar; oyun dosyaları ve cihaz yerinde"
 
 # ---------------------------------------------------------------- the default folder
-[[ ! -e $varsayilan ]] || hata "varsayılan klasör önceden var: $varsayilan"
 kur || hata "varsayılan klasöre kurulum başarısız: $?"
 [[ -f $varsayilan/$ana_program && -f $varsayilan/kaldir.exe ]] || hata "varsayılan klasöre kurulmadı"
 kaldir "$varsayilan"
