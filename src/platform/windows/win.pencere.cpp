@@ -937,7 +937,6 @@ ortak::Sonuc<std::string> kopru_anahtari_uret() {
 void Uygulama::kurulum_bitti(unsigned n, ortak::Sonuc<void> s) {
   if (n != nesil || kurulum) return;
   if (ileti) KillTimer(ileti, kKurulumSuresi);
-  if (!s) std::fprintf(stderr, "%s\n", s.error().c_str());
   kurulum = s;
   // A view created again after its browser went: show the page in it. A
   // first creation is waited for by uygulama_olustur.
@@ -945,6 +944,7 @@ void Uygulama::kurulum_bitti(unsigned n, ortak::Sonuc<void> s) {
     if (s) {
       sayfayi_ac();
     } else {
+      std::fprintf(stderr, "%s\n", s.error().c_str());
       gorunumu_birak();
       ariza = genis(s.error());
       if (pencere) InvalidateRect(pencere, nullptr, TRUE);
