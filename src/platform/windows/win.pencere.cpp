@@ -412,7 +412,7 @@ void sayfa_istegi(Uygulama& u, ICoreWebView2WebResourceRequestedEventArgs* args)
 // ------------------------------------------------------------ navigation
 
 // Every frame stays within the launcher's origin. Web links the player
-// clicks open outside; anything else (a script, a form, a foreign frame) is
+// clicks in the main frame open outside; anything else (a script, a form, a foreign frame) is
 // refused.
 template <class Args>
 void gezinmeyi_yargila(Uygulama& u, Args* args, bool ana_cerceve) {
@@ -420,7 +420,9 @@ void gezinmeyi_yargila(Uygulama& u, Args* args, bool ana_cerceve) {
   const std::string adres = SUCCEEDED(args->get_Uri(&ham)) ? al_metin(ham) : std::string();
   BOOL kullanici = FALSE;
   if (FAILED(args->get_IsUserInitiated(&kullanici))) kullanici = FALSE;
-  switch (wv2::gezinme_karari(adres, kullanici != FALSE)) {
+  // A frame's click is not the player's wish to leave: only the main
+  // frame's links open outside.
+  switch (wv2::gezinme_karari(adres, ana_cerceve && kullanici != FALSE)) {
     case wv2::Gezinme::izin:
       if (ana_cerceve) {
         // A new document: a script still on its way belonged to the old one.
