@@ -1,13 +1,15 @@
 #pragma once
 // The command line of the game client on Windows, where a process receives
 // one text and splits it into arguments itself (CommandLineToArgvW and the C
-// runtime follow the same rules). Pure text work, so it is tested on every
-// system.
+// runtime follow the same rules). Pure text work: it stands beside the
+// seam and builds into the platform layer of every system, so the Windows
+// process layer starts the client with it and the same rules are tested on
+// Linux too (against the command lines Wine's clients record).
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace norel::oyun_kaydi {
+namespace norel::platform {
 
 // One argument written so that the standard splitting gives it back
 // unchanged: in double quotes when it is empty or holds a blank or a tab; a
@@ -20,4 +22,4 @@ std::string windows_argumani(std::string_view arguman);
 // blank.
 std::string windows_komut_satiri(std::string_view program, const std::vector<std::string>& argumanlar);
 
-}  // namespace norel::oyun_kaydi
+}  // namespace norel::platform

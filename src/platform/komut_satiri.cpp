@@ -1,6 +1,6 @@
-#include "oyun_kaydi/komut_satiri.hpp"
+#include "platform/komut_satiri.hpp"
 
-namespace norel::oyun_kaydi {
+namespace norel::platform {
 
 std::string windows_argumani(std::string_view arguman) {
   const bool tirnakli = arguman.empty() || arguman.find_first_of(" \t") != std::string_view::npos;
@@ -41,4 +41,4 @@ std::string windows_komut_satiri(std::string_view program, const std::vector<std
   return satir;
 }
 
-}  // namespace norel::oyun_kaydi
+}  // namespace norel::platform
