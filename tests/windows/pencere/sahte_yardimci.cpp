@@ -12,6 +12,24 @@ const NorelSahteDenetim* denetim() {
   return al ? al() : nullptr;
 }
 
+namespace {
+
+// The record escapes tab, line breaks and backslash inside a field.
+std::string kacisi_coz(std::string_view alan) {
+  std::string s;
+  for (std::size_t i = 0; i < alan.size(); ++i) {
+    if (alan[i] != '\\' || i + 1 == alan.size()) {
+      s += alan[i];
+      continue;
+    }
+    const char c = alan[++i];
+    s += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+  }
+  return s;
+}
+
+}  // namespace
+
 std::vector<Satir> kayit(std::size_t baslangic) {
   std::vector<Satir> satirlar;
   const NorelSahteDenetim* d = denetim();
@@ -29,7 +47,7 @@ std::vector<Satir> kayit(std::size_t baslangic) {
       const std::size_t sekme = satir.find('\t');
       std::string_view alan = satir.substr(0, sekme);
       if (ilk) s.is_parcacigi = std::strtoul(std::string(alan).c_str(), nullptr, 10);
-      else s.alanlar.emplace_back(alan);
+      else s.alanlar.push_back(kacisi_coz(alan));
       ilk = false;
       if (sekme == std::string_view::npos) break;
       satir.remove_prefix(sekme + 1);

@@ -22,8 +22,8 @@ namespace sahte_test {
 // One record line: thread id, object, method, arguments.
 struct Satir {
   unsigned long is_parcacigi = 0;
-  std::vector<std::string> alanlar;
-  std::string metin;  // the whole line as recorded
+  std::vector<std::string> alanlar;  // unescaped
+  std::string metin;                 // the whole line as recorded
 };
 
 // The stand-in loaded in this process (null when it is not).

@@ -187,6 +187,24 @@ ICoreWebView2WebResourceResponseVtbl yanit_tablosu = [] {
 }();
 const Tur yanit_turu = tur_of<Yanit>("Yanit", {&IID_ICoreWebView2WebResourceResponse});
 
+// A string as the runtime's JSON of it.
+std::wstring json_dizesi(std::wstring_view metin) {
+  std::wstring j = L"\"";
+  for (wchar_t c : metin) {
+    if (c == L'"' || c == L'\\') {
+      j += L'\\';
+      j += c;
+    } else if (c < 0x20) {
+      wchar_t kac[8];
+      swprintf(kac, 8, L"\\u%04x", static_cast<unsigned>(c));
+      j += kac;
+    } else {
+      j += c;
+    }
+  }
+  return j + L"\"";
+}
+
 // ---------------------------------------------------------------- event arguments
 ICoreWebView2WebResourceRequestedEventArgs2Vtbl kaynak_istegi_tablosu = [] {
   ICoreWebView2WebResourceRequestedEventArgs2Vtbl t;
@@ -454,19 +472,16 @@ ICoreWebView2WebMessageReceivedEventArgs2Vtbl mesaj_tablosu = [] {
   };
   t.get_WebMessageAsJson = [](auto* s, LPWSTR* cikti) -> HRESULT {
     kaydet({"WebMesaji", "get_WebMessageAsJson"});
-    SAHTE_GETIR(com_metni(ben<WebMesaji>(s)->json));
+    WebMesaji* m = ben<WebMesaji>(s);
+    SAHTE_GETIR(com_metni(m->dize ? json_dizesi(m->metin) : m->metin));
   };
-  // The page posts arrays: never a string, as the runtime answers then.
+  // postMessage(string) gives the string; any other value E_INVALIDARG.
   t.TryGetWebMessageAsString = [](auto* s, LPWSTR* cikti) -> HRESULT {
     kaydet({"WebMesaji", "TryGetWebMessageAsString"});
     if (!cikti) return E_POINTER;
-    *cikti = nullptr;
-    const std::wstring& j = ben<WebMesaji>(s)->json;
-    if (j.size() >= 2 && j.front() == L'"') {
-      *cikti = com_metni(std::wstring_view(j).substr(1, j.size() - 2));
-      return S_OK;
-    }
-    return E_INVALIDARG;
+    WebMesaji* m = ben<WebMesaji>(s);
+    *cikti = m->dize ? com_metni(m->metin) : nullptr;
+    return m->dize ? S_OK : E_INVALIDARG;
   };
   return t;
 }();
@@ -637,10 +652,11 @@ IndirmeBasliyor* indirme_basliyor_olustur(std::wstring uri) {
   return i;
 }
 
-WebMesaji* web_mesaji_olustur(std::wstring kaynak, std::wstring json) {
+WebMesaji* web_mesaji_olustur(std::wstring kaynak, std::wstring metin, bool dize) {
   WebMesaji* m = yeni<WebMesaji>(&mesaj_tablosu, mesaj_turu);
   m->kaynak = std::move(kaynak);
-  m->json = std::move(json);
+  m->metin = std::move(metin);
+  m->dize = dize;
   return m;
 }
 

@@ -47,12 +47,12 @@ void calistir(Gorunum* g, const std::string& satir, Bitince bitince) {
   if (fiil == "kaynak") {
     kaynak_iste(g, genis(kalan), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT,
                 [bitince](std::string s) { bitince(true, std::move(s)); });
-  } else if (fiil == "mesaj" || fiil == "cerceve_mesaj") {
-    auto [kaynak, json] = ilk_kelime(kalan);
-    json = yerine_koy(std::move(json), "{anahtar}", kopru_anahtari(g));
-    WebMesaji* m = web_mesaji_olustur(genis(kaynak), genis(json));
+  } else if (fiil == "mesaj" || fiil == "cerceve_mesaj" || fiil == "mesaj_json") {
+    auto [kaynak, metin] = ilk_kelime(kalan);
+    metin = yerine_koy(std::move(metin), "{anahtar}", kopru_anahtari(g));
+    WebMesaji* m = web_mesaji_olustur(genis(kaynak), genis(metin), fiil != "mesaj_json");
     bool iletildi;
-    if (fiil == "mesaj") {
+    if (fiil != "cerceve_mesaj") {
       iletildi = g->olaylar.tetikle("WebMessageReceived", g, m);
     } else {
       Cerceve* c = cerceve_hazirla(g);
@@ -124,10 +124,6 @@ void calistir(Gorunum* g, const std::string& satir, Bitince bitince) {
     const bool iletildi = g->olaylar.tetikle("ProcessFailed", g, s);
     nesne_birak(s);
     bitince(true, iletildi ? "iletildi" : "dinleyen yok");
-  } else if (fiil == "kapat") {
-    auto* d = static_cast<Denetleyici*>(g->denetleyici);
-    HWND kok = d ? GetAncestor(d->ebeveyn, GA_ROOT) : nullptr;
-    bitince(kok && PostMessageW(kok, WM_CLOSE, 0, 0), "kapat");
   } else {
     bitince(false, "bilinmeyen eylem: " + fiil);
   }
@@ -137,6 +133,13 @@ void calistir(Gorunum* g, const std::string& satir, Bitince bitince) {
 
 void eylem_calistir(std::string satir, std::function<void(bool, std::string)> bitince) {
   kuyruga([satir = std::move(satir), bitince = std::move(bitince)] {
+    if (satir == "kapat") {
+      // Also after the shell let its view go.
+      HWND kok = son_ebeveyn() ? GetAncestor(son_ebeveyn(), GA_ROOT) : nullptr;
+      kaydet({"Sahte", "eylem", satir});
+      bitince(kok && PostMessageW(kok, WM_CLOSE, 0, 0), "kapat");
+      return;
+    }
     Gorunum* g = etkin_gorunum();
     if (!g) {
       bitince(false, "web görünümü yok");

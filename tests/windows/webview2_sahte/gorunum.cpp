@@ -420,6 +420,7 @@ Gorunum* gorunum_olustur(Ortam* ortam) {
 Denetleyici* denetleyici_olustur(Ortam* ortam, HWND ebeveyn) {
   Denetleyici* d = yeni<Denetleyici>(&denetleyici_tablosu, denetleyici_turu);
   d->ebeveyn = ebeveyn;
+  son_ebeveyn() = ebeveyn;
   d->gorunum = gorunum_olustur(ortam);
   d->gorunum->denetleyici = d;
   etkin_gorunum() = d->gorunum;
@@ -440,6 +441,11 @@ Denetleyici::~Denetleyici() {
     gorunum->denetleyici = nullptr;
     nesne_birak(gorunum);
   }
+}
+
+HWND& son_ebeveyn() {
+  static HWND ebeveyn = nullptr;
+  return ebeveyn;
 }
 
 Gorunum*& etkin_gorunum() {

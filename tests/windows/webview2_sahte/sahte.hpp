@@ -215,9 +215,10 @@ struct IndirmeBasliyor : Nesne {
 IndirmeBasliyor* indirme_basliyor_olustur(std::wstring uri);
 
 struct WebMesaji : Nesne {
-  std::wstring kaynak, json;
+  std::wstring kaynak, metin;
+  bool dize = true;  // posted as a string (postMessage(text)), else as the JSON value `metin`
 };
-WebMesaji* web_mesaji_olustur(std::wstring kaynak, std::wstring json);
+WebMesaji* web_mesaji_olustur(std::wstring kaynak, std::wstring metin, bool dize);
 
 struct SurecHatasi : Nesne {
   COREWEBVIEW2_PROCESS_FAILED_KIND tur_ = COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
@@ -271,6 +272,8 @@ Ortam* ortam_olustur(std::wstring kullanici_klasoru);
 
 // The view the page actions act on (the last one made); UI thread only.
 Gorunum*& etkin_gorunum();
+// The parent window of the last controller made.
+HWND& son_ebeveyn();
 // The page's navigation to `uri` in the main frame: NavigationStarting, the
 // document through WebResourceRequested, the injected scripts, and
 // NavigationCompleted. `bitince` gets "iptal" or the document's status.

@@ -13,10 +13,12 @@
 // NOREL_SAHTE_SENARYO names in another process; see eylemler.cpp):
 //   kaynak <uri>                    the page requests a resource; result:
 //                                   "<status> <reason>\n<Name: value\n>...\n" + body
-//   mesaj <source uri> <json>       the main frame posts a web message;
-//                                   "{anahtar}" in the JSON becomes the key of
-//                                   the bridge script the shell injected
-//   cerceve_mesaj <source uri> <json>  the same from a child frame
+//   mesaj <source uri> <text>       the main frame posts the string <text>
+//                                   (postMessage(text)); "{anahtar}" in it
+//                                   becomes the key of the bridge script the
+//                                   shell injected
+//   mesaj_json <source uri> <json>  the same with a JSON value, not a string
+//   cerceve_mesaj <source uri> <text>  a string from a child frame
 //   gezin <uri>                     a link click in the main frame: "iptal"/"izin"
 //   cerceve_gezin <uri>             a navigation in a child frame: "iptal"/"izin"
 //   yeni_pencere <uri>              window.open: "handled=0|1 yeni=0|1"
