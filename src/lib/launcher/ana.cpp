@@ -4,12 +4,6 @@
 #include "lib/baslangic.hpp"
 #include "lib/cekirdek.hpp"
 
-#ifdef _WIN32
-#include <stdlib.h>
-
-#include "platform/windows/win.mesaj_kutusu.hpp"
-#endif
-
 namespace {
 
 norel::ortak::Sonuc<void> kabugu_calistir(const norel::kabuk::PencereAyari& ayar) {
@@ -34,18 +28,12 @@ norel::ortak::Sonuc<void> kabugu_calistir(const norel::kabuk::PencereAyari& ayar
 
 int main() {
   norel::BaslangicAdimlari adimlar;
-  adimlar.kabuk = kabugu_calistir;
-#ifdef _WIN32
-  // A window program's standard error reaches no player: what keeps the
-  // window from opening is shown in a box first, then the start ends as it
-  // does on every system. The C runtime's own "abnormal program termination"
-  // goes to standard error, not into a second box.
-  _set_error_mode(_OUT_TO_STDERR);
+  // What keeps the window from opening is shown to the player first (where
+  // standard error is not seen), then the start ends as baslat() says.
   adimlar.kabuk = [](const norel::kabuk::PencereAyari& ayar) {
     auto sonuc = kabugu_calistir(ayar);
-    if (!sonuc) norel::kabuk::wv2::baslatma_hatasini_goster(sonuc.error());
+    if (!sonuc) norel::kabuk::baslatma_hatasini_goster(sonuc.error());
     return sonuc;
   };
-#endif
   return norel::baslat(adimlar);
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "kabuk/pencere.hpp"
 #include "platform/windows/win.webview2.hpp"
 #include "platform/windows/win.yardimci.hpp"
 
@@ -11,7 +12,12 @@ std::string baslatma_hatasi_metni(std::string_view neden) {
   return "Norel Vivoze açılamadı.\n\n" + std::string(neden);
 }
 
+}  // namespace norel::kabuk::wv2
+
+namespace norel::kabuk {
+
 void baslatma_hatasini_goster(std::string_view neden) {
+  using namespace wv2;
   const std::string metin = baslatma_hatasi_metni(neden);
   wchar_t dosya[MAX_PATH * 2];
   const DWORD n = GetEnvironmentVariableW(kMesajKutusuDosyasi, dosya, MAX_PATH * 2);
@@ -30,4 +36,4 @@ void baslatma_hatasini_goster(std::string_view neden) {
   MessageBoxW(nullptr, govde.c_str(), baslik.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
-}  // namespace norel::kabuk::wv2
+}  // namespace norel::kabuk

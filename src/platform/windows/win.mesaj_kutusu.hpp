@@ -14,8 +14,7 @@ inline constexpr std::string_view kKutuBasligi = "Norel Vivoze";
 // The box's text for a start that failed with `neden` (the player's text).
 std::string baslatma_hatasi_metni(std::string_view neden);
 
-// Shows it (or writes it where the hook says) and returns when the player
-// has closed the box.
-void baslatma_hatasini_goster(std::string_view neden);
+// Showing it is kabuk::baslatma_hatasini_goster (kabuk/pencere.hpp): the
+// box, or the file the hook names.
 
 }  // namespace norel::kabuk::wv2

@@ -16,6 +16,8 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 
+#include <stdlib.h>
+
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -998,6 +1000,10 @@ void UygulamaSilici::operator()(Uygulama* uygulama) const noexcept { delete uygu
 
 ortak::Sonuc<UygulamaSahibi> uygulama_olustur(const PencereAyari& ayar, std::span<const sayfa::Dosya> dosyalar,
                                               Simge simge) {
+  // A window program's standard error reaches no player: should the start
+  // end abnormally, the C runtime's own "abnormal program termination" goes
+  // there too, not into a second box after baslatma_hatasini_goster's.
+  _set_error_mode(_OUT_TO_STDERR);
   UygulamaSahibi uyg(new Uygulama);
   uyg->ayar = ayar;
   uyg->dosyalar = dosyalar;
