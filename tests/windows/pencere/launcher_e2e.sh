@@ -1,7 +1,9 @@
 #!/bin/bash
 # launcher.exe under Wine (inside xvfb-run) with the stand-in WebView2
 # runtime, against the service simulator on 127.0.0.1:
-#   launcher_e2e.sh LAUNCHER_EXE ISTEMCI_EXE HIZMET_BENZETICI WINE WINE_ONEKI SAHTE_KOKU
+#   launcher_e2e.sh KIP LAUNCHER_EXE ISTEMCI_EXE HIZMET_BENZETICI WINE WINE_ONEKI SAHTE_KOKU
+# KIP "pencere": the run with the stand-in; "calisma_zamani_yok": the run
+# without a runtime.
 # The launcher finds the stand-in through WEBVIEW2_BROWSER_EXECUTABLE_FOLDER;
 # the stand-in plays the page from a script of page actions
 # (NOREL_SAHTE_SENARYO) and writes every call of the window into a record
@@ -12,6 +14,8 @@
 # (through the message-box hook) and the exit status.
 set -euo pipefail
 
+kip=${1:?kip gerekli: pencere ya da calisma_zamani_yok}
+shift
 launcher_exe=${1:?launcher.exe yolu gerekli}
 istemci_exe=${2:?RarerAduvuz.exe yolu gerekli}
 benzetici=${3:?hizmet_benzetici yolu gerekli}
@@ -48,11 +52,33 @@ mkdir -p "$oyun"
 cp "$launcher_exe" "$oyun/launcher.exe"
 cp "$istemci_exe" "$oyun/RarerAduvuz.exe"
 
+calistir() {  # the launcher in the background, its status into $kok/durum
+  (cd "$kok" && RAZER_IVA=$adres VADEZ_IRAZ=$adres/patch NOREL_DUR="$(windows_yolu "$kok/istemci_dur")" "$@" \
+    "$wine" "$oyun/launcher.exe" >"$kok/cikti.txt" 2>"$kok/hata.txt"; echo $? >"$kok/durum") &
+  pid=$!
+}
+
+# ---------------------------------------------------------------- no runtime
+if [[ $kip == calisma_zamani_yok ]]; then
+mkdir -p "$kok/bos"
+calistir env WEBVIEW2_BROWSER_EXECUTABLE_FOLDER="$(windows_yolu "$kok/bos")" \
+  NOREL_MESAJ_KUTUSU_DOSYASI="$(windows_yolu "$kok/kutu.txt")"
+launcher_pid=$pid pid=""
+bekle "launcher'ın sonu (çalışma ortamı yok)" test -s "$kok/durum"
+durum=$(cat "$kok/durum")
+[[ $durum != 0 ]] || hata "çalışma ortamı yokken çıkış durumu 0"
+[[ $(head -1 "$kok/kutu.txt") == "Norel Vivoze" ]] || hata "kutunun başlığı: $(head -1 "$kok/kutu.txt")"
+grep -qF "Microsoft Edge WebView2 Runtime bulunamadı." "$kok/kutu.txt" || hata "kutunun metni: $(cat "$kok/kutu.txt")"
+grep -qF "https://go.microsoft.com/fwlink/p/?LinkId=2124703" "$kok/kutu.txt" || hata "kutuda indirme adresi yok"
+echo "launcher.exe çalışma ortamı olmadan: tamam (çıkış durumu $durum)"
+exit 0
+fi
+
 # ---------------------------------------------------------------- the page's script
 koken=https://uygulama.norel.invalid
 giris=$(jq -cn '[1, "{anahtar}", "cagir", "giris_yap",
-  ({kullanici: "demo", sifre: "demo1234", kod: "", hatirla: false, cihazAdi: "Deneme"} | tojson)] | tojson')
-oyna=$(jq -cn '[2, "{anahtar}", "cagir", "oyunu_baslat", ({kullanici: "demo"} | tojson)] | tojson')
+  ({kullanici: "demo", sifre: "demo1234", kod: "", hatirla: false, cihazAdi: "Deneme"} | tojson)]')
+oyna=$(jq -cn '[2, "{anahtar}", "cagir", "oyunu_baslat", ({kullanici: "demo"} | tojson)]')
 {
   printf 'bekle \tgezinme bitti\t200\n'
   printf 'kaynak %s/index.html\n' "$koken"
@@ -64,11 +90,7 @@ oyna=$(jq -cn '[2, "{anahtar}", "cagir", "oyunu_baslat", ({kullanici: "demo"} | 
   printf 'kapat\n'
 } >"$kok/senaryo.txt"
 
-calistir() {  # the launcher in the background, its status into $kok/durum
-  (cd "$kok" && RAZER_IVA=$adres VADEZ_IRAZ=$adres/patch NOREL_ISTEMCI_KAYDI=$kok/istemci.txt \
-    NOREL_ISTEMCI_DUR=$kok/istemci_dur "$@" "$wine" "$oyun/launcher.exe" 2>"$kok/hata.txt"; echo $? >"$kok/durum") &
-  pid=$!
-}
+rm -f "$kok/durum"
 calistir env WEBVIEW2_BROWSER_EXECUTABLE_FOLDER="$(windows_yolu "$sahte_kok")" \
   NOREL_SAHTE_SENARYO="$(windows_yolu "$kok/senaryo.txt")" NOREL_SAHTE_GUNLUK="$(windows_yolu "$gunluk")"
 
@@ -87,21 +109,10 @@ satir_var $'Senaryo\tkaynak '"$koken"$'/index.html\t200 OK' || hata "index.html 
 # The sign-in and Play answered with success.
 grep -F 'ExecuteScript' "$gunluk" | grep -qF '__norelKopruYanit(1, true, ' || hata "giriş başarısız"
 grep -F 'ExecuteScript' "$gunluk" | grep -qF '__norelKopruYanit(2, true, ' || hata "oyun başlatılamadı"
-# The stand-in client runs, started in the game folder.
-bekle "istemcinin kaydı" test -s "$kok/istemci.txt"
-tr '\0' '\n' <"$kok/istemci.txt" | head -1 | grep -qiF "$(windows_yolu "$oyun")" || hata "istemcinin klasörü: $(tr '\0' ' ' <"$kok/istemci.txt")"
+# The stand-in client ran, started in the game folder: its report (NUL-
+# separated fields, the working folder first) came out of the launcher's
+# standard output, which it inherits.
 touch "$kok/istemci_dur"
+bekle "istemcinin raporu" grep -qaF "$(windows_yolu "$oyun")" "$kok/cikti.txt"
 
-# ---------------------------------------------------------------- no runtime
-mkdir -p "$kok/bos"
-rm -f "$kok/durum"
-calistir env WEBVIEW2_BROWSER_EXECUTABLE_FOLDER="$(windows_yolu "$kok/bos")" \
-  NOREL_MESAJ_KUTUSU_DOSYASI="$(windows_yolu "$kok/kutu.txt")"
-launcher_pid=$pid pid=""
-bekle "launcher'ın sonu (çalışma ortamı yok)" test -s "$kok/durum"
-durum=$(cat "$kok/durum")
-[[ $durum != 0 ]] || hata "çalışma ortamı yokken çıkış durumu 0"
-[[ $(head -1 "$kok/kutu.txt") == "Norel Vivoze" ]] || hata "kutunun başlığı: $(head -1 "$kok/kutu.txt")"
-grep -qF "Microsoft Edge WebView2 Runtime bulunamadı." "$kok/kutu.txt" || hata "kutunun metni: $(cat "$kok/kutu.txt")"
-grep -qF "https://go.microsoft.com/fwlink/p/?LinkId=2124703" "$kok/kutu.txt" || hata "kutuda indirme adresi yok"
-echo "launcher.exe uçtan uca: tamam (çalışma ortamı yokken çıkış durumu $durum)"
+echo "launcher.exe uçtan uca: tamam"
