@@ -888,8 +888,16 @@ ortak::Sonuc<void> siniflari_kaydet(HINSTANCE modul) {
 // The window's style: a caption with minimise and maximise, no sizing border
 // unless the settings ask for one.
 DWORD pencere_bicemi(const PencereAyari& a) {
+  if (!a.kenarlikli) return WS_POPUP | WS_CLIPCHILDREN;
   DWORD b = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
   if (a.boyutlandirilabilir) b |= WS_THICKFRAME;
+  return b;
+}
+
+DWORD pencere_ek_bicemi(const PencereAyari& a) {
+  DWORD b = 0;
+  if (a.hep_ustte) b |= WS_EX_TOPMOST;
+  if (a.gorev_cubugunda_gizli) b |= WS_EX_TOOLWINDOW;
   return b;
 }
 
@@ -898,7 +906,7 @@ DWORD pencere_bicemi(const PencereAyari& a) {
 void yerlestir(HWND h, const PencereAyari& a) {
   const UINT dpi = GetDpiForWindow(h);
   RECT r{0, 0, MulDiv(a.genislik, static_cast<int>(dpi), 96), MulDiv(a.yukseklik, static_cast<int>(dpi), 96)};
-  AdjustWindowRectExForDpi(&r, pencere_bicemi(a), FALSE, 0, dpi);
+  AdjustWindowRectExForDpi(&r, pencere_bicemi(a), FALSE, pencere_ek_bicemi(a), dpi);
   const int gen = r.right - r.left;
   const int yuk = r.bottom - r.top;
   MONITORINFO m{};
@@ -1041,9 +1049,12 @@ ortak::Sonuc<UygulamaSahibi> uygulama_olustur(const PencereAyari& ayar, std::spa
     uyg->teslimat->ileti_penceresi = uyg->ileti;
   }
   const std::wstring baslik = genis(ayar.baslik);
-  uyg->pencere = CreateWindowExW(0, kPencereSinifi, baslik.c_str(), pencere_bicemi(ayar), CW_USEDEFAULT,
+  uyg->pencere = CreateWindowExW(pencere_ek_bicemi(ayar), kPencereSinifi, baslik.c_str(), pencere_bicemi(ayar),
+                                 CW_USEDEFAULT,
                                  CW_USEDEFAULT, ayar.genislik, ayar.yukseklik, nullptr, nullptr, modul, uyg.get());
   if (!uyg->pencere) return ortak::hata("pencere açılamadı: " + platform::win::sistem_aciklamasi(GetLastError()));
+  // A window that may not be closed by the player has no close button.
+  if (!ayar.kapatilabilir) EnableMenuItem(GetSystemMenu(uyg->pencere, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
   yerlestir(uyg->pencere, ayar);
 
   gorunumu_kur(*uyg);
