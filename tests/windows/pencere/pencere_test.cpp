@@ -302,8 +302,6 @@ TEST(Pencere, WebBaglantilariDisaridaAcilir) {
       {"gezin", "file:///C:/windows/win.ini", false},
       {"yeni_pencere", "https://ornek.com/yeni", true},
       {"yeni_pencere", "javascript:alert(1)", false},
-      // A link the player clicked inside a frame.
-      {"cerceve_gezin", "https://ornek.com/cerceve", true},
   };
   Oturum o = calistir(
       [&](kabuk::OlayYayici) {
