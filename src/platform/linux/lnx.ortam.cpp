@@ -1,5 +1,6 @@
 #include "platform/ortam.hpp"
 
+#include <csignal>
 #include <cstdlib>
 
 namespace norel::platform {
@@ -10,6 +11,10 @@ std::optional<std::string> ortam_degiskeni(std::string_view ad) {
   return std::string(deger);
 }
 
-void standart_akislari_ham_yap() {}
+void standart_akislari_ham_yap() {
+  // A reader that goes away (`norel-komut | head -1`) must not end a
+  // download before its files and the verification cache are on disk.
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 }  // namespace norel::platform
