@@ -1,5 +1,6 @@
 #pragma once
 // One entry of the patch list and the names derived from its `name`.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -35,8 +36,16 @@ struct Kayit {
   bool operator==(const Kayit&) const = default;
 };
 
-// The patch list as the server sends it: a JSON array of entries.
-ortak::Sonuc<std::vector<Kayit>> yama_listesi_oku(std::string_view metin);
+// The most entries a patch list may have. A real game is far below it (a
+// game of 100,000 files is a tenth of it), and it bounds what the check, the
+// cache and the report hold per entry: a list under the byte cap made of
+// minimal entries (`{"name":"a"}`) would otherwise run to twenty million
+// records and several gigabytes in the launcher and the page.
+inline constexpr std::size_t kEnCokKayit = 1'000'000;
+
+// The patch list as the server sends it: a JSON array of entries, at most
+// `en_cok` of them (refused while reading, before the next one is built).
+ortak::Sonuc<std::vector<Kayit>> yama_listesi_oku(std::string_view metin, std::size_t en_cok = kEnCokKayit);
 
 // `name` with every `\` replaced by `/`; letter case unchanged.
 std::string goreli_yol(std::string_view name);
@@ -72,9 +81,19 @@ bool baslatici_dosyasi(std::string_view anahtar);
 // The player's text for an entry whose path is refused.
 std::string guvensiz_yol_metni(std::string_view ad);
 
+// Whether a name from the list or the report names one of the launcher's
+// own files in the game folder (`baslatici_dosyasi`) by what it opens there:
+// its text, or on Windows the own name of the entry that a short-name alias
+// in it opens ("NORE~VL3.KIL" counts as norel_indirme.kilit). An alias of a
+// launcher's file is treated exactly as the file's own name.
+bool baslatici_dosyasi_diskte(const std::filesystem::path& oyun_klasoru, std::string_view ad);
+
 // The first refused path among the entries and the deletion list, if any:
-// one that `guvenli_yol` refuses or that names a launcher's own file.
-ortak::Sonuc<void> yollari_denetle(const std::vector<Kayit>& kayitlar, const std::vector<std::string>& silinecek = {});
+// one that `guvenli_yol` refuses or that names a launcher's own file, with
+// `oyun_klasoru` (when not empty) by what the name opens there
+// (`baslatici_dosyasi_diskte`).
+ortak::Sonuc<void> yollari_denetle(const std::vector<Kayit>& kayitlar, const std::vector<std::string>& silinecek = {},
+                                   const std::filesystem::path& oyun_klasoru = {});
 
 // True when both digests have the same length and agree without regard to
 // the case of ASCII letters.
