@@ -83,7 +83,8 @@ ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru
   }
   // A name that points outside the game folder stops the check before any
   // file is looked at.
-  if (auto denetim = yollari_denetle(onbellek.liste); !denetim) return ortak::hata(std::move(denetim.error()));
+  if (auto denetim = yollari_denetle(onbellek.liste, {}, oyun_klasoru); !denetim)
+    return ortak::hata(std::move(denetim.error()));
 
   // The scan reads the whole game in the worst case; it runs on a worker of
   // its own and this task waits for it (the future waits even when unwinding),

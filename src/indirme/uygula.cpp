@@ -242,6 +242,11 @@ ortak::Sonuc<std::uint64_t> guncellemeyi_uygula(const std::filesystem::path& oyu
   if (!kok) return ortak::hata("Klasör oluşturulamadı: " + kok.error().metin);
   auto kilit = IndirmeKilidi::al(oyun_klasoru, *kok);
   if (!kilit) return ortak::hata(std::move(kilit.error()));
+  // Again by what the names open, now that the lock is in the folder: a
+  // short-name alias of the lock or the cache is one of the launcher's own
+  // files (Windows).
+  if (auto d = butunluk::yollari_denetle(rapor.eksik, rapor.silinecek, oyun_klasoru); !d)
+    return ortak::hata(std::move(d.error()));
 
   std::vector<Yerlesen> yerlesenler;
   auto sonuc = islemleri_yap(oyun_klasoru, *kok, rapor, bildir, bekle, yerlesenler);
