@@ -7,6 +7,7 @@
 // own start-up is the baseline of the same run.
 //
 //   bellek_olcumu [entries, default 100000]
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>

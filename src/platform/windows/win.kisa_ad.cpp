@@ -1,5 +1,6 @@
 #include "platform/kisa_ad.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/windows/win.yardimci.hpp"

@@ -126,7 +126,7 @@ TEST(KomutSatiriOturum, UzunSatirBirHataIleAtlanir) {
         yanit(std::string("null"));
       },
       sinirda.size());
-  const std::string uzun = R"({"hata":"Satır okunamadı: satır çok uzun (en çok 32 bayt)"})";
+  const std::string uzun = R"j({"hata":"Satır okunamadı: satır çok uzun (en çok 32 bayt)"})j";
   EXPECT_EQ(satirlar, (std::vector<std::string>{uzun, R"({"ok":null})", uzun, R"({"ok":null})"}));
   EXPECT_EQ(komutlar, (std::vector<std::string>{std::string(20, 'a'), "son"}));
 }
