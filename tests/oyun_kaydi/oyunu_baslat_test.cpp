@@ -183,7 +183,7 @@ TEST_F(OyunuBaslatTest, KomutSatirinaSigmayanHesapAdiBaslamadanReddedilir) {
     EXPECT_FALSE(fs::exists(oyun_ / "shop"));
   }
   // Four bytes of UTF-8 are two units of UTF-16: the same count, one more unit.
-  EXPECT_EQ(hata(std::string(sigan - 1, 'd') + "\U0001F600").substr(0, 14), "Hesap adı çok");
+  EXPECT_TRUE(hata(std::string(sigan - 1, 'd') + "\U0001F600").starts_with("Hesap adı çok uzun"));
   // Two bytes of UTF-8 are one unit: a name of `sigan` such letters fits.
   std::string ad;
   for (std::size_t i = 0; i < sigan; ++i) ad += "ç";
