@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks the layering of the sources, installs what is missing, builds, and
 # runs every test suite of the launcher:
-#   scripts/katman_denetimi.sh  which layer may include what (counted as one
-#                test in the closing line)
+#   scripts/katman_denetimi.sh  which layer may include what, and
+#                tests/katman/katman_denetimi_test.sh, which plants each kind of
+#                forbidden include and wants the check to fail (together
+#                counted as one test in the closing line)
 #   build/       the launcher and all tests (window tests under Xvfb included)
 #   build-asan/  the core and its tests again under AddressSanitizer + UBSan
 #   build-fuzz/  the readers' libFuzzer targets (clang), each run for
@@ -17,6 +19,7 @@ cd "$(dirname "$0")"
 echo "== katman denetimi"
 katman_hatasi=0
 ./scripts/katman_denetimi.sh || katman_hatasi=1
+./tests/katman/katman_denetimi_test.sh || katman_hatasi=1
 
 ./scripts/kur.sh || exit 1
 

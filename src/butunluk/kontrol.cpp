@@ -7,14 +7,14 @@
 #include "butunluk/onbellek.hpp"
 #include "butunluk/tarama.hpp"
 #include "butunluk/yama_kaynagi.hpp"
-#include "ortak/http.hpp"
 #include "ortak/metin.hpp"
+#include "platform/http.hpp"
 
 namespace norel::butunluk {
 
 namespace {
 
-namespace http = norel::ortak::http;
+namespace http = norel::platform::http;
 
 // Only visible ASCII and tabs make a usable entity tag; anything else is dropped.
 std::string etiket_al(const http::Bas& bas) {
@@ -60,7 +60,7 @@ Bekleyici gercek_bekleyici() {
 ortak::Sonuc<AlinanListe> yama_listesini_al(const std::string& adres, const std::string& etiket,
                                             const Bekleyici& bekle) {
   auto istemci = http::Istemci::kur(http::guncelleme_ayarlari());
-  if (!istemci) return ortak::hata(std::string(ortak::http::kIstemciKurulamadi) + istemci.error());
+  if (!istemci) return ortak::hata(std::string(platform::http::kIstemciKurulamadi) + istemci.error());
   std::string son_hata;
   for (int k = 1; k <= kListeDenemeSayisi; ++k) {
     if (k > 1) bekle(std::chrono::milliseconds(700 * (k - 1)));

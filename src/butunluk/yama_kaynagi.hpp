@@ -12,7 +12,7 @@ namespace norel::butunluk {
 std::string yama_tabani();
 
 // The patch list: the base followed by one slash. Here and below, bytes that
-// may not stand in an address as they are go as "%XX" (ortak::http::yolu_kodla).
+// may not stand in an address as they are go as "%XX" (platform::http::yolu_kodla).
 std::string yama_listesi_adresi(std::string_view taban);
 
 // One file on the patch server: "{taban}/client/{uid}".

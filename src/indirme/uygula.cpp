@@ -11,14 +11,14 @@
 #include "butunluk/yama_kaynagi.hpp"
 #include "indirme/gecici_yol.hpp"
 #include "indirme/kilit.hpp"
-#include "ortak/http.hpp"
 #include "ortak/yol.hpp"
+#include "platform/http.hpp"
 
 namespace norel::indirme {
 
 namespace {
 
-namespace http = norel::ortak::http;
+namespace http = norel::platform::http;
 using butunluk::Kayit;
 using norel::platform::GeciciDosya;
 using norel::platform::SinirliKlasor;
@@ -191,7 +191,7 @@ ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, cons
                                  const butunluk::Rapor& rapor, const IlerlemeBildirici& bildir,
                                  const butunluk::Bekleyici& bekle, std::vector<Yerlesen>& yerlesenler) {
   auto istemci = http::Istemci::kur(http::indirme_ayarlari());
-  if (!istemci) return ortak::hata(std::string(ortak::http::kIstemciKurulamadi) + istemci.error());
+  if (!istemci) return ortak::hata(std::string(platform::http::kIstemciKurulamadi) + istemci.error());
 
   // A file that is already gone or a folder changes nothing.
   for (const auto& yol : rapor.silinecek) {

@@ -2,8 +2,8 @@
 
 #include "butunluk/oyun_klasoru.hpp"
 #include "kimlik/uygulama_klasoru.hpp"
-#include "ortak/http.hpp"
 #include "ortak/metin.hpp"
+#include "platform/http.hpp"
 #include "platform/ortam.hpp"
 
 namespace norel {
@@ -13,7 +13,7 @@ std::string servis_adresi_sec(std::optional<std::string_view> deger) {
     std::string kirpilmis = ortak::kirp(*deger);
     if (!kirpilmis.empty()) return kirpilmis;
   }
-  return std::string(ortak::http::kVarsayilanServisAdresi);
+  return std::string(platform::http::kVarsayilanServisAdresi);
 }
 
 CekirdekAyarlari ortamdan_ayarlar() {

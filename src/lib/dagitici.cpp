@@ -3,7 +3,7 @@
 #include <exception>
 #include <system_error>
 
-#include "ortak/http.hpp"
+#include "platform/http.hpp"
 
 namespace norel {
 
@@ -74,7 +74,7 @@ void Dagitici::dagit(std::string_view ad, std::string argumanlar, Yanitlayici ya
     // finished thread never waits for an answer being delivered.
     auto govde = [this, komut, &is, argumanlar = std::move(argumanlar), yanit]() {
       {
-        const ortak::http::DurdurmaKapsami kapsam(baglam_.durdurma);
+        const platform::http::DurdurmaKapsami kapsam(baglam_.durdurma);
         Cevap cevap = guvenli_calistir(*komut, baglam_, argumanlar);
         if (!cevap && baglam_.durdurma.stop_requested()) cevap = ortak::hata(std::string(kDurduruldu));
         yanit(std::move(cevap));

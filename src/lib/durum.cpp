@@ -1,17 +1,17 @@
 #include "lib/durum.hpp"
 
 #include "lib/servis_istemcisi.hpp"
-#include "ortak/http.hpp"
 #include "ortak/metin.hpp"
+#include "platform/http.hpp"
 
 namespace norel {
 
 namespace {
 
-ortak::http::Istek alma_istegi(std::string_view servis, std::string_view yol) {
-  ortak::http::Istek istek;
+platform::http::Istek alma_istegi(std::string_view servis, std::string_view yol) {
+  platform::http::Istek istek;
   istek.adres = yol_adresi(servis, yol);
-  istek.yontem = ortak::http::Yontem::get;
+  istek.yontem = platform::http::Yontem::get;
   return istek;
 }
 
@@ -22,7 +22,7 @@ ortak::Sonuc<DurumYanit> sunucu_durumu(std::string_view servis) {
   if (!istemci) return ortak::hata(istemci.error());
   auto yanit = istemci->gonder(alma_istegi(servis, kDurumYolu));
   if (!yanit) {
-    if (yanit.error().asama == ortak::http::Hata::Asama::istek) {
+    if (yanit.error().asama == platform::http::Hata::Asama::istek) {
       return ortak::hata(std::string(kSunucuyaUlasilamadi) + yanit.error().aciklama);
     }
     // An answer came but no status record: cut short, over its cap, or a
@@ -41,25 +41,25 @@ ortak::Sonuc<std::vector<Haber>> haberler(std::string_view servis) {
   // An error status ends the request as soon as its head arrives: its body
   // is not wanted.
   std::string govde;
-  ortak::http::Alici alici;
+  platform::http::Alici alici;
   alici.parca = [&](std::string_view parca) {
     govde.append(parca);
     return true;
   };
-  ortak::http::Bas bas;
+  platform::http::Bas bas;
   bool durum_reddedildi = false;
-  alici.bas = [&](const ortak::http::Bas& b) {
+  alici.bas = [&](const platform::http::Bas& b) {
     bas = b;
     durum_reddedildi = b.durum >= 400 && b.durum <= 599;
     return !durum_reddedildi;
   };
   auto sonuc = istemci->akit(alma_istegi(servis, kHaberlerYolu), alici);
-  if (durum_reddedildi) return ortak::hata(std::string(kDuyurularAlinamadi) + ortak::http::durum_aciklamasi(bas));
+  if (durum_reddedildi) return ortak::hata(std::string(kDuyurularAlinamadi) + platform::http::durum_aciklamasi(bas));
   if (!sonuc) {
     // Not reached, or sent elsewhere by a redirect the client does not
     // follow (a status this command does not accept).
     const auto asama = sonuc.error().asama;
-    if (asama == ortak::http::Hata::Asama::istek || asama == ortak::http::Hata::Asama::yonlendirme) {
+    if (asama == platform::http::Hata::Asama::istek || asama == platform::http::Hata::Asama::yonlendirme) {
       return ortak::hata(std::string(kDuyurularAlinamadi) + sonuc.error().aciklama);
     }
     return ortak::hata(std::string(kDuyurularCozulemedi) + sonuc.error().aciklama);

@@ -77,7 +77,7 @@ ortak::Sonuc<ServisYaniti> cihazla_oturum_ac(std::string_view servis, const kiml
     // keeps the device for the next try and tells the player why.
     if (!anahtari_reddetti(*cevap)) {
       if (!yanit.hata.empty()) return ortak::hata(std::move(yanit.hata));
-      return ortak::hata(std::string(kSunucuyaUlasilamadi) + ortak::http::durum_aciklamasi(cevap->bas));
+      return ortak::hata(std::string(kSunucuyaUlasilamadi) + platform::http::durum_aciklamasi(cevap->bas));
     }
     kimlik.sil();
   }

@@ -4,8 +4,8 @@
 
 #include "ortak/yol.hpp"
 #include "oyun_kaydi/hesap_anahtari.hpp"
-#include "oyun_kaydi/komut_satiri.hpp"
 #include "platform/istemci_baslatma.hpp"
+#include "platform/komut_satiri.hpp"
 
 namespace norel {
 
@@ -47,7 +47,7 @@ ortak::Sonuc<void> oyunu_baslat(JetonYuvasi& jeton_yuvasi, const BaslatmaOrtami&
   // to start or, under Wine, starts a client that the running check cannot
   // recognise. Refused before anything starts.
   const std::vector<std::string> argumanlar = {"-ncs", hesap, jeton};
-  if (!oyun_kaydi::windows_komut_satirina_sigar(ortak::yol_metni(istemci), argumanlar))
+  if (!platform::windows_komut_satirina_sigar(ortak::yol_metni(istemci), argumanlar))
     return ortak::hata(std::string(kHesapCokUzun));
 
   for (const auto ad : kIstemciKlasorleri) std::filesystem::create_directories(*klasor / ad, hata);

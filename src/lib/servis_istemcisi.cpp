@@ -4,9 +4,9 @@
 
 namespace norel {
 
-ortak::Sonuc<ortak::http::Istemci> hesap_istemcisi_kur() {
-  auto istemci = ortak::http::Istemci::kur(ortak::http::hesap_ayarlari());
-  if (!istemci) return ortak::hata(std::string(ortak::http::kIstemciKurulamadi) + istemci.error());
+ortak::Sonuc<platform::http::Istemci> hesap_istemcisi_kur() {
+  auto istemci = platform::http::Istemci::kur(platform::http::hesap_ayarlari());
+  if (!istemci) return ortak::hata(std::string(platform::http::kIstemciKurulamadi) + istemci.error());
   return istemci;
 }
 
@@ -17,16 +17,16 @@ ortak::Sonuc<DurumluYanit> durumlu_servis_istegi(std::string_view servis, std::s
   auto istemci = hesap_istemcisi_kur();
   if (!istemci) return ortak::hata(istemci.error());
 
-  ortak::http::Istek istek;
+  platform::http::Istek istek;
   istek.adres = yol_adresi(servis, yol);
-  istek.yontem = ortak::http::Yontem::post;
+  istek.yontem = platform::http::Yontem::post;
   istek.basliklar = {"content-type: application/json"};
   istek.govde = std::move(govde_json);
 
   auto yanit = istemci->gonder(istek);
   if (!yanit) {
     const auto& h = yanit.error();
-    using Asama = ortak::http::Hata::Asama;
+    using Asama = platform::http::Hata::Asama;
     // A redirect elsewhere is an answer like any other that is no record.
     if (h.asama == Asama::yonlendirme) return ortak::hata(std::string(kBeklenmeyenYanit));
     // Before the head: the service was not reached. After it: the answer

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "ortak/http.hpp"
 #include "ortak/json.hpp"
 #include "ortak/sonuc.hpp"
+#include "platform/http.hpp"
 
 namespace norel {
 
@@ -49,7 +49,7 @@ struct CihazGirisIstegi {
 };
 
 // The account HTTP client, or "HTTP istemcisi kurulamadi: " + the reason.
-ortak::Sonuc<ortak::http::Istemci> hesap_istemcisi_kur();
+ortak::Sonuc<platform::http::Istemci> hesap_istemcisi_kur();
 
 // The address of a service path: the base address `servis` followed directly
 // by the path.
@@ -59,7 +59,7 @@ std::string yol_adresi(std::string_view servis, std::string_view yol);
 // must tell the service's own refusal from a failing gateway.
 struct DurumluYanit {
   ServisYaniti yanit;
-  ortak::http::Bas bas;
+  platform::http::Bas bas;
 };
 
 // Sends `govde_json` to the account path `yol` of the service at `servis` and reads the answer strictly.

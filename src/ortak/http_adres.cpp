@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "ortak/http_ic.hpp"
+#include "ortak/http_kurallari.hpp"
 
 namespace norel::ortak::http::ic {
 

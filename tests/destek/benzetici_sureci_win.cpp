@@ -11,7 +11,7 @@
 
 #include "destek/benzetici_sureci.hpp"
 #include "destek/winsock.hpp"
-#include "oyun_kaydi/komut_satiri.hpp"
+#include "platform/komut_satiri.hpp"
 #include "platform/windows/win.yardimci.hpp"
 
 namespace destek::ayrinti {
@@ -71,7 +71,7 @@ Sonuc<SurecTutucu> sureci_baslat(std::vector<std::string> argumanlar) {
   HeapFree(GetProcessHeap(), 0, program);
 
   argumanlar.push_back("--girdi-kapaninca-bit");
-  std::wstring komut = norel::platform::win::genis(norel::oyun_kaydi::windows_komut_satiri(unix_yolu, argumanlar));
+  std::wstring komut = norel::platform::win::genis(norel::platform::windows_komut_satiri(unix_yolu, argumanlar));
 
   SOCKET bizim = INVALID_SOCKET;
   SOCKET onun = INVALID_SOCKET;

@@ -204,7 +204,7 @@ TEST(ServisAdresi, ServiceBaseAddressFromTheEnvironment) {
     const char* deger;  // nullptr: unset
     std::string beklenen;
   };
-  const std::string varsayilan(norel::ortak::http::kVarsayilanServisAdresi);
+  const std::string varsayilan(norel::platform::http::kVarsayilanServisAdresi);
   const std::vector<Durum> durumlar = {
       {nullptr, varsayilan},
       {"", varsayilan},

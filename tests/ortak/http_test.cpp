@@ -1,10 +1,10 @@
 // The HTTP client against a bare loopback server that writes exact bytes:
 // libcurl's in the Linux build, WinHTTP's in the Windows build under Wine.
-#include "ortak/http.hpp"
+#include "platform/http.hpp"
 
 #include <gtest/gtest.h>
 
-#include "ortak/http_ic.hpp"
+#include "ortak/http_kurallari.hpp"
 #ifdef _WIN32
 #include "destek/ham_sunucu_win.hpp"
 #else
@@ -24,11 +24,11 @@
 namespace {
 
 using destek::HamSunucu;
-using norel::ortak::http::Bas;
-using norel::ortak::http::Hata;
-using norel::ortak::http::Istek;
-using norel::ortak::http::Istemci;
-using norel::ortak::http::Yontem;
+using norel::platform::http::Bas;
+using norel::platform::http::Hata;
+using norel::platform::http::Istek;
+using norel::platform::http::Istemci;
+using norel::platform::http::Yontem;
 
 // `Hata::curl_kodu` of the failures the tests look at: curl's code on Linux,
 // WinHTTP's on Windows (0 where the client ends the transfer itself).
@@ -48,7 +48,7 @@ void sessiz_bekle(int soket) {
   }
 }
 
-Istemci istemci(norel::ortak::http::Ayarlar ayarlar = norel::ortak::http::hesap_ayarlari()) {
+Istemci istemci(norel::platform::http::Ayarlar ayarlar = norel::platform::http::hesap_ayarlari()) {
   auto i = Istemci::kur(ayarlar);
   EXPECT_TRUE(i.has_value());
   return std::move(*i);
@@ -196,7 +196,7 @@ TEST(Http, UpdateClientFollowsRedirectsToOtherServers) {
     HamSunucu::yaz(s, "HTTP/1.1 302 Found\r\nLocation: " + baska.adres() +
                           "/patch/\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
   });
-  auto y = istemci(norel::ortak::http::guncelleme_ayarlari()).gonder({sunucu.adres() + "/patch/"});
+  auto y = istemci(norel::platform::http::guncelleme_ayarlari()).gonder({sunucu.adres() + "/patch/"});
   ASSERT_TRUE(y.has_value()) << y.error().aciklama;
   EXPECT_EQ(y->govde, "liste");
   ASSERT_EQ(baska.istekler().size(), 1u);
@@ -204,7 +204,7 @@ TEST(Http, UpdateClientFollowsRedirectsToOtherServers) {
 }
 
 TEST(Http, RedirectRules) {
-  using norel::ortak::http::Yonlendirme;
+  using norel::platform::http::Yonlendirme;
   struct Durum {
     const char* nereden;
     const char* nereye;
@@ -231,19 +231,19 @@ TEST(Http, RedirectRules) {
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(std::string(d.nereden) + " -> " + d.nereye);
-    const auto ayni = norel::ortak::http::yonlendirme_engeli(d.nereden, d.nereye, Yonlendirme::ayni_koken);
-    const auto guvenli = norel::ortak::http::yonlendirme_engeli(d.nereden, d.nereye, Yonlendirme::guvenli);
+    const auto ayni = norel::platform::http::yonlendirme_engeli(d.nereden, d.nereye, Yonlendirme::ayni_koken);
+    const auto guvenli = norel::platform::http::yonlendirme_engeli(d.nereden, d.nereye, Yonlendirme::guvenli);
     EXPECT_EQ(!ayni.has_value(), d.ayni_koken_izler) << ayni.value_or("");
     EXPECT_EQ(!guvenli.has_value(), d.guvenli_izler) << guvenli.value_or("");
   }
-  EXPECT_EQ(norel::ortak::http::yonlendirme_engeli("https://a.test/", "http://a.test/", Yonlendirme::guvenli),
+  EXPECT_EQ(norel::platform::http::yonlendirme_engeli("https://a.test/", "http://a.test/", Yonlendirme::guvenli),
             "güvenli bağlantıdan (https) şifresiz bağlantıya (http) yönlendirme izlenmedi");
 }
 
 // A body cap at the head (announced length), during the body (no length, or
 // a false one) and exactly at the cap.
 TEST(Http, BodyCap) {
-  norel::ortak::http::Ayarlar ayarlar = norel::ortak::http::hesap_ayarlari();
+  norel::platform::http::Ayarlar ayarlar = norel::platform::http::hesap_ayarlari();
   ayarlar.govde_siniri = 1000;
   struct Durum {
     const char* ad;
@@ -280,9 +280,9 @@ TEST(Http, BodyCap) {
     EXPECT_EQ(y.error().curl_kodu, kKod.govde_siniri);
     EXPECT_EQ(y.error().aciklama, "yanıt çok büyük (1000 bayt sınırı aşıldı)");
   }
-  EXPECT_EQ(norel::ortak::http::sinir_aciklamasi(norel::ortak::http::kHesapGovdeSiniri),
+  EXPECT_EQ(norel::platform::http::sinir_aciklamasi(norel::platform::http::kHesapGovdeSiniri),
             "yanıt çok büyük (1 MiB sınırı aşıldı)");
-  EXPECT_EQ(norel::ortak::http::sinir_aciklamasi(norel::ortak::http::kYamaListesiSiniri),
+  EXPECT_EQ(norel::platform::http::sinir_aciklamasi(norel::platform::http::kYamaListesiSiniri),
             "yanıt çok büyük (256 MiB sınırı aşıldı)");
 }
 
@@ -293,8 +293,8 @@ TEST(Http, ReceiverSeesTheHeadBeforeTheCapApplies) {
     HamSunucu::yaz(s, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 5000000\r\n\r\n");
   });
   long gorulen = 0;
-  norel::ortak::http::Alici alici;
-  alici.bas = [&](const norel::ortak::http::Bas& b) {
+  norel::platform::http::Alici alici;
+  alici.bas = [&](const norel::platform::http::Bas& b) {
     gorulen = b.durum;
     return false;
   };
@@ -312,7 +312,7 @@ TEST(Http, ErrorStatusIsAnAnswerNotATransportFailure) {
   ASSERT_TRUE(y.has_value()) << y.error().aciklama;
   EXPECT_EQ(y->bas.durum, 503);
   EXPECT_EQ(y->govde, "yok!");
-  EXPECT_EQ(norel::ortak::http::durum_aciklamasi(y->bas), "HTTP 503 Service Unavailable");
+  EXPECT_EQ(norel::platform::http::durum_aciklamasi(y->bas), "HTTP 503 Service Unavailable");
 }
 
 struct AsamaDurumu {
@@ -357,7 +357,7 @@ TEST(Http, FailuresSayWhetherTheHeadHadArrived) {
 }
 
 TEST(Http, TotalTimeLimitBeforeAndAfterTheHead) {
-  norel::ortak::http::Ayarlar kisa;
+  norel::platform::http::Ayarlar kisa;
   kisa.toplam_sure = std::chrono::milliseconds(1500);
   {
     HamSunucu sunucu([](int s, const std::string&) { sessiz_bekle(s); });
@@ -386,8 +386,8 @@ TEST(Http, ReceiverGetsPiecesInOrderAndCanStop) {
   {
     std::string toplanan;
     long gorulen_durum = 0;
-    norel::ortak::http::Alici alici;
-    alici.bas = [&](const norel::ortak::http::Bas& b) {
+    norel::platform::http::Alici alici;
+    alici.bas = [&](const norel::platform::http::Bas& b) {
       gorulen_durum = b.durum;
       return toplanan.empty();
     };
@@ -402,7 +402,7 @@ TEST(Http, ReceiverGetsPiecesInOrderAndCanStop) {
   }
   {
     std::size_t alinan = 0;
-    norel::ortak::http::Alici alici;
+    norel::platform::http::Alici alici;
     alici.parca = [&](std::string_view p) {
       alinan += p.size();
       return alinan < 1000;
@@ -414,8 +414,8 @@ TEST(Http, ReceiverGetsPiecesInOrderAndCanStop) {
   }
   {
     bool parca_geldi = false;
-    norel::ortak::http::Alici alici;
-    alici.bas = [](const norel::ortak::http::Bas&) { return false; };
+    norel::platform::http::Alici alici;
+    alici.bas = [](const norel::platform::http::Bas&) { return false; };
     alici.parca = [&](std::string_view) { return parca_geldi = true; };
     auto b = istemci().akit({sunucu.adres() + "/"}, alici);
     ASSERT_FALSE(b.has_value());
@@ -460,7 +460,7 @@ TEST(Http, RedirectToAnotherSchemeIsRefused) {
       HamSunucu::yaz(s, std::string("HTTP/1.1 302 Found\r\nLocation: ") + hedef +
                             "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
     });
-    auto y = istemci(norel::ortak::http::guncelleme_ayarlari()).gonder({sunucu.adres() + "/patch/"});
+    auto y = istemci(norel::platform::http::guncelleme_ayarlari()).gonder({sunucu.adres() + "/patch/"});
     ASSERT_FALSE(y.has_value());
     EXPECT_EQ(y.error().asama, Hata::Asama::yonlendirme);
     EXPECT_EQ(y.error().aciklama, "yönlendirme adresi geçersiz (HTTP 302 Found)");
@@ -470,7 +470,7 @@ TEST(Http, RedirectToAnotherSchemeIsRefused) {
 // No byte for the silence limit fails the transfer, before the head and in
 // the body alike; bytes that keep coming slowly do not.
 TEST(Http, SilenceLimit) {
-  norel::ortak::http::Ayarlar ayarlar;
+  norel::platform::http::Ayarlar ayarlar;
   ayarlar.sessizlik_suresi = std::chrono::seconds(1);
   {
     HamSunucu sunucu([](int s, const std::string&) { sessiz_bekle(s); });
@@ -517,10 +517,10 @@ TEST(Http, LargeBodyStreamsInBoundedPieces) {
     for (int i = 0; i < kParcaSayisi; ++i) HamSunucu::yaz(s, boyut + govde + "\r\n");
     HamSunucu::yaz(s, "0\r\n\r\n");
   });
-  norel::ortak::http::Ayarlar ayarlar = norel::ortak::http::indirme_ayarlari();
+  norel::platform::http::Ayarlar ayarlar = norel::platform::http::indirme_ayarlari();
   std::uint64_t toplam = 0;
   std::size_t en_buyuk = 0, adet = 0;
-  norel::ortak::http::Alici alici;
+  norel::platform::http::Alici alici;
   alici.parca = [&](std::string_view p) {
     toplam += p.size();
     en_buyuk = std::max(en_buyuk, p.size());
@@ -535,8 +535,8 @@ TEST(Http, LargeBodyStreamsInBoundedPieces) {
 }
 
 TEST(Http, ChainJoinsCausesAndSkipsEmptyOnes) {
-  EXPECT_EQ(norel::ortak::http::zincir({"dış", "", "iç"}), "dış <- iç");
-  EXPECT_EQ(norel::ortak::http::zincir({}), "");
+  EXPECT_EQ(norel::platform::http::zincir({"dış", "", "iç"}), "dış <- iç");
+  EXPECT_EQ(norel::platform::http::zincir({}), "");
 }
 
 // A stop request ends a transfer that has stalled half-way, through the
@@ -550,12 +550,12 @@ TEST(Http, StopRequestEndsAStalledTransfer) {
   });
   std::stop_source durdur;
   std::promise<void> ilk_parca;
-  std::optional<norel::ortak::http::HttpSonuc<Bas>> sonuc;
+  std::optional<norel::platform::http::HttpSonuc<Bas>> sonuc;
   std::thread is([&] {
-    const norel::ortak::http::DurdurmaKapsami kapsam(durdur.get_token());
-    auto istemci = Istemci::kur(norel::ortak::http::indirme_ayarlari());
+    const norel::platform::http::DurdurmaKapsami kapsam(durdur.get_token());
+    auto istemci = Istemci::kur(norel::platform::http::indirme_ayarlari());
     ASSERT_TRUE(istemci.has_value());
-    norel::ortak::http::Alici alici;
+    norel::platform::http::Alici alici;
     bool ilk = true;
     alici.parca = [&](std::string_view) {
       if (std::exchange(ilk, false)) ilk_parca.set_value();
@@ -574,8 +574,8 @@ TEST(Http, StopRequestEndsAStalledTransfer) {
   EXPECT_EQ(sonuc->error().asama, Hata::Asama::durduruldu);
 
   // Outside any scope the presets never stop.
-  EXPECT_FALSE(norel::ortak::http::indirme_ayarlari().durdurma.stop_possible());
-  norel::ortak::http::Ayarlar ayarlar;
+  EXPECT_FALSE(norel::platform::http::indirme_ayarlari().durdurma.stop_possible());
+  norel::platform::http::Ayarlar ayarlar;
   ayarlar.durdurma = durdur.get_token();
   auto istemci = Istemci::kur(ayarlar);
   ASSERT_TRUE(istemci.has_value());

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "ortak/http.hpp"
+#include "platform/http.hpp"
 #ifdef _WIN32
 #include <windows.h>
 
@@ -28,16 +28,17 @@
 
 namespace {
 
-using norel::ortak::http::Hata;
-using norel::ortak::http::Istemci;
+using norel::platform::http::Hata;
+using norel::platform::http::Istemci;
 
 std::string ortam(const char* ad) {
   const char* deger = std::getenv(ad);
   return deger != nullptr ? deger : "";
 }
 
-norel::ortak::http::HttpSonuc<norel::ortak::http::Yanit> al(const std::string& ana_makine, const char* port_degiskeni) {
-  auto istemci = Istemci::kur(norel::ortak::http::hesap_ayarlari());
+norel::platform::http::HttpSonuc<norel::platform::http::Yanit> al(const std::string& ana_makine,
+                                                                  const char* port_degiskeni) {
+  auto istemci = Istemci::kur(norel::platform::http::hesap_ayarlari());
   EXPECT_TRUE(istemci.has_value());
   return istemci->gonder({"https://" + ana_makine + ":" + ortam(port_degiskeni) + "/merhaba.txt"});
 }

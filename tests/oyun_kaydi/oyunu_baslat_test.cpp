@@ -11,7 +11,7 @@
 #include "destek.hpp"
 #include "lib/oyun_baslatma.hpp"
 #include "oyun_kaydi/kayit_dosyasi.hpp"
-#include "oyun_kaydi/komut_satiri.hpp"
+#include "platform/komut_satiri.hpp"
 #include "platform/linux/lnx.wine.hpp"
 
 namespace {
@@ -175,7 +175,7 @@ TEST_F(OyunuBaslatTest, BosHesapAdiReddedilir) {
 TEST_F(OyunuBaslatTest, KomutSatirinaSigmayanHesapAdiBaslamadanReddedilir) {
   // '"', the path, '"', " -ncs ", the name, ' ', the token, "Z:" and the NUL.
   const std::size_t sabit = istemci_.string().size() + 2 + 6 + 1 + std::string("jeton-1").size() + 2 + 1;
-  const std::size_t sigan = norel::oyun_kaydi::kWindowsKomutSatiriSiniri - sabit;
+  const std::size_t sigan = norel::platform::kWindowsKomutSatiriSiniri - sabit;
   for (const std::string& ad : {std::string(sigan + 1, 'a'), std::string(25000, 'b') + std::string(25000, 'b')}) {
     EXPECT_EQ(hata(ad),
               "Hesap adı çok uzun: oyun istemcisinin komut satırına sığmıyor. Daha kısa bir hesap adıyla giriş yap.");

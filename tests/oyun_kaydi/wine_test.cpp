@@ -16,7 +16,7 @@
 #include "destek.hpp"
 #include "lib/oyun_baslatma.hpp"
 #include "oyun_kaydi/kayit_dosyasi.hpp"
-#include "oyun_kaydi/komut_satiri.hpp"
+#include "platform/komut_satiri.hpp"
 #include "platform/linux/lnx.wine.hpp"
 #include "platform/surec.hpp"
 
@@ -192,7 +192,7 @@ TEST_F(WineTest, IstemciArgumanlariniVeKlasoruWindowsGibiAlir) {
     ASSERT_TRUE(g.has_value());
     const std::vector<std::string> beklenen = {windows_yolu(istemci_), "-ncs", d.hesap, d.jeton};
     EXPECT_EQ(g->argv, beklenen);
-    EXPECT_EQ(g->satir, norel::oyun_kaydi::windows_komut_satiri(windows_yolu(istemci_), {"-ncs", d.hesap, d.jeton}));
+    EXPECT_EQ(g->satir, norel::platform::windows_komut_satiri(windows_yolu(istemci_), {"-ncs", d.hesap, d.jeton}));
     EXPECT_EQ(g->klasor, windows_yolu(oyun_));
     oyun_test::dosya_yaz(g->dur, "");
   }

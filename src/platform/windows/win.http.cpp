@@ -15,12 +15,14 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "ortak/http.hpp"
-#include "ortak/http_ic.hpp"
+#include "ortak/http_kurallari.hpp"
 #include "ortak/metin.hpp"
+#include "platform/http.hpp"
 #include "platform/windows/win.yardimci.hpp"
 
-namespace norel::ortak::http {
+namespace norel::platform::http {
+
+namespace ic = ortak::http::ic;
 
 namespace {
 
@@ -359,19 +361,19 @@ Istemci::Istemci(Istemci&&) noexcept = default;
 Istemci& Istemci::operator=(Istemci&&) noexcept = default;
 Istemci::~Istemci() = default;
 
-Sonuc<Istemci> Istemci::kur(const Ayarlar& ayarlar) {
+ortak::Sonuc<Istemci> Istemci::kur(const Ayarlar& ayarlar) {
   auto t = std::make_unique<Tutamac>();
   // No user agent: WinHTTP then sends no User-Agent header. The proxy is
   // the system's own, as browsers use it.
   t->oturum.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
                               WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
-  if (!t->oturum) return hata(winhttp_aciklamasi(GetLastError()));
+  if (!t->oturum) return ortak::hata(winhttp_aciklamasi(GetLastError()));
   // TLS trust is WinHTTP's default: the Windows certificate store, with the
   // server's name and chain checked. Decompression stays off (WinHTTP's
   // default), as on Linux: bodies arrive as the server sent them.
   DWORD asla = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
   if (!WinHttpSetOption(t->oturum.get(), WINHTTP_OPTION_REDIRECT_POLICY, &asla, sizeof asla)) {
-    return hata(winhttp_aciklamasi(GetLastError()));
+    return ortak::hata(winhttp_aciklamasi(GetLastError()));
   }
   return Istemci(ayarlar, std::move(t));
 }
@@ -413,4 +415,4 @@ std::optional<std::string> yonlendirme_engeli(std::string_view nereden, std::str
   return ic::koken_engeli(koken(nereden), koken(nereye), kural);
 }
 
-}  // namespace norel::ortak::http
+}  // namespace norel::platform::http

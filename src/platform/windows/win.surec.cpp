@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "ortak/metin.hpp"
-#include "oyun_kaydi/komut_satiri.hpp"
+#include "platform/komut_satiri.hpp"
 #include "platform/surec.hpp"
 #include "platform/windows/win.yardimci.hpp"
 
@@ -111,7 +111,7 @@ ortak::Sonuc<Surec> baslat(const std::filesystem::path& program, const std::vect
   const std::string ad = argumanlar.empty() ? win::yol_utf8(program) : argumanlar.front();
   const std::vector<std::string> kalan(argumanlar.empty() ? argumanlar.end() : argumanlar.begin() + 1,
                                        argumanlar.end());
-  std::wstring satir = win::genis(oyun_kaydi::windows_komut_satiri(ad, kalan));
+  std::wstring satir = win::genis(windows_komut_satiri(ad, kalan));
   if (satir.size() >= 32767) return win::sistem_hatasi(ERROR_FILENAME_EXCED_RANGE);
 
   StandartAkislar akislar;

@@ -1,4 +1,4 @@
-#include "oyun_kaydi/komut_satiri.hpp"
+#include "platform/komut_satiri.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 namespace {
 
-using norel::oyun_kaydi::windows_argumani;
-using norel::oyun_kaydi::windows_komut_satiri;
+using norel::platform::windows_argumani;
+using norel::platform::windows_komut_satiri;
 
 // How a Windows program splits its command line (CommandLineToArgvW and the
 // C runtime agree for everything the launcher writes): the program's name up

@@ -1,14 +1,16 @@
 #pragma once
 // The command line of the game client on Windows, where a process receives
 // one text and splits it into arguments itself (CommandLineToArgvW and the C
-// runtime follow the same rules). Pure text work, so it is tested on every
-// system.
+// runtime follow the same rules). Pure text work: it stands beside the
+// seam and builds into the platform layer of every system, so the Windows
+// process layer starts the client with it and the same rules are tested on
+// Linux too (against the command lines Wine's clients record).
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace norel::oyun_kaydi {
+namespace norel::platform {
 
 // One argument written so that the standard splitting gives it back
 // unchanged: in double quotes when it is empty or holds a blank or a tab; a
@@ -30,4 +32,4 @@ inline constexpr std::size_t kWindowsKomutSatiriSiniri = 32767;
 // for every program.
 bool windows_komut_satirina_sigar(std::string_view program, const std::vector<std::string>& argumanlar);
 
-}  // namespace norel::oyun_kaydi
+}  // namespace norel::platform

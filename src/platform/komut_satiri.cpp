@@ -1,6 +1,6 @@
-#include "oyun_kaydi/komut_satiri.hpp"
+#include "platform/komut_satiri.hpp"
 
-namespace norel::oyun_kaydi {
+namespace norel::platform {
 
 std::string windows_argumani(std::string_view arguman) {
   const bool tirnakli = arguman.empty() || arguman.find_first_of(" \t") != std::string_view::npos;
@@ -54,4 +54,4 @@ bool windows_komut_satirina_sigar(std::string_view program, const std::vector<st
   return birim <= kWindowsKomutSatiriSiniri;
 }
 
-}  // namespace norel::oyun_kaydi
+}  // namespace norel::platform

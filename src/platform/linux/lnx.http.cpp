@@ -4,11 +4,13 @@
 
 #include <mutex>
 
-#include "ortak/http.hpp"
-#include "ortak/http_ic.hpp"
+#include "ortak/http_kurallari.hpp"
 #include "ortak/metin.hpp"
+#include "platform/http.hpp"
 
-namespace norel::ortak::http {
+namespace norel::platform::http {
+
+namespace ic = ortak::http::ic;
 
 namespace {
 
@@ -141,7 +143,7 @@ std::optional<ic::Koken> koken(std::string_view adres) {
   auto ana_makine = parca_oku(u.get(), CURLUPART_HOST);
   auto port = parca_oku(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
   if (!sema || !ana_makine || !port) return std::nullopt;
-  ic::Koken k{ascii_kucuk_harf(*sema), ascii_kucuk_harf(*ana_makine), *port};
+  ic::Koken k{ortak::ascii_kucuk_harf(*sema), ortak::ascii_kucuk_harf(*ana_makine), *port};
   if (k.sema != "http" && k.sema != "https") return std::nullopt;
   return k;
 }
@@ -170,11 +172,11 @@ Istemci::Istemci(Istemci&&) noexcept = default;
 Istemci& Istemci::operator=(Istemci&&) noexcept = default;
 Istemci::~Istemci() = default;
 
-Sonuc<Istemci> Istemci::kur(const Ayarlar& ayarlar) {
-  if (!kuresel_kurulum()) return hata("libcurl başlatılamadı");
+ortak::Sonuc<Istemci> Istemci::kur(const Ayarlar& ayarlar) {
+  if (!kuresel_kurulum()) return ortak::hata("libcurl başlatılamadı");
   auto t = std::make_unique<Tutamac>();
   t->curl.reset(curl_easy_init());
-  if (!t->curl) return hata("curl tutamacı oluşturulamadı");
+  if (!t->curl) return ortak::hata("curl tutamacı oluşturulamadı");
   CURL* c = t->curl.get();
 
   CURLcode kod = CURLE_OK;
@@ -204,7 +206,7 @@ Sonuc<Istemci> Istemci::kur(const Ayarlar& ayarlar) {
     ayarla(CURLOPT_LOW_SPEED_TIME, static_cast<long>(ayarlar.sessizlik_suresi->count()));
   }
   if (ayarlar.parca_boyutu) ayarla(CURLOPT_BUFFERSIZE, *ayarlar.parca_boyutu);
-  if (kod != CURLE_OK) return hata(curl_aciklamasi(kod, t->hata_tamponu));
+  if (kod != CURLE_OK) return ortak::hata(curl_aciklamasi(kod, t->hata_tamponu));
   return Istemci(ayarlar, std::move(t));
 }
 
@@ -341,4 +343,4 @@ std::optional<std::string> yonlendirme_engeli(std::string_view nereden, std::str
   return ic::koken_engeli(koken(nereden), koken(nereye), kural);
 }
 
-}  // namespace norel::ortak::http
+}  // namespace norel::platform::http

@@ -1,7 +1,10 @@
 #pragma once
-// The launcher's HTTP client: over libcurl on Linux (http_curl.cpp), over
-// WinHTTP on Windows (platform/windows/win.http.cpp), with the same behaviour
-// behind this one interface. One `Istemci` owns one fresh curl easy handle or
+// The launcher's HTTP client: over libcurl on Linux (linux/lnx.http.cpp),
+// over WinHTTP on Windows (windows/win.http.cpp), with the same behaviour
+// behind this one interface; the rules both sides follow (reading a head,
+// the redirect rule, the caps, the texts) are ortak/http_kurallari.hpp, and
+// what is the same code on both (the presets, the stop scope, `gonder`) is
+// http.cpp. One `Istemci` owns one fresh curl easy handle or
 // WinHTTP session and lives for one operation; nothing (connection, cookie,
 // DNS cache) is shared between operations.
 //
@@ -21,19 +24,22 @@
 #include <utility>
 #include <vector>
 
+#include "ortak/http_kurallari.hpp"
 #include "ortak/sonuc.hpp"
 
-namespace norel::ortak::http {
+namespace norel::platform::http {
 
-// Which redirects a client follows. A redirect from https to http is never
-// followed: the answer would travel unencrypted from there on.
-enum class Yonlendirme {
-  // Only within the same origin (scheme, host and port): the account API
-  // never sends its bodies (a password, a device key) anywhere else.
-  ayni_koken,
-  // Any http or https address, except from https to http.
-  guvenli,
-};
+// The rules both sides share, under the client's own names.
+using ortak::http::Bas;
+using ortak::http::Basliklar;
+using ortak::http::durum_aciklamasi;
+using ortak::http::kHesapGovdeSiniri;
+using ortak::http::kIstemciKurulamadi;
+using ortak::http::kYamaListesiSiniri;
+using ortak::http::sinir_aciklamasi;
+using ortak::http::yolu_kodla;
+using ortak::http::Yonlendirme;
+using ortak::http::zincir;
 
 // Time limits and limits of one client. An absent limit is not set.
 struct Ayarlar {
@@ -79,18 +85,6 @@ class DurdurmaKapsami {
 // stops outside any.
 std::stop_token gecerli_durdurma();
 
-// The player's text when a client cannot be built; the reason follows.
-inline constexpr std::string_view kIstemciKurulamadi = "HTTP istemcisi kurulamadi: ";
-
-// Answers of the account API, the status and the announcements are small
-// records: 1 MiB is far beyond any real one.
-inline constexpr std::uint64_t kHesapGovdeSiniri = 1024 * 1024;
-// The patch list names every file of the game in about 150 bytes each; a
-// client of a hundred thousand files makes a list of some 15 MB. 256 MiB
-// leaves room for well over a million entries and still keeps a broken or
-// hostile server from filling the memory.
-inline constexpr std::uint64_t kYamaListesiSiniri = 256 * 1024 * 1024;
-
 // The account API and the status and announcement requests: 20 s in all,
 // same-origin redirects only, answers up to 1 MiB.
 Ayarlar hesap_ayarlari();
@@ -113,18 +107,6 @@ struct Istek {
   std::vector<std::string> basliklar{};
   // The body of a POST, sent as is.
   std::string govde{};
-};
-
-using Basliklar = std::vector<std::pair<std::string, std::string>>;
-
-// The head of the final answer (after redirects).
-struct Bas {
-  long durum = 0;       // HTTP status code
-  std::string neden;    // reason phrase of the status line; empty on HTTP/2
-  Basliklar basliklar;  // names in small letters, values without surrounding blanks, in order
-
-  // Value of the first header with this name (any letter case).
-  std::optional<std::string> baslik(std::string_view ad) const;
 };
 
 struct Yanit {
@@ -169,7 +151,7 @@ class Istemci {
  public:
   // A new client with its own curl handle or WinHTTP session. The error is the description of
   // what failed (the caller adds its own prefix).
-  static Sonuc<Istemci> kur(const Ayarlar& ayarlar);
+  static ortak::Sonuc<Istemci> kur(const Ayarlar& ayarlar);
 
   Istemci(Istemci&&) noexcept;
   Istemci& operator=(Istemci&&) noexcept;
@@ -190,26 +172,11 @@ class Istemci {
   std::unique_ptr<Tutamac> t_;
 };
 
-// "HTTP 503 Service Unavailable": the description of a status the caller refuses.
-std::string durum_aciklamasi(const Bas& bas);
-
 // Why a redirect from the absolute address `nereden` to the absolute address
 // `nereye` must not be followed under `kural`, or nothing when it may be.
 std::optional<std::string> yonlendirme_engeli(std::string_view nereden, std::string_view nereye, Yonlendirme kural);
 
-// The description of a body over its cap: "yanıt çok büyük (1 MiB sınırı aşıldı)".
-std::string sinir_aciklamasi(std::uint64_t sinir);
-
-// Joins a chain of causes, outermost first: "a <- b <- c". Empty parts are left out.
-std::string zincir(const std::vector<std::string>& halkalar);
-
-// The address with every byte that may not stand in a URL as it is (blanks,
-// control characters and everything outside ASCII, so the UTF-8 of a Turkish
-// letter too) written as "%XX", as browsers send such a path. "/", "%XX"
-// already there and every other printable ASCII character stay unchanged.
-std::string yolu_kodla(std::string_view adres);
-
 // The service's web origin, the default base address of the API.
 inline constexpr std::string_view kVarsayilanServisAdresi = "https://norelvivoze.com";
 
-}  // namespace norel::ortak::http
+}  // namespace norel::platform::http
