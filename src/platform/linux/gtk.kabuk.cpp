@@ -524,9 +524,13 @@ ortak::Sonuc<UygulamaSahibi> uygulama_olustur(const PencereAyari& ayar, std::spa
                                   kopru_betigi("", kopru_sayfa_tasiyicisi())};
   const char* dunyalar[] = {kKopruDunyasi, nullptr};
   for (int i = 0; i < 2; ++i) {
-    WebKitUserScript* kullanici_betigi = webkit_user_script_new_for_world(
-        betikler[i].c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-        dunyalar[i], izinli, nullptr);
+    // The page's own world has no name and its own constructor.
+    WebKitUserScript* kullanici_betigi =
+        dunyalar[i] ? webkit_user_script_new_for_world(betikler[i].c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, dunyalar[i],
+                                                       izinli, nullptr)
+                    : webkit_user_script_new(betikler[i].c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, izinli, nullptr);
     webkit_user_content_manager_add_script(uyg->icerik, kullanici_betigi);
     webkit_user_script_unref(kullanici_betigi);
   }
