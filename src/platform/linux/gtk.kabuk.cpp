@@ -52,6 +52,9 @@ class Uygulama {
   std::shared_ptr<Teslimat> teslimat = std::make_shared<Teslimat>();
   bool sayfa_hazir = false;  // main thread only
   gint64 son_web_sureci_sonu = 0;  // monotonic µs of the last lost web process; 0: none yet
+  // The view taken out of the window for the message: kept alive, since
+  // WebKit still holds work for it on the main loop.
+  WebKitWebView* ayrilan_gorunum = nullptr;
 
   ~Uygulama();
 };
@@ -421,6 +424,7 @@ void web_sureci_bitti(WebKitWebView* gorunum, WebKitWebProcessTerminationReason 
   // Events have nowhere to go from here on; answers still reach the replies
   // of the lost page, which drop them.
   g_signal_handlers_disconnect_by_data(gorunum, uyg);
+  uyg->ayrilan_gorunum = WEBKIT_WEB_VIEW(g_object_ref(gorunum));
   gtk_container_remove(GTK_CONTAINER(uyg->pencere), GTK_WIDGET(gorunum));
   uyg->gorunum = nullptr;
   GtkWidget* ileti = gtk_label_new(kSayfaGeriGelmedi);
@@ -465,6 +469,7 @@ Uygulama::~Uygulama() {
     if (gorunum) g_signal_handlers_disconnect_by_data(gorunum, this);
     gtk_widget_destroy(pencere);
   }
+  if (ayrilan_gorunum) g_object_unref(ayrilan_gorunum);
   if (icerik) {
     g_signal_handlers_disconnect_by_data(icerik, this);
     webkit_user_content_manager_unregister_script_message_handler_in_world(icerik, kopru_kanali, kKopruDunyasi);
