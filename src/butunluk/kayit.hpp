@@ -37,11 +37,12 @@ struct Kayit {
 };
 
 // The most entries a patch list may have. A real game is far below it (a
-// game of 100,000 files is a tenth of it), and it bounds what the check, the
-// cache and the report hold per entry: a list under the byte cap made of
-// minimal entries (`{"name":"a"}`) would otherwise run to twenty million
-// records and several gigabytes in the launcher and the page.
-inline constexpr std::size_t kEnCokKayit = 1'000'000;
+// game of 100,000 files is a fifth of it), and it bounds what the check, the
+// cache and the report hold: a list under the byte cap made of minimal
+// entries (`{"name":"a"}`) would otherwise run to twenty million records and
+// several gigabytes in the launcher and the page. At the limit the check
+// peaks at about 230 MiB (bench/guncelleme/bellek_olcumu).
+inline constexpr std::size_t kEnCokKayit = 500'000;
 
 // The patch list as the server sends it: a JSON array of entries, at most
 // `en_cok` of them (refused while reading, before the next one is built).

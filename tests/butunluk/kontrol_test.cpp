@@ -239,7 +239,7 @@ TEST_F(Kontrol, KayitSiniriniAsanListeReddedilir) {
   auto r = kontrol();
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().starts_with("Yama sunucusuna ulaşılamadı: Yama listesi çözülemedi: liste çok fazla dosya "
-                                    "içeriyor (en çok 1000000 kayıt olabilir)"))
+                                    "içeriyor (en çok 500000 kayıt olabilir)"))
       << r.error();
   EXPECT_FALSE(std::filesystem::exists(oyun_ / "norel_dogrulama.json"));
 }
