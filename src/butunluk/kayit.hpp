@@ -46,7 +46,10 @@ inline constexpr std::size_t kEnCokKayit = 500'000;
 
 // The patch list as the server sends it: a JSON array of entries, at most
 // `en_cok` of them (refused while reading, before the next one is built).
-ortak::Sonuc<std::vector<Kayit>> yama_listesi_oku(std::string_view metin, std::size_t en_cok = kEnCokKayit);
+ortak::Sonuc<std::vector<Kayit>> yama_listesi_oku(std::string_view metin, std::size_t en_cok);
+inline ortak::Sonuc<std::vector<Kayit>> yama_listesi_oku(std::string_view metin) {
+  return yama_listesi_oku(metin, kEnCokKayit);
+}
 
 // `name` with every `\` replaced by `/`; letter case unchanged.
 std::string goreli_yol(std::string_view name);
