@@ -1,5 +1,7 @@
 #include "platform/ortam.hpp"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 
@@ -16,5 +18,7 @@ void standart_akislari_ham_yap() {
   // download before its files and the verification cache are on disk.
   std::signal(SIGPIPE, SIG_IGN);
 }
+
+bool girdi_ucbirim_mi() { return ::isatty(STDIN_FILENO) == 1; }
 
 }  // namespace norel::platform
