@@ -280,7 +280,7 @@ class SiradakiCevap {
 
   void gonder(ortak::Sonuc<std::string> s) {
     if (verildi_.exchange(true)) return;
-    teslimat_->olaylar.cevap_ekle([t = teslimat_, betik = yanit_betigi(no_, s)] {
+    teslimat_->olaylar.cevap_ekle([t = teslimat_, betik = yanit_betigi(no_, sayfaya_giden(std::move(s)))] {
       if (Uygulama* u = t->uygulama) betik_calistir(*u, betik, {});
     });
     teslimat_iste(teslimat_);
