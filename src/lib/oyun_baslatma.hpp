@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/jeton_yuvasi.hpp"
+#include "hesap/jeton_yuvasi.hpp"
 #include "ortak/sonuc.hpp"
 #include "oyun_kaydi/oyun_listesi.hpp"
 

@@ -1,6 +1,6 @@
 // Server status and announcements against the service simulator, through
 // the dispatcher as the page calls them.
-#include "lib/durum.hpp"
+#include "hesap/durum.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Sign-in, device sign-in and sign-out against the service simulator, with
 // the real device identity store in a temporary user folder.
-#include "lib/giris.hpp"
+#include "hesap/giris.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "destek/hesap_ortami.hpp"
-#include "lib/servis_istemcisi.hpp"
+#include "hesap/servis_istemcisi.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The account request against the service simulator: what goes on the wire
 // and how each kind of answer or failure reads.
-#include "lib/servis_istemcisi.hpp"
+#include "hesap/servis_istemcisi.hpp"
 
 #include <gtest/gtest.h>
 

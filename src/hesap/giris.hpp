@@ -5,9 +5,9 @@
 // device key only into the device identity file; the page receives `GirisSonucu`.
 #include <string>
 
+#include "hesap/jeton_yuvasi.hpp"
+#include "hesap/servis_istemcisi.hpp"
 #include "kimlik/cihaz_kimligi.hpp"
-#include "lib/jeton_yuvasi.hpp"
-#include "lib/servis_istemcisi.hpp"
 #include "ortak/json.hpp"
 #include "ortak/sonuc.hpp"
 
