@@ -14,6 +14,8 @@
 namespace norel {
 
 inline constexpr std::string_view kKayitliCihazYok = "Kayıtlı cihaz yok.";
+// An accepted sign-in or a start without the account's name.
+inline constexpr std::string_view kHesapYok = "Hesap bilgisi bulunamadı, tekrar giriş yap.";
 
 // What the page learns of a sign-in. Never the token nor a device key.
 struct GirisSonucu {
