@@ -9,7 +9,7 @@ namespace {
 
 class Sessizlik : public destek::HesapOrtami {};
 
-TEST_F(Sessizlik, AnswerAfterTwentyFiveSecondsIsUnreachable) {
+TEST_F(Sessizlik, YirmiBesSaniyeSonrakiYanitUlasilamazSayilir) {
   ariza({.yol = "/api/launcher/jeton", .tur = "yavas", .gecikme_ms = 25000});
   const auto once = std::chrono::steady_clock::now();
   auto y = norel::servis_istegi(servis_, norel::kJetonYolu, norel::GirisIstegi{"a", "b", "", "c"});
