@@ -61,6 +61,7 @@ let guncellemeSuruyor = false;
 let guncellemeHazir = false;
 let oyunBaslatiliyor = false; // a client start is under way
 let oyunHatasi = '';          // the last failed Play, kept in the detail line
+let guncellemeBasarisiz = false; // the last update check or download failed
 let ulasilamadanOnce = null;  // the status text that "Sunucuya ulaşılamıyor" replaced
 
 const haneler = Array.from($('haneler').children);
@@ -83,6 +84,11 @@ function duyur(mesaj) {
   if (!mesaj) return;
   duyuruAlani.textContent = duyuruAlani.textContent === mesaj ? mesaj + '\u00a0' : mesaj;
 }
+
+// Focus rings are for the keyboard: a pointer press marks the root, the next
+// key press clears it (the style sheet hides rings while it is there).
+document.addEventListener('pointerdown', () => document.documentElement.classList.add('fare'), true);
+document.addEventListener('keydown', () => document.documentElement.classList.remove('fare'), true);
 
 // Where the focus goes when a screen opens: the control the player uses next.
 function odakla(eleman) {
@@ -286,6 +292,7 @@ $('ikiadim-form').addEventListener('submit', async (olay) => {
   }
 
   dugme.disabled = true;
+  $('girise-don').disabled = true;
   dugme.textContent = 'DOĞRULANIYOR…';
   try {
     const sonuc = await cagir('giris_yap', {
@@ -308,6 +315,7 @@ $('ikiadim-form').addEventListener('submit', async (olay) => {
     hataGoster('ikiadim-hata', hataMetni(hata));
   } finally {
     dugme.disabled = false;
+    $('girise-don').disabled = false;
     dugme.textContent = 'DOĞRULA';
     if (odakKayboldu() && $('ekran-ikiadim').classList.contains('acik')) odakla(dugme);
   }
@@ -316,13 +324,22 @@ $('ikiadim-form').addEventListener('submit', async (olay) => {
 // Escape leaves the two-step screen for the sign-in form; the waiting sign-in
 // (and the password it holds) is dropped. Not while a code is being checked:
 // its answer would land on the wrong screen.
+function ikiAdimdanDon() {
+  bekleyen = null;
+  haneleriTemizle();
+  girisEkraninaDon();
+}
+
 $('ekran-ikiadim').addEventListener('keydown', (olay) => {
   if (olay.key !== 'Escape' || !$('ekran-ikiadim').classList.contains('acik')) return;
   if ($('ikiadim-dugme').disabled) return;
   olay.preventDefault();
-  bekleyen = null;
-  haneleriTemizle();
-  girisEkraninaDon();
+  ikiAdimdanDon();
+});
+// The same way back for the pointer; off with the submit button.
+$('girise-don').addEventListener('click', () => {
+  if ($('ikiadim-dugme').disabled) return;
+  ikiAdimdanDon();
 });
 
 // ---------------------------------------------------------------- service web pages
@@ -364,24 +381,44 @@ function cubukMetniYaz() {
   cubuk.setAttribute('aria-valuetext', durumAlani.textContent + (ayrinti ? ', ' + ayrinti : ''));
 }
 
+// Both lines show their whole text (the detail wraps), so neither carries a
+// tooltip: nothing the player needs is only under the pointer.
 function durumMetni(metin) {
   durumAlani.textContent = metin;
-  durumAlani.title = metin;
   cubukMetniYaz();
 }
 
 function durumAyrinti(metin) {
-  const alan = $('ana-durum-ayrinti');
-  alan.textContent = metin;
-  alan.title = metin;
+  $('ana-durum-ayrinti').textContent = metin;
   cubukMetniYaz();
 }
 
-// A failed Play stays readable in the detail line, which the ready text of
-// the refreshes leaves alone, until the player acts again.
+const OYUN_BASLATILAMADI = 'Oyun başlatılamadı';
+
+// A failed Play is shown once: "Oyun başlatılamadı" over the reason. It
+// stays until the player acts again; the refreshes do not write the ready
+// text over it.
 function oyunHatasiniKaldir() {
-  if (oyunHatasi && $('ana-durum-ayrinti').textContent === oyunHatasi) durumAyrinti('');
+  if (oyunHatasi && $('ana-durum-ayrinti').textContent === oyunHatasi) {
+    durumAyrinti('');
+    if (durumAlani.textContent === OYUN_BASLATILAMADI) durumMetni('');
+  }
   oyunHatasi = '';
+}
+
+function oyunHatasiGoster(metin) {
+  // The native text may already begin with the headline's words.
+  const onek = OYUN_BASLATILAMADI + ': ';
+  oyunHatasi = metin.startsWith(onek) ? metin.slice(onek.length) : metin;
+  durumMetni(OYUN_BASLATILAMADI);
+  durumAyrinti(oyunHatasi);
+}
+
+// "Tekrar dene" sits beside a failed update only.
+const tekrarDugme = $('tekrar-dugme');
+function tekrarGoster(goster) {
+  if (!goster && document.activeElement === tekrarDugme) odakla(durumAlani);
+  tekrarDugme.hidden = !goster;
 }
 
 function dolguAyarla(yuzde) {
@@ -439,8 +476,10 @@ async function guncellemeyiKontrolEt(tam) {
   // Everything up to the command call runs before the caller goes on, so
   // the other refreshes never see the flags of an earlier run.
   oyunHatasiniKaldir();
+  tekrarGoster(false);
   guncellemeSuruyor = true;
   guncellemeHazir = false;
+  guncellemeBasarisiz = false;
   const kontrolMetni = tam ? 'Bütün oyun dosyaları kontrol ediliyor…' : 'Oyun dosyaları kontrol ediliyor…';
   durumMetni(kontrolMetni);
   durumAyrinti(tam ? 'Bu işlem birkaç dakika sürebilir' : '');
@@ -464,6 +503,8 @@ async function guncellemeyiKontrolEt(tam) {
   } catch (hata) {
     durumMetni('Güncelleme yapılamadı');
     durumAyrinti(hataMetni(hata));
+    guncellemeBasarisiz = true;
+    tekrarGoster(true);
     anaDuyur('Güncelleme yapılamadı: ' + hataMetni(hata));
   } finally {
     guncellemeSuruyor = false;
@@ -479,6 +520,11 @@ onarDugme.addEventListener('click', () => {
   guncellemeyiKontrolEt(true);
 });
 
+tekrarDugme.addEventListener('click', () => {
+  if (guncellemeSuruyor) return;
+  guncellemeyiKontrolEt(false);
+});
+
 async function dosyalariIndir(rapor) {
   const eksik = rapor.eksik;
   const toplam = sayiDegeri(rapor.toplam_bayt);
@@ -491,6 +537,11 @@ async function dosyalariIndir(rapor) {
   let biten = 0;
   let dosya = '';
   let inen = 0;
+  // Speed over the last seconds, and when a byte last came: after 15 s
+  // without one the footer says the connection is being waited for.
+  let ornekler = [];
+  let sonHareket = Date.now();
+  let bekliyor = false;
   // The last tenth of the download spoken aloud: a screen reader hears
   // %10, %20 … rather than every piece of every file.
   let duyurulanOnda = 0;
@@ -499,7 +550,8 @@ async function dosyalariIndir(rapor) {
     const alinan = biten + inen;
     const yuzde = toplam === 0 ? 0 : Math.min(100, (alinan / toplam) * 100);
     durumMetni('Güncelleme indiriliyor: ' + dosya);
-    durumAyrinti(`${boyutYaz(alinan)} / ${boyutYaz(toplam)} — %${yuzde.toFixed(1)}`);
+    const ek = bekliyor ? BAGLANTI_BEKLENIYOR : hizMetni(ornekler, toplam - alinan);
+    durumAyrinti(`${boyutYaz(alinan)} / ${boyutYaz(toplam)} — %${yuzde.toFixed(1)}` + (ek ? ' · ' + ek : ''));
     dolguAyarla(yuzde);
     const onda = Math.floor(yuzde / 10);
     if (onda > duyurulanOnda && onda < 10) {
@@ -509,6 +561,7 @@ async function dosyalariIndir(rapor) {
   };
 
   let aboneligiBitir = null;
+  let durgunlukSaati = null;
   try {
     if (KOPRU_VAR) {
       aboneligiBitir = await sayfaKoprusu.listen('ilerleme', (yuk) => {
@@ -518,16 +571,55 @@ async function dosyalariIndir(rapor) {
         const sira = sayiDegeri(olay.dosya_sirasi) || 1;
         const n = Math.min(Math.max(0, Math.floor(sira) - 1), eksik.length);
         biten = onceki[n];
+        const simdi = Date.now();
+        const alinan = biten + inen;
+        // A repeated attempt starts its file again: the speed starts afresh.
+        if (ornekler.length && alinan < ornekler[ornekler.length - 1][1]) ornekler = [];
+        ornekler.push([simdi, alinan]);
+        while (ornekler.length > 2 && simdi - ornekler[1][0] >= HIZ_PENCERESI_MS) ornekler.shift();
+        sonHareket = simdi;
+        if (bekliyor) anaDuyur('Bağlantı yeniden kuruldu');
+        bekliyor = false;
         ilerlemeGoster();
       });
+      durgunlukSaati = setInterval(() => {
+        if (bekliyor || Date.now() - sonHareket < DURGUNLUK_MS) return;
+        bekliyor = true;
+        ornekler = [];
+        ilerlemeGoster();
+        anaDuyur(BAGLANTI_BEKLENIYOR);
+      }, 1000);
     }
     durumMetni(eksik.length + ' dosya indirilmeye hazırlanıyor…');
     durumAyrinti(boyutYaz(toplam));
     anaDuyur(`${eksik.length} dosya indirilmeye hazırlanıyor, ${boyutYaz(toplam)}`);
     await cagir('guncellemeyi_uygula', { rapor });
   } finally {
+    if (durgunlukSaati !== null) clearInterval(durgunlukSaati);
     if (typeof aboneligiBitir === 'function') aboneligiBitir();
   }
+}
+
+const BAGLANTI_BEKLENIYOR = 'Bağlantı bekleniyor…';
+const DURGUNLUK_MS = 15000;
+const HIZ_PENCERESI_MS = 8000;
+
+// "2.4 MB/s · 3 dk kaldı" from the samples [time, bytes] of the current
+// window; nothing until a second has passed or while no byte moves.
+function hizMetni(ornekler, kalan) {
+  if (ornekler.length < 2) return '';
+  const [t0, b0] = ornekler[0];
+  const [t1, b1] = ornekler[ornekler.length - 1];
+  if (t1 - t0 < 1000 || b1 <= b0) return '';
+  const hiz = ((b1 - b0) * 1000) / (t1 - t0);
+  return `${boyutYaz(hiz)}/s · ${kalanSureYaz(Math.max(0, kalan) / hiz)}`;
+}
+
+function kalanSureYaz(saniye) {
+  if (saniye < 60) return `${Math.max(1, Math.ceil(saniye))} sn kaldı`;
+  const dakika = Math.ceil(saniye / 60);
+  if (dakika < 60) return `${dakika} dk kaldı`;
+  return `${Math.floor(dakika / 60)} sa ${dakika % 60} dk kaldı`;
 }
 
 // 1024-based size with one decimal above bytes. The unit is chosen by exact
@@ -550,6 +642,9 @@ const ULASILAMIYOR = 'Sunucuya ulaşılamıyor';
 // 'kapali' or 'ulasilamiyor'. Only a change is spoken, never a refresh that
 // finds things as they were; an open server found on entry goes unsaid.
 let sunucuSonDurum = '';
+// The last state any refresh found, on whatever screen: a failed update is
+// run again when the service comes back from an outage or a closed state.
+let sunucuOnceki = '';
 const SUNUCU_DUYURULARI = { acik: 'Sunucu açık', kapali: 'Sunucu kapalı', ulasilamiyor: 'Sunucuya ulaşılamıyor' };
 
 function sunucuDurumunuDuyur(durum) {
@@ -574,9 +669,12 @@ async function sunucuDurumuYenile() {
     if (onceki !== ULASILAMIYOR) ulasilamadanOnce = onceki;
     durumMetni(ULASILAMIYOR);
     sunucuDurumunuDuyur('ulasilamiyor');
+    sunucuOnceki = 'ulasilamiyor';
     return;
   }
   const acik = !!(durum && durum.acik === true);
+  const geriGeldi = acik && (sunucuOnceki === 'ulasilamiyor' || sunucuOnceki === 'kapali');
+  sunucuOnceki = acik ? 'acik' : 'kapali';
   sunucuDurumunuDuyur(acik ? 'acik' : 'kapali');
   nokta.className = acik ? 'nokta yesil' : 'nokta kirmizi';
   yazi.className = acik ? 'durum-yazi acik' : 'durum-yazi kapali';
@@ -587,7 +685,11 @@ async function sunucuDurumuYenile() {
   // during an update or while a client start runs.
   const hazir = !oyunAcik && !guncellemeSuruyor && guncellemeHazir && !oyunBaslatiliyor;
   oynaAyarla(acik && hazir);
-  if (hazir) {
+  if (hazir && acik && oyunHatasi) {
+    // A failed Play stands until the player acts; see oyunHatasiniKaldir.
+    if (durumAlani.textContent !== OYUN_BASLATILAMADI) durumMetni(OYUN_BASLATILAMADI);
+  } else if (hazir) {
+    oyunHatasiniKaldir();
     durumMetni(acik ? 'Oyun güncel — oynamaya hazır' : 'Sunucu şu an kapalı');
   } else if ($('ana-durum-metni').textContent === ULASILAMIYOR && ulasilamadanOnce !== null) {
     // The service answers again: what the outage notice covered (a failed
@@ -595,6 +697,8 @@ async function sunucuDurumuYenile() {
     durumMetni(ulasilamadanOnce);
   }
   ulasilamadanOnce = null;
+  // The service is back: an update that failed meanwhile runs again by itself.
+  if (geriGeldi && guncellemeBasarisiz && !guncellemeSuruyor && durumKullanici) guncellemeyiKontrolEt(false);
 }
 
 async function oyunDurumunuYenile() {
@@ -674,6 +778,34 @@ async function haberleriYukle() {
 
 // ---------------------------------------------------------------- Play and sign-out
 
+// Before Play the patch list is asked for once more, conditionally (a 304
+// costs nothing): a patch published while the launcher stood open is
+// applied first, and Play follows when it is done. Any failure of this
+// question leaves the start as it was.
+async function yamaDegisti() {
+  try {
+    return (await cagir('yama_listesi_degisti', {})) === true;
+  } catch {
+    return false;
+  }
+}
+
+// The native side says when the client's first start through Wine has to
+// set Wine up, which takes a while; the text is the page's.
+const WINE_HAZIRLANIYOR = 'Wine hazırlanıyor, ilk açılış biraz sürer…';
+if (KOPRU_VAR) {
+  try {
+    Promise.resolve(sayfaKoprusu.listen('istemci_hazirlaniyor', (yuk) => {
+      if (oyunBaslatiliyor && yuk && yuk.wine === true) {
+        durumMetni(WINE_HAZIRLANIYOR);
+        anaDuyur(WINE_HAZIRLANIYOR);
+      }
+    })).catch((hata) => console.warn(hataMetni(hata)));
+  } catch (hata) {
+    console.warn(hataMetni(hata));
+  }
+}
+
 oynaDugme.addEventListener('click', async () => {
   const hesap = durumKullanici;
   oyunBaslatiliyor = true;
@@ -681,6 +813,14 @@ oynaDugme.addEventListener('click', async () => {
   durumMetni('Oyun başlatılıyor…');
   dugmeKapat(oynaDugme);
   try {
+    if (KOPRU_VAR && !guncellemeSuruyor && await yamaDegisti()) {
+      oyunBaslatiliyor = false;
+      await guncellemeyiKontrolEt(false);
+      if (!guncellemeHazir || durumKullanici !== hesap || oyunAcik) return;
+      oyunBaslatiliyor = true;
+      durumMetni('Oyun başlatılıyor…');
+      dugmeKapat(oynaDugme);
+    }
     await cagir('oyunu_baslat', { kullanici: hesap });
     if (durumKullanici === hesap) {
       oyunAcik = true;
@@ -689,10 +829,8 @@ oynaDugme.addEventListener('click', async () => {
     }
   } catch (hata) {
     if (durumKullanici === hesap) {
-      oyunHatasi = hataMetni(hata);
-      durumMetni(oyunHatasi);
-      durumAyrinti(oyunHatasi);
-      anaDuyur(oyunHatasi);
+      oyunHatasiGoster(hataMetni(hata));
+      anaDuyur(hataMetni(hata));
       // Back on, unless an update started meanwhile (the repair button).
       oynaAyarla(!guncellemeSuruyor && guncellemeHazir);
     }

@@ -20,8 +20,9 @@ paketler=(
   openssl
   # benchmarks: the JSON parser the patch-list reader is measured against
   libsimdjson-dev
-  # packages and their checks
-  dpkg-dev desktop-file-utils appstream lintian
+  # packages and their checks; the Windows installer (makensis with its
+  # 64-bit stubs from nsis-common)
+  dpkg-dev desktop-file-utils appstream lintian nsis
   # the Windows game client on Linux (Wine with its 64-bit loader) and the
   # cross compiler that builds the Windows stand-in client
   wine wine64 g++-mingw-w64-x86-64-posix

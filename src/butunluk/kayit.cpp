@@ -107,7 +107,10 @@ bool baslatici_dosyasi(std::string_view anahtar) {
   bool gecici = false;
   const YolSonu son = yolu_gez(
       anahtar, [](char c) { return c == '/'; },
-      [&](std::string_view parca) { gecici = gecici || parca.ends_with(kGeciciUzanti); });
+      [&](std::string_view parca) {
+        if (parca.ends_with(kGeciciNotEki)) parca.remove_suffix(kGeciciNotEki.size());
+        gecici = gecici || parca.ends_with(kGeciciUzanti);
+      });
   if (gecici) return true;
   if (son.derinlik == 0) return false;
   // Each save of the cache writes a temporary file of its own whose name

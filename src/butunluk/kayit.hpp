@@ -19,6 +19,9 @@ inline constexpr std::string_view kOnbellekDosyaAdi = "norel_dogrulama.json";
 inline constexpr std::string_view kOnbellekGeciciAdi = "norel_dogrulama.json.yeni";
 inline constexpr std::string_view kKilitDosyaAdi = "norel_indirme.kilit";
 inline constexpr std::string_view kGeciciUzanti = "norel_indiriliyor";
+// The note beside a download's temporary file: the temporary name followed by
+// this, naming the entry (uid and size) whose bytes the file holds.
+inline constexpr std::string_view kGeciciNotEki = ".not";
 
 // The same JSON form in the patch list, the cache's `liste` and the report's
 // `eksik`. The texts of a list read from JSON share one block (see

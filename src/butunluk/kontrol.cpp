@@ -9,6 +9,7 @@
 #include "butunluk/yama_kaynagi.hpp"
 #include "ortak/metin.hpp"
 #include "platform/http.hpp"
+#include "platform/http_metni.hpp"
 
 namespace norel::butunluk {
 
@@ -31,7 +32,7 @@ ortak::Sonuc<AlinanListe> bir_deneme(http::Istemci& istemci, const std::string& 
   istek.adres = adres;
   if (!etiket.empty()) istek.basliklar.push_back("if-none-match: " + etiket);
   auto yanit = istemci.gonder(istek);
-  if (!yanit) return ortak::hata(http::zincir({yanit.error().aciklama}));
+  if (!yanit) return ortak::hata(http::oyuncu_aciklamasi(yanit.error(), "yama listesi"));
   const long durum = yanit->bas.durum;
   if (durum == 304) {
     // An unconditional request cannot be "not modified": without a list of
@@ -69,6 +70,18 @@ ortak::Sonuc<AlinanListe> yama_listesini_al(const std::string& adres, const std:
     son_hata = std::move(sonuc.error());
   }
   return ortak::hata("Yama sunucusuna ulaşılamadı: " + son_hata);
+}
+
+ortak::Sonuc<bool> yama_listesi_degisti(const std::filesystem::path& oyun_klasoru) {
+  const Onbellek onbellek = onbellek_yukle(oyun_klasoru);
+  const std::string etiket = onbellek.liste.empty() ? std::string() : onbellek.surum;
+  auto istemci = http::Istemci::kur(http::guncelleme_ayarlari());
+  if (!istemci) return ortak::hata(std::string(platform::http::kIstemciKurulamadi) + istemci.error());
+  auto alinan = bir_deneme(*istemci, yama_listesi_adresi(yama_tabani()), etiket);
+  if (!alinan) return ortak::hata("Yama sunucusuna ulaşılamadı: " + alinan.error());
+  if (alinan->degismedi) return false;
+  // A server without entity tags sends the whole list: the list itself says.
+  return alinan->liste != onbellek.liste;
 }
 
 ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru, bool tam, const Bekleyici& bekle) {

@@ -33,6 +33,13 @@ struct AlinanListe {
 ortak::Sonuc<AlinanListe> yama_listesini_al(const std::string& adres, const std::string& etiket,
                                             const Bekleyici& bekle);
 
+// Whether the server's patch list differs from the one the last check used:
+// one conditional request with the cached entity tag, so an unchanged list
+// costs a 304 and nothing else. Asked before the client starts, so that a
+// patch published while the launcher stood open is applied first. Error:
+// the request's text (one attempt, no pause).
+ortak::Sonuc<bool> yama_listesi_degisti(const std::filesystem::path& oyun_klasoru);
+
 // The whole check for a known game folder (the command finds the folder first).
 ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru, bool tam,
                                        const Bekleyici& bekle = gercek_bekleyici());

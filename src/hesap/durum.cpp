@@ -3,6 +3,7 @@
 #include "hesap/servis_istemcisi.hpp"
 #include "ortak/metin.hpp"
 #include "platform/http.hpp"
+#include "platform/http_metni.hpp"
 
 namespace norel {
 
@@ -23,7 +24,7 @@ ortak::Sonuc<DurumYanit> sunucu_durumu(std::string_view servis) {
   auto yanit = istemci->gonder(alma_istegi(servis, kDurumYolu));
   if (!yanit) {
     if (yanit.error().asama == platform::http::Hata::Asama::istek) {
-      return ortak::hata(std::string(kSunucuyaUlasilamadi) + yanit.error().aciklama);
+      return ortak::hata(std::string(kSunucuyaUlasilamadi) + platform::http::oyuncu_aciklamasi(yanit.error(), "durum"));
     }
     // An answer came but no status record: cut short, over its cap, or a
     // redirect elsewhere.
@@ -60,9 +61,10 @@ ortak::Sonuc<std::vector<Haber>> haberler(std::string_view servis) {
     // follow (a status this command does not accept).
     const auto asama = sonuc.error().asama;
     if (asama == platform::http::Hata::Asama::istek || asama == platform::http::Hata::Asama::yonlendirme) {
-      return ortak::hata(std::string(kDuyurularAlinamadi) + sonuc.error().aciklama);
+      return ortak::hata(std::string(kDuyurularAlinamadi) +
+                         platform::http::oyuncu_aciklamasi(sonuc.error(), "haberler"));
     }
-    return ortak::hata(std::string(kDuyurularCozulemedi) + sonuc.error().aciklama);
+    return ortak::hata(std::string(kDuyurularCozulemedi) + platform::http::oyuncu_aciklamasi(sonuc.error(), "haberler"));
   }
   auto liste = ortak::json::oku<HaberYanit>(ortak::utf8_onar(govde));
   if (!liste) return ortak::hata(std::string(kDuyurularCozulemedi) + liste.error());

@@ -1,6 +1,7 @@
 #include "hesap/servis_istemcisi.hpp"
 
 #include "ortak/metin.hpp"
+#include "platform/http_metni.hpp"
 
 namespace norel {
 
@@ -33,7 +34,8 @@ ortak::Sonuc<DurumluYanit> durumlu_servis_istegi(std::string_view servis, std::s
     // broke off or outgrew its cap. A receiver stop cannot happen here (the
     // body goes to memory).
     const bool bas_geldi = h.asama != Asama::istek;
-    return ortak::hata(std::string(bas_geldi ? kYanitOkunamadi : kSunucuyaUlasilamadi) + h.aciklama);
+    return ortak::hata(std::string(bas_geldi ? kYanitOkunamadi : kSunucuyaUlasilamadi) +
+                       platform::http::oyuncu_aciklamasi(h, "hizmet"));
   }
   // The status code says nothing here: the service answers refusals with
   // error statuses and a readable record, and only the body decides.

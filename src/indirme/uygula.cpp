@@ -11,8 +11,11 @@
 #include "butunluk/yama_kaynagi.hpp"
 #include "indirme/gecici_yol.hpp"
 #include "indirme/kilit.hpp"
+#include "indirme/yer.hpp"
 #include "ortak/yol.hpp"
+#include "platform/dosya.hpp"
 #include "platform/http.hpp"
+#include "platform/http_metni.hpp"
 
 namespace norel::indirme {
 
@@ -37,7 +40,14 @@ struct Yerlesen {
 struct DenemeHatasi {
   std::string metin;
   bool yeniden_denenir = true;
+  // The temporary file holds bytes of this entry that the next attempt may
+  // continue (a transfer that broke off).
+  bool devam_edilir = false;
 };
+
+// A write (or the sync after it) that failed because the disk or the quota
+// is full: repeating it cannot succeed.
+bool yer_kalmadi(std::string_view metin) { return metin.ends_with(norel::platform::kYerKalmadi); }
 
 // Writes the whole piece; "" or the error text.
 std::string parca_yaz(const GeciciDosya& dosya, std::string_view parca) {
@@ -84,6 +94,11 @@ class DosyaIndirici {
   DosyaIndirici(http::Istemci& istemci, const IlerlemeBildirici& bildir, const butunluk::Bekleyici& bekle)
       : istemci_(istemci), bildir_(bildir), bekle_(bekle) {}
 
+  // For the text of a full disk: the bytes of the entries after the current
+  // one, and the current entry's folder on disk.
+  void sonrakiler(std::uint64_t bayt) { sonrakiler_ = bayt; }
+  void klasor_yolu(std::filesystem::path yol) { klasor_yolu_ = std::move(yol); }
+
   // Downloads one entry into `klasor`, the folder that holds its target,
   // and moves it into place there. `hedef` is the target's full path, for
   // error texts. The error is the entry's own text (the caller puts the
@@ -93,46 +108,135 @@ class DosyaIndirici {
     const auto gecici = gecici_yol(hedef);
     const std::string hedef_adi = ortak::yol_metni(hedef.filename());
     const std::string gecici_adi = ortak::yol_metni(gecici.filename());
+    const std::string not_adi = gecici_adi + std::string(butunluk::kGeciciNotEki);
+    const auto temizle = [&] {
+      (void)klasor.sil(gecici_adi);
+      (void)klasor.sil(not_adi);
+    };
     std::string son_hata;
     for (int k = 1; k <= kDosyaDenemeSayisi; ++k) {
       if (k > 1) bekle_(std::chrono::milliseconds(500 * (k - 1)));
-      auto sonuc = dene(kayit, klasor, gecici_adi, ortak::yol_metni(gecici), adres, ilerleme);
+      auto sonuc = dene(kayit, klasor, gecici_adi, not_adi, ortak::yol_metni(gecici), adres, ilerleme);
       if (sonuc) {
         // Replaces whatever stands under the target's name, a link or a
         // pipe included, never what a link points at. A failed rename
         // leaves the temporary file where it is.
         if (auto t = sonuc->yerine_koy(hedef_adi); !t) return ortak::hata(std::move(t.error().metin));
+        (void)klasor.sil(not_adi);
         return {};
       }
-      if (!sonuc.error().yeniden_denenir) return ortak::hata(std::move(sonuc.error().metin));
+      if (!sonuc.error().yeniden_denenir) {
+        // A full disk: the partial file only takes the room the player must free.
+        if (yer_kalmadi_) temizle();
+        return ortak::hata(std::move(sonuc.error().metin));
+      }
+      // Bytes that failed the proof are worth nothing: the next attempt
+      // starts from zero. Bytes of a broken transfer stay for it to continue.
+      if (!sonuc.error().devam_edilir) temizle();
       son_hata = std::move(sonuc.error().metin);
     }
-    (void)klasor.sil(gecici_adi);
+    temizle();
     return ortak::hata(std::string(kKaliciHataOneki) + son_hata);
   }
 
  private:
+  // What the note beside a temporary file says: the entry whose bytes it holds.
+  static std::string not_icerigi(const Kayit& kayit) {
+    return std::string(kayit.uid) + "\n" + std::to_string(kayit.size) + "\n";
+  }
+
+  // The bytes a new attempt may continue from: the temporary file an earlier
+  // attempt or an earlier run of the launcher left, when the note beside it
+  // names this entry's uid and size and it is shorter than the entry. The
+  // digest proof at the end decides about the whole file as always.
+  static std::uint64_t devam_edilebilir(const Kayit& kayit, const SinirliKlasor& klasor, const std::string& gecici_adi,
+                                        const std::string& not_adi) {
+    auto not_metni = klasor.hepsini_oku(not_adi);
+    if (!not_metni || *not_metni != not_icerigi(kayit)) return 0;
+    auto bilgi = klasor.bilgi(gecici_adi);
+    if (!bilgi || bilgi->tur != norel::platform::GirdiTuru::dosya || bilgi->boyut >= kayit.size) return 0;
+    return bilgi->boyut;
+  }
+
+  // A fresh temporary file and its note. Whatever stood under the temporary
+  // name (an old attempt, or a link someone placed there) is removed, not
+  // written through.
+  static std::expected<GeciciDosya, DenemeHatasi> yeni_dosya(const Kayit& kayit, const SinirliKlasor& klasor,
+                                                             const std::string& gecici_adi,
+                                                             const std::string& not_adi) {
+    (void)klasor.sil(not_adi);
+    auto dosya = GeciciDosya::adiyla_olustur(klasor, gecici_adi, 0644);
+    if (!dosya) return std::unexpected(DenemeHatasi{std::move(dosya.error().metin), false});
+    // Without its note a leftover is never continued; a note that cannot be
+    // written only costs a continuation.
+    if (auto n = klasor.yeni_dosya(not_adi, 0644)) (void)norel::platform::hepsini_yaz(*n, not_icerigi(kayit));
+    return std::move(*dosya);
+  }
+
   // The temporary file, complete, durable and proved, for the caller to put
   // in place.
   std::expected<GeciciDosya, DenemeHatasi> dene(const Kayit& kayit, const SinirliKlasor& klasor,
-                                                const std::string& gecici_adi, const std::string& gecici,
-                                                const std::string& adres, Ilerleme& ilerleme) {
-    ilerleme.inen = 0;
+                                                const std::string& gecici_adi, const std::string& not_adi,
+                                                const std::string& gecici, const std::string& adres,
+                                                Ilerleme& ilerleme) {
+    std::uint64_t devam = devam_edilebilir(kayit, klasor, gecici_adi, not_adi);
+    ilerleme.inen = devam;
     if (auto b = bildir_(ilerleme); !b)
       return std::unexpected(DenemeHatasi{"İlerleme gösterilemedi: " + b.error(), false});
-
-    // A fresh file each attempt: whatever stood under the temporary name (an
-    // old attempt, or a link someone placed there) is removed, not written
-    // through.
-    auto dosya = GeciciDosya::adiyla_olustur(klasor, gecici_adi, 0644);
-    if (!dosya) return std::unexpected(DenemeHatasi{std::move(dosya.error().metin), false});
+    std::optional<GeciciDosya> dosya;
+    if (devam > 0) {
+      std::uint64_t boyut = 0;
+      if (auto d = GeciciDosya::devam_et(klasor, gecici_adi, boyut); d && boyut == devam) {
+        dosya.emplace(std::move(*d));
+      } else {
+        devam = 0;
+      }
+    }
+    if (!dosya) {
+      auto d = yeni_dosya(kayit, klasor, gecici_adi, not_adi);
+      if (!d) return std::unexpected(std::move(d.error()));
+      dosya.emplace(std::move(*d));
+    }
+    if (devam == 0 && ilerleme.inen != 0) {
+      // The leftover could not be opened after all: from zero.
+      ilerleme.inen = 0;
+      if (auto b = bildir_(ilerleme); !b)
+        return std::unexpected(DenemeHatasi{"İlerleme gösterilemedi: " + b.error(), false});
+    }
     tampon_.baslat(*dosya);
 
     std::string kendi_hatasi;  // why the receiver stopped the transfer
+    bool bastan = false;       // the answer's bytes do not continue the file: a proof-like failure
     http::Alici alici;
     alici.bas = [&](const http::Bas& bas) {
       if (bas.durum >= 400 && bas.durum <= 599) {
         kendi_hatasi = "Bağlantı hatası: " + http::durum_aciklamasi(bas);
+        return false;
+      }
+      if (devam == 0) return true;
+      const std::string beklenen =
+          "bytes " + std::to_string(devam) + "-" + std::to_string(kayit.size - 1) + "/" + std::to_string(kayit.size);
+      if (bas.durum == 206 && bas.baslik("content-range") == beklenen) return true;
+      if (bas.durum == 206) {
+        // Some other part of the file: nothing of it can be used.
+        kendi_hatasi = "Bağlantı hatası: sunucu dosyanın beklenmeyen bir bölümünü gönderdi";
+        bastan = true;
+        return false;
+      }
+      // The whole file after all (no range support): from zero, as without
+      // a leftover.
+      auto d = yeni_dosya(kayit, klasor, gecici_adi, not_adi);
+      if (!d) {
+        kendi_hatasi = std::move(d.error().metin);
+        return false;
+      }
+      dosya.reset();
+      dosya.emplace(std::move(*d));
+      tampon_.baslat(*dosya);
+      devam = 0;
+      ilerleme.inen = 0;
+      if (auto b = bildir_(ilerleme); !b) {
+        kendi_hatasi = "İlerleme gösterilemedi: " + b.error();
         return false;
       }
       return true;
@@ -147,27 +251,51 @@ class DosyaIndirici {
       // Stop at once: a server sending more than announced may never stop.
       if (ilerleme.inen > kayit.size) {
         kendi_hatasi = "Sunucudaki dosyanın boyutu yama listesiyle uyuşmuyor";
+        bastan = true;
         return false;
       }
       return true;
     };
     http::Istek istek;
     istek.adres = adres;
+    if (devam > 0) istek.basliklar.push_back("range: bytes=" + std::to_string(devam) + "-");
     auto aktarim = istemci_.akit(istek, alici);
+    if (!kendi_hatasi.empty() && yer_kalmadi(kendi_hatasi)) return std::unexpected(yer_hatasi(kayit));
+
+    // A transfer that broke off keeps what arrived, on disk, for the next
+    // attempt to continue; bytes that cannot be kept start it from zero.
+    const auto kirik = [&](std::string metin) {
+      DenemeHatasi h{std::move(metin)};
+      h.devam_edilir = !bastan;
+      if (h.devam_edilir) {
+        if (auto y = tampon_.bosalt(); !y.empty()) {
+          if (yer_kalmadi(y)) return yer_hatasi(kayit);
+          h.devam_edilir = false;
+        }
+      }
+      return h;
+    };
     if (!aktarim) {
       const auto& h = aktarim.error();
-      if (!kendi_hatasi.empty()) return std::unexpected(DenemeHatasi{kendi_hatasi});
-      if (h.asama == http::Hata::Asama::govde) return std::unexpected(DenemeHatasi{"Aktarım kesildi: " + h.aciklama});
-      return std::unexpected(DenemeHatasi{"Bağlantı hatası: " + h.aciklama});
+      if (!kendi_hatasi.empty()) return std::unexpected(kirik(kendi_hatasi));
+      const std::string aciklama = http::oyuncu_aciklamasi(h, "indirme");
+      if (h.asama == http::Hata::Asama::govde) return std::unexpected(kirik("Aktarım kesildi: " + aciklama));
+      return std::unexpected(kirik("Bağlantı hatası: " + aciklama));
     }
     if (ilerleme.inen != kayit.size) {
-      return std::unexpected(DenemeHatasi{"Eksik aktarım: " + std::to_string(ilerleme.inen) + " / " +
-                                          std::to_string(kayit.size) + " bayt"});
+      return std::unexpected(kirik("Eksik aktarım: " + std::to_string(ilerleme.inen) + " / " +
+                                   std::to_string(kayit.size) + " bayt"));
     }
-    if (auto h = tampon_.bosalt(); !h.empty()) return std::unexpected(DenemeHatasi{std::move(h)});
+    if (auto h = tampon_.bosalt(); !h.empty()) {
+      if (yer_kalmadi(h)) return std::unexpected(yer_hatasi(kayit));
+      return std::unexpected(DenemeHatasi{std::move(h)});
+    }
     // On disk before the rename, so a crash or power loss never leaves a
     // short file under the target's name.
-    if (auto k = dosya->kapat(); !k) return std::unexpected(DenemeHatasi{"Dosya yazılamadı: " + k.error()});
+    if (auto k = dosya->kapat(); !k) {
+      if (yer_kalmadi(k.error())) return std::unexpected(yer_hatasi(kayit));
+      return std::unexpected(DenemeHatasi{"Dosya yazılamadı: " + k.error()});
+    }
 
     auto ozet = butunluk::dosya_ozeti(klasor, gecici_adi, gecici);
     if (!ozet) return std::unexpected(DenemeHatasi{std::move(ozet.error())});
@@ -176,10 +304,22 @@ class DosyaIndirici {
     return std::move(*dosya);
   }
 
+  // The entry ends at once with the text of the up-front check: what is
+  // still to come against what the disk has left. The partial file is
+  // removed by the caller, so its bytes count as still to come.
+  DenemeHatasi yer_hatasi(const Kayit& kayit) {
+    yer_kalmadi_ = true;
+    auto bos = norel::platform::bos_alan(klasor_yolu_);
+    return DenemeHatasi{yer_yok_metni(kayit.size + sonrakiler_, bos ? *bos : 0), false};
+  }
+
   http::Istemci& istemci_;
   const IlerlemeBildirici& bildir_;
   const butunluk::Bekleyici& bekle_;
   YazmaTamponu tampon_;
+  std::uint64_t sonrakiler_ = 0;
+  std::filesystem::path klasor_yolu_;
+  bool yer_kalmadi_ = false;
 };
 
 bool reddedildi(const YolHatasi& h) { return h.tur == YolHatasi::Tur::reddedildi; }
@@ -204,8 +344,20 @@ ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, cons
   const std::string taban = butunluk::yama_tabani();
   DosyaIndirici indirici(*istemci, bildir, bekle);
   const std::uint64_t adet = rapor.eksik.size();
+
+  // Room for everything still to come, asked before a byte is fetched: a
+  // full disk found halfway costs the player the download. A file system
+  // that cannot say leaves the writes to find out.
+  std::uint64_t gelecek = 0;
+  for (const Kayit& kayit : rapor.eksik) gelecek += kayit.size;
+  if (auto bos = norel::platform::bos_alan(oyun_klasoru); bos && *bos < gelecek) {
+    return ortak::hata(yer_yok_metni(gelecek, *bos));
+  }
+
   for (std::uint64_t i = 0; i < adet; ++i) {
     const Kayit& kayit = rapor.eksik[i];
+    gelecek -= kayit.size;
+    indirici.sonrakiler(gelecek);
     const std::string ad = butunluk::goreli_yol(kayit.name);
     const auto hedef = butunluk::hedef_yol(oyun_klasoru, ad);
 
@@ -220,6 +372,7 @@ ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, cons
       return ortak::hata(butunluk::guvensiz_yol_metni(kayit.name));
     }
 
+    indirici.klasor_yolu(hedef.parent_path());
     Ilerleme ilerleme{ad, 0, kayit.size, i + 1, adet};
     if (auto s = indirici.indir(kayit, *klasor, hedef, butunluk::dosya_adresi(taban, kayit.uid), std::move(ilerleme));
         !s) {

@@ -27,6 +27,9 @@ struct PencereAyari {
   bool hep_ustte = false;
   bool gorev_cubugunda_gizli = false;
   bool yakinlastirma_tuslari = false;  // false: Ctrl with +, -, 0 or the wheel does not zoom
+  // What the web view shows before the page has painted (0xRRGGBB): the
+  // page's own dark background, so the window never flashes white.
+  unsigned arka_plan_rengi = 0x0b0906;
 };
 
 }  // namespace norel::kabuk

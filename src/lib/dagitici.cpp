@@ -3,6 +3,7 @@
 #include <exception>
 #include <system_error>
 
+#include "ortak/tani.hpp"
 #include "platform/http.hpp"
 
 namespace norel {
@@ -19,6 +20,14 @@ Cevap guvenli_calistir(const Komut& komut, Baglam& baglam, std::string_view argu
   } catch (...) {
     return ortak::hata("Beklenmeyen bir hata oluştu.");
   }
+}
+
+// Every failed command leaves its line on the standard error stream: the
+// command's name and the text the page got (never the arguments, which may
+// hold a password).
+Cevap tanili(std::string_view ad, Cevap cevap) {
+  if (!cevap) ortak::tani(ad, cevap.error());
+  return cevap;
 }
 
 }  // namespace
@@ -58,11 +67,11 @@ void Dagitici::dagit(std::string_view ad, std::string argumanlar, Yanitlayici ya
     }
   }
   if (!komut) {
-    yanit(ortak::hata(bilinmeyen_komut(ad)));
+    yanit(tanili(ad, ortak::hata(bilinmeyen_komut(ad))));
     return;
   }
   if (komut->calisma == Calisma::senkron) {
-    yanit(guvenli_calistir(*komut, baglam_, argumanlar));
+    yanit(tanili(ad, guvenli_calistir(*komut, baglam_, argumanlar)));
     return;
   }
 
@@ -77,7 +86,7 @@ void Dagitici::dagit(std::string_view ad, std::string argumanlar, Yanitlayici ya
         const platform::http::DurdurmaKapsami kapsam(baglam_.durdurma);
         Cevap cevap = guvenli_calistir(*komut, baglam_, argumanlar);
         if (!cevap && baglam_.durdurma.stop_requested()) cevap = ortak::hata(std::string(kDurduruldu));
-        yanit(std::move(cevap));
+        yanit(tanili(komut->ad, std::move(cevap)));
       }
       is.bitti.store(true, std::memory_order_release);
     };
@@ -88,9 +97,9 @@ void Dagitici::dagit(std::string_view ad, std::string argumanlar, Yanitlayici ya
       throw;
     }
   } catch (const std::system_error& e) {
-    yanit(ortak::hata("İşlem başlatılamadı: " + std::string(e.what())));
+    yanit(tanili(ad, ortak::hata("İşlem başlatılamadı: " + std::string(e.what()))));
   } catch (const std::bad_alloc&) {
-    yanit(ortak::hata(std::string("İşlem başlatılamadı: bellek yetmedi")));
+    yanit(tanili(ad, ortak::hata(std::string("İşlem başlatılamadı: bellek yetmedi"))));
   }
 }
 

@@ -76,6 +76,13 @@ std::vector<Komut> guncelleme_komutlari() {
                                  return json_cevap(indirme::guncellemeyi_uygula(*klasor, a.rapor, bildir,
                                                                                 durdurulabilir_bekleyici(b.durdurma)));
                                }),
+      // Asked before Play: true when the patch list changed since the last check.
+      komut("yama_listesi_degisti", Calisma::asenkron,
+            [](Baglam& b) -> Cevap {
+              const auto& klasor = b.ayarlar.oyun_klasoru;
+              if (!klasor) return ortak::hata(klasor.error());
+              return json_cevap(butunluk::yama_listesi_degisti(*klasor));
+            }),
   };
 }
 

@@ -44,7 +44,7 @@ ortak::Sonuc<void> oyunu_baslat(JetonYuvasi& jeton_yuvasi, const BaslatmaOrtami&
 
   for (const auto ad : kIstemciKlasorleri) std::filesystem::create_directories(*klasor / ad, hata);
 
-  auto surec = platform::istemci_baslat(istemci, {"-ncs", hesap, jeton}, *klasor);
+  auto surec = platform::istemci_baslat(istemci, {"-ncs", hesap, jeton}, *klasor, ortam.hazirlaniyor);
   if (!surec) return ortak::hata(std::string(kBaslatilamadi) + surec.error());
 
   ortam.liste->kayit_ekle(hesap, surec->kimlik());

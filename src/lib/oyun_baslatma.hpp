@@ -31,6 +31,9 @@ struct BaslatmaOrtami {
   // Signs in with the stored device key; an error text when no answer came.
   std::function<ortak::Sonuc<CihazGirisCevabi>()> cihazla_giris;
   oyun_kaydi::OyunListesi* liste = nullptr;
+  // Told when the start first sets up what runs the client (Wine's prefix);
+  // may be empty.
+  std::function<void()> hazirlaniyor{};
 };
 
 struct Baglam;

@@ -17,6 +17,10 @@ BaslatmaOrtami baslatma_ortami(Baglam& b) {
         return CihazGirisCevabi{yanit->ok, yanit->jeton};
       },
       &b.oyunlar,
+      // The page words it; the event only says what is being prepared.
+      [&b] {
+        if (b.olay_yay) b.olay_yay("istemci_hazirlaniyor", R"({"wine":true})");
+      },
   };
 }
 

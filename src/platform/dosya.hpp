@@ -62,6 +62,19 @@ inline ortak::Sonuc<void> hepsini_yaz(const Tanitici& dosya, std::string_view ve
 // Makes the file's data durable on disk. Error: the system's text.
 ortak::Sonuc<void> diske_yaz(const Tanitici& dosya);
 
+// Moves the file's position to its end, so the next write appends; the
+// file's size. Error: the system's text.
+ortak::Sonuc<std::uint64_t> sona_git(const Tanitici& dosya);
+
+// The system's text for a disk (or the user's quota) that is full, the same
+// words on every system and in every locale, so that a caller can tell a
+// write that cannot succeed from one worth repeating.
+inline constexpr std::string_view kYerKalmadi = "diskte yer kalmadı";
+
+// The bytes this user may still write on the file system that holds `yol`.
+// Error: the system's text.
+ortak::Sonuc<std::uint64_t> bos_alan(const std::filesystem::path& yol);
+
 // What the launcher compares of a file: its size and its last modification
 // in whole milliseconds since the Unix epoch (0 for any time before it).
 struct DosyaBilgisi {

@@ -12,6 +12,18 @@ YolSonucu<GeciciDosya> GeciciDosya::adiyla_olustur(const SinirliKlasor& klasor, 
   return GeciciDosya(klasor, std::string(ad), std::move(*t), false);
 }
 
+YolSonucu<GeciciDosya> GeciciDosya::devam_et(const SinirliKlasor& klasor, std::string_view ad, std::uint64_t& boyut) {
+  auto bilgi = klasor.bilgi(ad);
+  if (!bilgi) return std::unexpected(std::move(bilgi.error()));
+  if (bilgi->tur != GirdiTuru::dosya) return std::unexpected(YolHatasi{YolHatasi::Tur::diger, "düzenli bir dosya değil"});
+  auto t = klasor.ac_veya_olustur(ad, 0644);
+  if (!t) return std::unexpected(std::move(t.error()));
+  auto son = sona_git(*t);
+  if (!son) return std::unexpected(YolHatasi{YolHatasi::Tur::diger, std::move(son.error())});
+  boyut = *son;
+  return GeciciDosya(klasor, std::string(ad), std::move(*t), false);
+}
+
 GeciciDosya::GeciciDosya(GeciciDosya&& o) noexcept
     : klasor_(o.klasor_), ad_(std::move(o.ad_)), t_(std::move(o.t_)), kaldir_(std::exchange(o.kaldir_, false)) {}
 

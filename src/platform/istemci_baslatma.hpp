@@ -3,6 +3,7 @@
 // ordinary process start; on Linux a Windows client (a PE file) goes through
 // Wine in a prefix of the launcher's own, anything else starts directly.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,11 @@ namespace norel::platform {
 // name) in `calisma_klasoru`, and answers with the process that is the client
 // itself, found and verified, which is not always the process first started.
 // On failure: the system's text, or a text that says what is missing.
+// `hazirlaniyor`, when given, is called before a start that first has to set
+// up what runs the client (Wine's prefix on its first use), which takes a
+// while; the caller tells the player.
 ortak::Sonuc<Surec> istemci_baslat(const std::filesystem::path& istemci, const std::vector<std::string>& argumanlar,
-                                   const std::filesystem::path& calisma_klasoru);
+                                   const std::filesystem::path& calisma_klasoru,
+                                   const std::function<void()>& hazirlaniyor = {});
 
 }  // namespace norel::platform

@@ -20,4 +20,7 @@ std::optional<std::string> ortam_degiskeni(std::string_view ad);
 // nothing to do on Linux). Called once, before either stream is used.
 void standart_akislari_ham_yap();
 
+// Whether standard input is a terminal (someone types the lines by hand).
+bool girdi_ucbirim_mi();
+
 }  // namespace norel::platform

@@ -126,6 +126,11 @@ class GeciciDosya {
   // owner knows its name and removes it itself.
   static YolSonucu<GeciciDosya> adiyla_olustur(const SinirliKlasor& klasor, std::string_view ad, unsigned izin);
 
+  // The regular file already under the fixed name `ad`, opened to write on
+  // at its end (a download continued); never a link. Its size so far goes
+  // to `boyut`. Stays when dropped, as `adiyla_olustur`'s file does.
+  static YolSonucu<GeciciDosya> devam_et(const SinirliKlasor& klasor, std::string_view ad, std::uint64_t& boyut);
+
   GeciciDosya(GeciciDosya&& o) noexcept;
   GeciciDosya& operator=(GeciciDosya&&) = delete;
   GeciciDosya(const GeciciDosya&) = delete;

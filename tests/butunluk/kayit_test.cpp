@@ -155,7 +155,7 @@ TEST(TuretilmisAdlar, BaslaticininKendiDosyalari) {
   for (const char* ad :
        {"norel_dogrulama.json", "NOREL_DOGRULAMA.JSON.YENI", "norel_indirme.kilit", "norel_dogrulama.json/x",
         "Norel_Indirme.Kilit\\a", "./norel_indirme.kilit", "veri/../norel_dogrulama.json", "veri\\a.norel_indiriliyor",
-        "a.norel_indiriliyor/b", "norel_indiriliyor", "x.NOREL_INDIRILIYOR", "norel_dogrulama.json.yeni.Ab12Cd",
+        "a.norel_indiriliyor/b", "veri/a.norel_indiriliyor.not", "norel_indiriliyor", "x.NOREL_INDIRILIYOR", "norel_dogrulama.json.yeni.Ab12Cd",
         "a/../Norel_Dogrulama.json.yeni.x/b"}) {
     EXPECT_TRUE(baslatici_dosyasi(onbellek_anahtari(ad))) << ad;
     auto d = yollari_denetle({{0, "a", 0, "", ""}, {0, ad, 0, "", ""}});

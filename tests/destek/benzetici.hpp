@@ -66,8 +66,9 @@ struct TestHesabi {
 // (`bayt` extra bytes, default 1024), "yanlis" (every byte changed, same
 // length), "hiz" (`bayt_saniye`), "sonsuz" (200 with `govde` repeated
 // without end; with `bayt`, that length is announced and sent), "yonlendir"
-// (status `kod`, a 3xx, with `konum` as its Location). `gecikme_ms` delays
-// any kind.
+// (status `kod`, a 3xx, with `konum` as its Location), "aralik_yok" (a game
+// file whole with 200 whatever Range asks; otherwise "Range: bytes=N-" gets
+// 206 from byte N). `gecikme_ms` delays any kind.
 struct TestArizasi {
   std::string yol{};
   std::string tur{};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #ifdef _WIN32
 #include "destek/ham_sunucu_win.hpp"
 #else
@@ -185,6 +187,45 @@ TEST_F(ServisIstemcisi, UlasilamayanYaDaBozukTabanAdres) {
     EXPECT_GT(y.error().size(), std::string("Sunucuya ulaşılamadı: ").size());
   }
   EXPECT_TRUE(istekler().empty());
+}
+
+// The player reads a short Turkish sentence for each kind of network
+// failure, whatever libcurl or WinHTTP say; their words go to the standard
+// error stream only.
+TEST_F(ServisIstemcisi, AgHatalariTurkceCumlelerleSoylenir) {
+  std::string kapali;
+  {
+    auto gecici = destek::Benzetici::baslat();
+    ASSERT_TRUE(gecici.has_value());
+    kapali = gecici->taban();
+  }
+  struct Durum {
+    std::string taban;
+    std::optional<destek::TestArizasi> ariza;
+    std::string beklenen;
+  };
+  const std::string ulasilamadi(norel::kSunucuyaUlasilamadi);
+  const Durum durumlar[] = {
+      {kapali, std::nullopt,
+       ulasilamadi + "sunucuya bağlanılamadı; hizmet kapalı olabilir ya da internet bağlantın yok"},
+      {"", destek::TestArizasi{.yol = "/api/launcher/jeton", .tur = "kes", .kez = 1},
+       ulasilamadi + "bağlantı koptu; internet bağlantını denetleyip tekrar dene"},
+      {"", destek::TestArizasi{.yol = "/api/launcher/jeton", .tur = "kes_ortasinda", .kez = 1, .bayt = 3},
+       std::string(norel::kYanitOkunamadi) + "bağlantı koptu; internet bağlantını denetleyip tekrar dene"},
+  };
+  const std::string asil = servis_;
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.beklenen);
+    servis_ = d.taban.empty() ? asil : d.taban;
+    if (d.ariza) ariza(*d.ariza);
+    testing::internal::CaptureStderr();
+    auto y = servis_istegi(servis_, norel::kJetonYolu, kIstek);
+    const std::string tani = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(y.has_value());
+    EXPECT_EQ(y.error(), d.beklenen);
+    EXPECT_TRUE(tani.starts_with("norelvivoze: hizmet: ")) << tani;
+    EXPECT_NE(tani.find("(kod "), std::string::npos) << tani;
+  }
 }
 
 TEST_F(ServisIstemcisi, TabanAdresKirpilirVeOlduguGibiKullanilir) {

@@ -105,6 +105,42 @@ TEST_F(GuncellemeKomutlari, KontrolVeUygulaUcUca) {
             R"({"eksik":[],"silinecek":[],"toplam_bayt":0,"kontrol_edilen":1,"hash_edilen":0,"atlanan_bayt":5})");
 }
 
+// Before Play: one conditional request with the cached tag. A 304 says
+// "unchanged"; a new list says "changed"; an unreachable server is an error
+// the page passes over.
+TEST_F(GuncellemeKomutlari, YamaListesiDegistiMiTekKosulluIstek) {
+  const std::string liste = R"([{"name":"a.dat","size":5,"md5":")" + destek::md5_onaltilik("abcde") + R"(","uid":"ua"}])";
+  auto etiket = hizmet_->yama_listesi(liste);
+  ASSERT_TRUE(etiket) << etiket.error();
+  ASSERT_TRUE(calistir("guncelleme_kontrol", R"({"tam":false})"));
+  ASSERT_TRUE(hizmet_->istekleri_temizle());
+
+  auto ayni = calistir("yama_listesi_degisti", "{}");
+  ASSERT_TRUE(ayni) << ayni.error();
+  EXPECT_EQ(*ayni, "false");
+  auto istekler = hizmet_->istekler();
+  ASSERT_TRUE(istekler);
+  ASSERT_EQ(istekler->size(), 1u);
+  EXPECT_EQ((*istekler)[0].baslik("if-none-match"), *etiket);
+  EXPECT_EQ((*istekler)[0].yanit_kodu, 304);
+
+  ASSERT_TRUE(hizmet_->yama_listesi(R"([{"name":"b.dat","size":1,"md5":"","uid":"ub"}])"));
+  auto degisti = calistir("yama_listesi_degisti", "{}");
+  ASSERT_TRUE(degisti) << degisti.error();
+  EXPECT_EQ(*degisti, "true");
+
+  // The same list again under another tag is no change to the game.
+  ASSERT_TRUE(hizmet_->yama_listesi(liste, std::string("\"baska\"")));
+  auto ayni_liste = calistir("yama_listesi_degisti", "{}");
+  ASSERT_TRUE(ayni_liste) << ayni_liste.error();
+  EXPECT_EQ(*ayni_liste, "false");
+
+  ASSERT_TRUE(hizmet_->ariza({.yol = "/patch/", .tur = "durum", .onek = true, .kod = 503}));
+  auto ulasilamaz = calistir("yama_listesi_degisti", "{}");
+  ASSERT_FALSE(ulasilamaz);
+  EXPECT_TRUE(ulasilamaz.error().starts_with("Yama sunucusuna ulaşılamadı: ")) << ulasilamaz.error();
+}
+
 TEST_F(GuncellemeKomutlari, OkunamayanArgumanlarGovdeyiCalistirmaz) {
   for (const char* arg : {R"({})", R"({"tam":"true"})", R"({"tam":null})", R"([true])"}) {
     auto c = calistir("guncelleme_kontrol", arg);
@@ -135,7 +171,8 @@ TEST_F(GuncellemeKomutlari, KapanisYavasIndirmeyiDurdurur) {
   const std::string icerik(200000, 'x');
   const std::vector<Durum> durumlar = {
       {"slow body", {.yol = "/patch/client/uy", .tur = "hiz", .bayt_saniye = 2000}, R"("inen":)"},
-      {"no answer", {.yol = "/patch/client/uy", .tur = "yavas", .gecikme_ms = 60000}, R"("inen":0)"},
+      // Its attempt opens with the bytes the slow one left (a continued file).
+      {"no answer", {.yol = "/patch/client/uy", .tur = "yavas", .gecikme_ms = 60000}, R"("inen":)"},
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.ad);

@@ -6,6 +6,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <unistd.h>
 #endif
 
@@ -25,6 +26,7 @@
 #include "destek/ortam.hpp"
 #include "indirme/gecici_yol.hpp"
 #include "indirme/kilit.hpp"
+#include "indirme/yer.hpp"
 #include "platform/dosya.hpp"
 #include "platform/dosya_kilidi.hpp"
 
@@ -115,6 +117,17 @@ class Indirme : public ::testing::Test {
   std::optional<std::size_t> bildirim_hatasi_;  // the event from which delivery fails
   std::function<void(const Ilerleme&)> olay_kancasi_;
 };
+
+// Sizes read as on the page: the unit is chosen before rounding.
+TEST(BoyutMetni, SayfaninBicimi) {
+  const std::pair<std::uint64_t, const char*> durumlar[] = {
+      {0, "0 B"},           {1023, "1023 B"},
+      {1024, "1.0 KB"},     {1536, "1.5 KB"},
+      {1024 * 1024 - 1, "1024.0 KB"}, {3ull * 1024 * 1024 * 1024 * 1024, "3072.0 GB"},
+      {3650722202ull, "3.4 GB"},
+  };
+  for (const auto& [bayt, metin] : durumlar) EXPECT_EQ(norel::indirme::boyut_metni(bayt), metin) << bayt;
+}
 
 TEST(GeciciYol, UzantiKurali) {
   const std::pair<const char*, const char*> durumlar[] = {
@@ -221,7 +234,7 @@ TEST_F(Indirme, EksikAktarimVeDogrulamaHatalari) {
        destek::TestArizasi{.yol = "/patch/client/uid-yanlis", .tur = "yanlis"},
        "İndirilen dosyanın doğrulaması başarısız", ""},
       {"kesik", g, 250, destek::md5_onaltilik(g),
-       destek::TestArizasi{.yol = "/patch/client/uid-kesik", .tur = "eksik", .bayt = 100}, "", "Aktarım kesildi: "},
+       destek::TestArizasi{.yol = "/patch/client/uid-kesik", .tur = "eksik", .bayt = 0}, "", "Aktarım kesildi: "},
       {"durum", g, 250, destek::md5_onaltilik(g),
        destek::TestArizasi{.yol = "/patch/client/uid-durum", .tur = "durum", .kod = 503}, "", "Bağlantı hatası: "},
   };
@@ -261,6 +274,100 @@ TEST_F(Indirme, BirHatadanSonraToparlanir) {
   EXPECT_EQ(beklemeler_, (std::vector<std::chrono::milliseconds>{500ms, 1000ms}));
   EXPECT_EQ(destek::dosya_oku(oyun_ / "a.dat"), icerik(5000));
   EXPECT_EQ(dosya_istekleri().size(), 3u);
+}
+
+// A transfer that breaks off is continued by the next attempt with a Range
+// request when the server answers 206 with the matching Content-Range, and
+// from zero when it answers the whole file; the result is the same file.
+TEST_F(Indirme, KesilenAktarimKaldigiYerdenSurer) {
+  struct Durum {
+    const char* ad;
+    bool aralik_var;  // the server answers Range requests
+  };
+  const std::string govde = icerik(200 * 1024);
+  for (const Durum d : {Durum{"aralikli", true}, Durum{"araliksiz", false}}) {
+    olaylar_.clear();
+    beklemeler_.clear();
+    ASSERT_TRUE(hizmet_->istekleri_temizle());
+    const std::string uid = std::string("uid-") + d.ad;
+    const Kayit a = dosya(std::string(d.ad) + ".dat", govde, uid);
+    ASSERT_TRUE(hizmet_->ariza({.yol = "/patch/client/" + uid, .tur = "kes_ortasinda", .kez = 1, .bayt = 120 * 1024}));
+    if (!d.aralik_var) {
+      ASSERT_TRUE(hizmet_->ariza({.yol = "/patch/client/" + uid, .tur = "aralik_yok"}));
+    }
+    auto r = uygula(rapor_yap({a}));
+    ASSERT_TRUE(r) << d.ad << ": " << r.error();
+    EXPECT_EQ(destek::dosya_oku(oyun_ / a.name.gorunum()), govde) << d.ad;
+    EXPECT_TRUE(gecici_dosyalar().empty()) << d.ad;
+    EXPECT_FALSE(fs::exists(oyun_ / (std::string(d.ad) + ".norel_indiriliyor.not"))) << d.ad;
+
+    auto istekler = hizmet_->istekler();
+    ASSERT_TRUE(istekler);
+    ASSERT_EQ(istekler->size(), 2u) << d.ad;
+    EXPECT_FALSE((*istekler)[0].baslik("range")) << d.ad;
+    // The second attempt opens at the bytes the first one kept.
+    std::uint64_t acilis = 0;
+    int acilislar = 0;
+    for (std::size_t i = 1; i < olaylar_.size(); ++i) {
+      if (olaylar_[i].inen <= olaylar_[i - 1].inen && acilislar++ == 0) acilis = olaylar_[i].inen;
+    }
+    ASSERT_GT(acilis, 0u) << d.ad;
+    EXPECT_EQ((*istekler)[1].baslik("range"), "bytes=" + std::to_string(acilis) + "-") << d.ad;
+    EXPECT_EQ((*istekler)[1].yanit_kodu, d.aralik_var ? 206 : 200) << d.ad;
+    // Without range support the file starts again at 0 within that attempt.
+    EXPECT_EQ(std::count_if(olaylar_.begin(), olaylar_.end(), [](const Ilerleme& i) { return i.inen == 0; }),
+              d.aralik_var ? 1 : 2)
+        << d.ad;
+    ASSERT_TRUE(hizmet_->arizalari_temizle());
+  }
+}
+
+// After a restart a leftover temporary file is continued only when the note
+// beside it names the same uid and size; a continued file that fails the
+// proof makes the next attempt start from zero.
+TEST_F(Indirme, KalanGeciciDosyaNotuylaSurdurulur) {
+  const std::string govde = icerik(64 * 1024);
+  struct Durum {
+    const char* ad;
+    std::string gecici;               // the leftover's bytes
+    std::optional<std::string> not_;  // the note beside it
+    std::vector<std::string> araliklar;  // each request's Range ("" none)
+    std::uint64_t ilk_inen;
+  };
+  const std::string kimlik = "uid-k";
+  const std::string dogru_not = kimlik + "\n" + std::to_string(govde.size()) + "\n";
+  std::string bozuk = govde.substr(0, 30000);
+  bozuk[10] = static_cast<char>(bozuk[10] ^ 0x55);
+  const Durum durumlar[] = {
+      {"notlu", govde.substr(0, 30000), dogru_not, {"bytes=30000-"}, 30000},
+      {"notsuz", govde.substr(0, 30000), std::nullopt, {""}, 0},
+      {"baska_uid", govde.substr(0, 30000), "uid-x\n" + std::to_string(govde.size()) + "\n", {""}, 0},
+      {"baska_boyut", govde.substr(0, 30000), kimlik + "\n1234\n", {""}, 0},
+      {"bozuk", bozuk, dogru_not, {"bytes=30000-", ""}, 30000},
+  };
+  const Kayit a = dosya("k.dat", govde, kimlik);
+  for (const auto& d : durumlar) {
+    olaylar_.clear();
+    ASSERT_TRUE(hizmet_->istekleri_temizle());
+    fs::remove(oyun_ / "k.dat");
+    ASSERT_TRUE(destek::dosya_yaz(oyun_ / "k.norel_indiriliyor", d.gecici));
+    fs::remove(oyun_ / "k.norel_indiriliyor.not");
+    if (d.not_) {
+      ASSERT_TRUE(destek::dosya_yaz(oyun_ / "k.norel_indiriliyor.not", *d.not_));
+    }
+    auto r = uygula(rapor_yap({a}));
+    ASSERT_TRUE(r) << d.ad << ": " << r.error();
+    EXPECT_EQ(destek::dosya_oku(oyun_ / "k.dat"), govde) << d.ad;
+    ASSERT_FALSE(olaylar_.empty());
+    EXPECT_EQ(olaylar_.front().inen, d.ilk_inen) << d.ad;
+    auto istekler = hizmet_->istekler();
+    ASSERT_TRUE(istekler);
+    std::vector<std::string> araliklar;
+    for (const auto& i : *istekler) araliklar.push_back(i.baslik("range").value_or(""));
+    EXPECT_EQ(araliklar, d.araliklar) << d.ad;
+    EXPECT_TRUE(gecici_dosyalar().empty()) << d.ad;
+    EXPECT_FALSE(fs::exists(oyun_ / "k.norel_indiriliyor.not")) << d.ad;
+  }
 }
 
 TEST_F(Indirme, UcuncuDosyaKaliciHataVerince) {
@@ -477,6 +584,71 @@ TEST_F(Indirme, OnbellekYerindeKlasorVeHedefteBoruVarken) {
   EXPECT_TRUE(ikinci) << "the cache load waited on a pipe";
   ASSERT_TRUE(*r) << r->error();
   EXPECT_EQ(norel::butunluk::onbellek_yukle(oyun_).dosyalar.count("boru.dat"), 1u);
+}
+
+// A small tmpfs over the game folder for one test: a disk that fills up for
+// real. Mounting needs root (the test machines run as root); elsewhere the
+// tests that need it are skipped.
+class KucukDisk {
+ public:
+  KucukDisk(const fs::path& yol, std::size_t bayt) : yol_(yol) {
+    const std::string secenek = "size=" + std::to_string(bayt);
+    bagli_ = ::mount("tmpfs", yol.c_str(), "tmpfs", 0, secenek.c_str()) == 0;
+  }
+  ~KucukDisk() {
+    if (bagli_) ::umount2(yol_.c_str(), MNT_DETACH);
+  }
+  bool bagli() const { return bagli_; }
+
+ private:
+  fs::path yol_;
+  bool bagli_ = false;
+};
+
+// The disk cannot hold what is to come: said before anything is fetched,
+// with the bytes needed and the bytes free, and nothing is written.
+TEST_F(Indirme, DiskYetmezseOnceSoylenirHicbirSeyIndirilmez) {
+  KucukDisk disk(oyun_, 256 * 1024);
+  if (!disk.bagli()) GTEST_SKIP() << "tmpfs bağlanamadı (root değil)";
+  const Kayit a = dosya("data/a.pak", icerik(200 * 1024), "uid-a");
+  const Kayit b = dosya("data/b.pak", icerik(100 * 1024, 'k'), "uid-b");
+  const auto bos = norel::platform::bos_alan(oyun_);
+  ASSERT_TRUE(bos) << bos.error();
+  const auto r = uygula(rapor_yap({a, b}));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), norel::indirme::yer_yok_metni(300 * 1024, *bos));
+  EXPECT_EQ(r.error(), "Diskte yeterli boş yer yok: güncelleme için 300.0 KB gerekiyor, oyun klasörünün diskinde " +
+                           norel::indirme::boyut_metni(*bos) + " boş. Yer açıp tekrar dene.");
+  EXPECT_TRUE(dosya_istekleri().empty());
+  EXPECT_TRUE(olaylar_.empty());
+  EXPECT_TRUE(gecici_dosyalar().empty());
+  EXPECT_FALSE(fs::exists(oyun_ / "data"));
+}
+
+// The disk fills up during the download (another program wrote meanwhile):
+// the entry ends at once, without the three further attempts, with the same
+// text, and its partial file is gone.
+TEST_F(Indirme, YazarkenDiskDolarsaTekDenemedeBiter) {
+  KucukDisk disk(oyun_, 256 * 1024);
+  if (!disk.bagli()) GTEST_SKIP() << "tmpfs bağlanamadı (root değil)";
+  const Kayit a = dosya("data/a.pak", icerik(100 * 1024), "uid-a");
+  const Kayit b = dosya("data/b.pak", icerik(20 * 1024, 'k'), "uid-b");
+  olay_kancasi_ = [&](const Ilerleme& i) {
+    // Someone else takes the room once the check has passed.
+    if (i.inen == 0 && !fs::exists(oyun_ / "dolgu")) {
+      const auto bos = norel::platform::bos_alan(oyun_);
+      if (bos && *bos > 16 * 1024) destek::dosya_yaz(oyun_ / "dolgu", std::string(*bos - 16 * 1024, 'x'));
+    }
+  };
+  const auto r = uygula(rapor_yap({a, b}));
+  ASSERT_FALSE(r);
+  const std::string bas = "data/a.pak: Diskte yeterli boş yer yok: güncelleme için 120.0 KB gerekiyor, oyun klasörünün diskinde ";
+  EXPECT_TRUE(r.error().starts_with(bas)) << r.error();
+  EXPECT_TRUE(r.error().ends_with(" boş. Yer açıp tekrar dene.")) << r.error();
+  EXPECT_EQ(dosya_istekleri(), std::vector<std::string>{"uid-a"});
+  EXPECT_TRUE(beklemeler_.empty()) << "no pause: no further attempt";
+  EXPECT_TRUE(gecici_dosyalar().empty());
+  EXPECT_FALSE(fs::exists(oyun_ / "data/a.pak"));
 }
 
 #endif  // _WIN32

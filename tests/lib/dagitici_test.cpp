@@ -5,6 +5,7 @@
 #include "destek/gecici_klasor.hpp"
 #include "lib/cekirdek.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -165,6 +166,39 @@ TEST_F(DagiticiTest, FirlatanGovdeYineDeBirKezYanitlar) {
   EXPECT_FALSE(y.gelen[0].has_value());
 }
 
+// Each failed command leaves one diagnostic line on the standard error
+// stream with its name and the player's text, never its arguments; an
+// answered command leaves none.
+TEST_F(DagiticiTest, BasarisizKomutStandartHataAkisinaBirSatirYazar) {
+  auto c = kur();
+  auto& d = c->dagitici();
+  struct Durum {
+    const char* ad;
+    const char* arg;
+    std::string satir;  // empty: no line at all
+  };
+  const Durum durumlar[] = {
+      {"yanki", R"({"metin":"gizli-parola","bekle":false})", ""},
+      {"firlatan", "{}", "norelvivoze: firlatan: Beklenmeyen bir hata oluştu: bozuk\n"},
+      {"bilinmeyen", "{}", "norelvivoze: bilinmeyen: Bilinmeyen komut: bilinmeyen\n"},
+      {"yanki", R"({"metin":"gizli-parola"})", "norelvivoze: yanki: Komut argümanları okunamadı: "},
+  };
+  for (const auto& durum : durumlar) {
+    testing::internal::CaptureStderr();
+    Yanitlar y;
+    d.dagit(durum.ad, durum.arg, y.yanitlayici());
+    y.ilk.get_future().wait();
+    const std::string cikti = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(cikti.find("gizli-parola"), std::string::npos) << cikti;
+    if (durum.satir.empty()) {
+      EXPECT_EQ(cikti, "") << durum.ad;
+    } else {
+      EXPECT_EQ(cikti.rfind(durum.satir, 0), 0u) << cikti;
+      EXPECT_EQ(std::count(cikti.begin(), cikti.end(), '\n'), 1) << cikti;
+    }
+  }
+}
+
 // Finished command threads are joined at the next call: a long session
 // does not pile them up.
 TEST_F(DagiticiTest, BitenIsParcaciklariToplanir) {
@@ -210,13 +244,15 @@ TEST_F(DagiticiTest, BaglamKapanirkenCalisanKomutlarDurdurulupBeklenir) {
 }
 
 // The real command table: exact names, and the sign-in's argument rules.
-TEST(KomutTablosu, OnKomutVeGirisArgumanlari) {
+TEST(KomutTablosu, KomutlarVeGirisArgumanlari) {
   destek::GeciciKlasor klasor("norel_komut_tablosu");
   Cekirdek c(ayarlar(klasor), nullptr);
   auto& d = c.dagitici();
   const std::vector<std::string> adlar = {
       "kayitli_cihaz_var", "cihazla_giris",      "giris_yap",           "cikis_yap",    "sunucu_durumu",
-      "haberler",          "guncelleme_kontrol", "guncellemeyi_uygula", "oyunu_baslat", "oyun_calisiyor"};
+      "haberler",          "guncelleme_kontrol", "guncellemeyi_uygula", "oyunu_baslat", "oyun_calisiyor",
+      // Asked by the page before Play: has the patch list changed?
+      "yama_listesi_degisti"};
   EXPECT_EQ(norel::tum_komutlar().size(), adlar.size());
   for (const auto& ad : adlar) {
     bool var = false;

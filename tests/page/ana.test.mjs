@@ -428,20 +428,28 @@ test('Play: starting, then running; a timer refresh meanwhile does not turn Play
   } finally { await kapat(); }
 });
 
-test('Play: a rejected start shows the message and turns Play back on', async () => {
-  const kopru = new SahteKopru();
-  kopru.yanit('oyunu_baslat', () => new Ret('Oyun başlatılamadı: RarerAduvuz.exe bulunamadı'));
-  const { sayfa, kapat } = await anaEkran(kopru);
-  try {
-    await oynamayaHazir(sayfa);
-    await sayfa.click('#oyna-dugme');
-    await metinOlana(sayfa, 'ana-durum-metni', 'Oyun başlatılamadı: RarerAduvuz.exe bulunamadı');
-    assert.equal(await devreDisi(sayfa, 'oyna-dugme'), false);
-  } finally { await kapat(); }
+// A failed start is said once: the headline over the reason, the headline's
+// own words not repeated in the detail.
+test('Play: a rejected start shows the message once and turns Play back on', async () => {
+  for (const [red, ayrinti] of [
+    ['Oyun başlatılamadı: RarerAduvuz.exe bulunamadı', 'RarerAduvuz.exe bulunamadı'],
+    ['Bu hesabın oyun clienti zaten açık.', 'Bu hesabın oyun clienti zaten açık.'],
+  ]) {
+    const kopru = new SahteKopru();
+    kopru.yanit('oyunu_baslat', () => new Ret(red));
+    const { sayfa, kapat } = await anaEkran(kopru);
+    try {
+      await oynamayaHazir(sayfa);
+      await sayfa.click('#oyna-dugme');
+      await metinOlana(sayfa, 'ana-durum-metni', 'Oyun başlatılamadı');
+      assert.equal(await metin(sayfa, 'ana-durum-ayrinti'), ayrinti);
+      assert.equal(await devreDisi(sayfa, 'oyna-dugme'), false);
+    } finally { await kapat(); }
+  }
 });
 
-// After a failed start the timer refreshes write the ready text over the
-// status line; the failure stays in the detail line until the player acts.
+// After a failed start the timer refreshes no longer write the ready text
+// over it: the failure stays in both lines until the player acts.
 const OYUN_HATASI = 'RarerAduvuz.exe bulunamadı: /oyun/RarerAduvuz.exe';
 const SONRAKI_ADIMLAR = [
   { ad: 'Play again', yap: (sayfa) => sayfa.click('#oyna-dugme'), ayrinti: '' },
@@ -456,11 +464,12 @@ for (const d of SONRAKI_ADIMLAR) {
     try {
       await oynamayaHazir(sayfa);
       await sayfa.click('#oyna-dugme');
-      await metinOlana(sayfa, 'ana-durum-metni', OYUN_HATASI);
+      await metinOlana(sayfa, 'ana-durum-metni', 'Oyun başlatılamadı');
       const once = kopru.adet('sunucu_durumu');
       await baglam.clock.runFor(2000);
       await kopru.cagriBekle('sunucu_durumu', once + 1);
-      await metinOlana(sayfa, 'ana-durum-metni', HAZIR);
+      await yerles(sayfa);
+      assert.equal(await metin(sayfa, 'ana-durum-metni'), 'Oyun başlatılamadı');
       assert.equal(await metin(sayfa, 'ana-durum-ayrinti'), OYUN_HATASI);
       assert.equal(await devreDisi(sayfa, 'oyna-dugme'), false, 'Play is back on');
 
@@ -547,5 +556,135 @@ test('signing in again during a download does not start a second one; the runnin
     await oynamayaHazir(sayfa);
     assert.equal(kopru.adet('guncellemeyi_uygula'), 1);
     assert.equal(await metin(sayfa, 'surum'), '26.0.0');
+  } finally { await kapat(); }
+});
+
+// ---------------------------------------------------------------- a bad connection, the service coming back, a new patch
+
+test('download: no byte for 15 s says the connection is awaited; bytes flowing again bring speed and time left', async () => {
+  const kopru = new SahteKopru();
+  kopru.yanit('guncelleme_kontrol', () => rapor([1024 * 1024, 1024 * 1024]));
+  const uygula = kopru.ertele('guncellemeyi_uygula');
+  const { sayfa, baglam, kapat } = await anaEkran(kopru);
+  try {
+    await uygula.gelen;
+    await yay(sayfa, { dosya: 'data/dosya1.pak', inen: 0, dosya_sirasi: 1 });
+    await baglam.clock.runFor(1000);
+    await yay(sayfa, { dosya: 'data/dosya1.pak', inen: 512 * 1024, dosya_sirasi: 1 });
+    assert.equal(await metin(sayfa, 'ana-durum-ayrinti'), '512.0 KB / 2.0 MB — %25.0 · 512.0 KB/s · 3 sn kaldı');
+    await baglam.clock.runFor(14000);
+    assert.equal(await metin(sayfa, 'ana-durum-ayrinti'), '512.0 KB / 2.0 MB — %25.0 · 512.0 KB/s · 3 sn kaldı', 'not before 15 s');
+    await baglam.clock.runFor(2000);
+    await metinOlana(sayfa, 'ana-durum-ayrinti', '512.0 KB / 2.0 MB — %25.0 · Bağlantı bekleniyor…');
+    assert.equal(await metin(sayfa, 'ana-durum-metni'), 'Güncelleme indiriliyor: data/dosya1.pak');
+
+    await yay(sayfa, { dosya: 'data/dosya1.pak', inen: 768 * 1024, dosya_sirasi: 1 });
+    assert.equal(await metin(sayfa, 'ana-durum-ayrinti'), '768.0 KB / 2.0 MB — %37.5');
+    await baglam.clock.runFor(2000);
+    await yay(sayfa, { dosya: 'data/dosya2.pak', inen: 0, dosya_sirasi: 2 });
+    assert.equal(await metin(sayfa, 'ana-durum-ayrinti'), '1.0 MB / 2.0 MB — %50.0 · 128.0 KB/s · 8 sn kaldı');
+    uygula.coz(2);
+    await oynamayaHazir(sayfa);
+    await baglam.clock.runFor(20000);
+    assert.equal(await metin(sayfa, 'ana-durum-ayrinti'), '', 'no waiting text after the download');
+  } finally { await kapat(); }
+});
+
+test('a failed update: "Tekrar dene" beside it, and it runs again by itself when the service comes back', async () => {
+  const kopru = new SahteKopru();
+  kopru.yanit('guncelleme_kontrol', () => new Ret('Yama sunucusuna ulaşılamadı: sunucuya bağlanılamadı'));
+  kopru.yanit('sunucu_durumu', () => new Ret('Sunucuya ulaşılamadı: sunucuya bağlanılamadı'));
+  const { sayfa, baglam, kapat } = await anaEkran(kopru);
+  const tekrarGizli = () => sayfa.$eval('#tekrar-dugme', (e) => e.hidden);
+  try {
+    await metinOlana(sayfa, 'ana-durum-ayrinti', 'Yama sunucusuna ulaşılamadı: sunucuya bağlanılamadı');
+    assert.equal(await tekrarGizli(), false);
+    assert.equal(await metin(sayfa, 'tekrar-dugme'), 'Tekrar dene');
+
+    // The button runs the normal check again; it goes while the check runs.
+    const ikinci = kopru.ertele('guncelleme_kontrol');
+    await sayfa.click('#tekrar-dugme');
+    assert.deepEqual(await ikinci.gelen, { tam: false });
+    assert.equal(await tekrarGizli(), true);
+    ikinci.reddet('Yama sunucusuna ulaşılamadı: sunucuya bağlanılamadı');
+    await kadar(async () => !(await tekrarGizli()), 'Tekrar dene yine görünür');
+
+    // Still unreachable: the timers do not start checks of their own.
+    await baglam.clock.runFor(4000);
+    await yerles(sayfa);
+    assert.equal(kopru.adet('guncelleme_kontrol'), 2);
+
+    // The service answers again: the check runs by itself and succeeds.
+    kopru.yanit('guncelleme_kontrol', () => rapor([]));
+    kopru.yanit('sunucu_durumu', () => ({ ok: true, acik: true, oyuncu: 3 }));
+    await baglam.clock.runFor(2000);
+    await kopru.cagriBekle('guncelleme_kontrol', 3);
+    await oynamayaHazir(sayfa);
+    assert.equal(await tekrarGizli(), true);
+    // Open from now on: no further check.
+    await baglam.clock.runFor(4000);
+    await yerles(sayfa);
+    assert.equal(kopru.adet('guncelleme_kontrol'), 3);
+  } finally { await kapat(); }
+});
+
+test('Play: the patch list is asked for first; a changed one is applied and Play follows, an unchanged one starts at once', async () => {
+  const kopru = new SahteKopru();
+  const { sayfa, kapat } = await anaEkran(kopru);
+  try {
+    await oynamayaHazir(sayfa);
+    kopru.yanit('yama_listesi_degisti', () => false);
+    await sayfa.click('#oyna-dugme');
+    await metinOlana(sayfa, 'ana-durum-metni', 'Bu hesabın oyun clienti çalışıyor');
+    assert.deepEqual(kopru.cagrilar.map((c) => c.ad).filter((a) => ['yama_listesi_degisti', 'guncelleme_kontrol', 'oyunu_baslat'].includes(a)),
+      ['guncelleme_kontrol', 'yama_listesi_degisti', 'oyunu_baslat']);
+  } finally { await kapat(); }
+
+  const kopru2 = new SahteKopru();
+  const o2 = await anaEkran(kopru2);
+  try {
+    await oynamayaHazir(o2.sayfa);
+    kopru2.yanit('yama_listesi_degisti', () => true);
+    kopru2.yanit('guncelleme_kontrol', () => rapor([10]));
+    const uygula = kopru2.ertele('guncellemeyi_uygula');
+    await o2.sayfa.click('#oyna-dugme');
+    await uygula.gelen;
+    assert.equal(kopru2.adet('oyunu_baslat'), 0, 'the update runs first');
+    assert.equal(await devreDisi(o2.sayfa, 'oyna-dugme'), true);
+    uygula.coz(1);
+    await kopru2.cagriBekle('oyunu_baslat', 1);
+    await metinOlana(o2.sayfa, 'ana-durum-metni', 'Bu hesabın oyun clienti çalışıyor');
+
+    // A failed update before Play: no start, the failure stays readable.
+    const kopru3 = new SahteKopru();
+    const o3 = await anaEkran(kopru3);
+    try {
+      await oynamayaHazir(o3.sayfa);
+      kopru3.yanit('yama_listesi_degisti', () => true);
+      kopru3.yanit('guncelleme_kontrol', () => new Ret('Yama sunucusuna ulaşılamadı: zaman aşımı'));
+      await o3.sayfa.click('#oyna-dugme');
+      await metinOlana(o3.sayfa, 'ana-durum-metni', 'Güncelleme yapılamadı');
+      await yerles(o3.sayfa);
+      assert.equal(kopru3.adet('oyunu_baslat'), 0);
+    } finally { await o3.kapat(); }
+  } finally { await o2.kapat(); }
+});
+
+test('Play: a first start through Wine says Wine is being prepared', async () => {
+  const kopru = new SahteKopru();
+  const { sayfa, kapat } = await anaEkran(kopru);
+  try {
+    await oynamayaHazir(sayfa);
+    const baslat = kopru.ertele('oyunu_baslat');
+    await sayfa.click('#oyna-dugme');
+    await baslat.gelen;
+    assert.equal(await metin(sayfa, 'ana-durum-metni'), 'Oyun başlatılıyor…');
+    await sayfa.evaluate(() => window.__olayYay('istemci_hazirlaniyor', { wine: true }));
+    assert.equal(await metin(sayfa, 'ana-durum-metni'), 'Wine hazırlanıyor, ilk açılış biraz sürer…');
+    baslat.coz(null);
+    await metinOlana(sayfa, 'ana-durum-metni', 'Bu hesabın oyun clienti çalışıyor');
+    // Outside a start the event changes nothing.
+    await sayfa.evaluate(() => window.__olayYay('istemci_hazirlaniyor', { wine: true }));
+    assert.equal(await metin(sayfa, 'ana-durum-metni'), 'Bu hesabın oyun clienti çalışıyor');
   } finally { await kapat(); }
 });

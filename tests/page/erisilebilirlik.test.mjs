@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import {
-  sunucuBaslat, tarayiciBaslat, sayfaAc, SahteKopru, Ret, acikEkran, odak, devreDisi, kadar, metinOlana, yerles,
+  sunucuBaslat, tarayiciBaslat, sayfaAc, SahteKopru, Ret, acikEkran, odak, metin, devreDisi, kadar, metinOlana, yerles,
 } from './ortam.mjs';
 
 const AXE = await readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -411,7 +411,8 @@ test('announcements: server going down, unreachable and up, each once; update an
 
     kopru.yanit('oyunu_baslat', () => new Ret('Oyun dosyası bulunamadı: RarerAduvuz.exe'));
     await sayfa.keyboard.press('Enter');
-    await metinOlana(sayfa, 'ana-durum-metni', 'Oyun dosyası bulunamadı: RarerAduvuz.exe');
+    await metinOlana(sayfa, 'ana-durum-metni', 'Oyun başlatılamadı');
+    assert.equal(await metin(sayfa, 'ana-durum-ayrinti'), 'Oyun dosyası bulunamadı: RarerAduvuz.exe');
     kopru.yanit('guncelleme_kontrol', () => new Ret('Yama listesi alınamadı: HTTP 503'));
     await sayfa.keyboard.press('Shift+Tab');
     assert.equal(await odak(sayfa), 'onar-dugme');
@@ -533,6 +534,8 @@ test('keyboard: switching to the recovery code and back, and a refused recovery 
     await sayfa.keyboard.press('Enter');
     assert.equal(await odak(sayfa), 'hane-0');
     assert.equal(await sayfa.$eval('#haneler', (e) => e.hidden), false);
+    // The way back is the card's last stop, with its ring.
+    await dolas(sayfa, 'Tab', ['hane-1', 'hane-2', 'hane-3', 'hane-4', 'hane-5', 'ikiadim-dugme', 'kurtarma-gec', 'girise-don']);
   } finally { await kapat(); }
 });
 
@@ -593,5 +596,30 @@ test('reduced motion: the progress fill does not animate', async () => {
     assert.equal(await sure(), '0.25s');
     await sayfa.emulateMedia({ reducedMotion: 'reduce' });
     assert.equal(await sure(), '0s');
+  } finally { await kapat(); }
+});
+
+// A mouse click that makes the page move the focus (Play off while the
+// client starts) draws no ring; the keyboard still does.
+test('focus rings only for the keyboard: none on the status line after a click', async () => {
+  const kopru = new SahteKopru();
+  kopru.yanit('kayitli_cihaz_var', () => true);
+  kopru.yanit('cihazla_giris', () => ({ ok: true, kullanici: 'Kahraman' }));
+  const { sayfa, kapat } = await sayfaAc(tarayici, sunucu.adres, { kopru });
+  const halkaCizili = () => sayfa.evaluate(() => {
+    const s = getComputedStyle(document.activeElement);
+    return s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) > 0;
+  });
+  try {
+    await kadar(async () => !(await sayfa.$eval('#oyna-dugme', (e) => e.disabled)), 'OYNA açık');
+    kopru.ertele('oyunu_baslat');
+    await sayfa.click('#oyna-dugme');
+    await kadar(async () => (await odak(sayfa)) === 'ana-durum-metni', 'odak durum satırında');
+    assert.equal(await halkaCizili(), false, 'a click draws no ring on the status line');
+    // WebKit draws a ring for a focus the script moves; Chromium does so when asked.
+    await sayfa.evaluate(() => document.getElementById('ana-durum-metni').focus({ focusVisible: true }));
+    assert.equal(await halkaCizili(), false, 'nor when the engine takes the move for a keyboard one');
+    await sayfa.keyboard.press('Tab');
+    assert.ok(await halkaVar(sayfa), 'the keyboard brings the rings back');
   } finally { await kapat(); }
 });

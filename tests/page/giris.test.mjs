@@ -492,3 +492,26 @@ test('preview mode: sign-in screen, the stub answers, links do nothing', async (
     assert.deepEqual(hatalar, []);
   } finally { await kapat(); }
 });
+
+test('two-step: a visible way back to the sign-in form drops the waiting sign-in', async () => {
+  const kopru = new SahteKopru();
+  const { sayfa, kapat } = await ikiAdimEkrani(kopru);
+  try {
+    assert.equal(await metin(sayfa, 'girise-don'), '← Giriş ekranına dön');
+    await sayfa.fill('#haneler input:nth-child(1)', '4');
+    // Not while a code is being checked: its answer would land on the wrong screen.
+    const dogrula = kopru.ertele('giris_yap');
+    await sayfa.evaluate(() => { for (const [i, h] of [...document.querySelectorAll('#haneler input')].entries()) h.value = String(i); });
+    await sayfa.click('#ikiadim-dugme');
+    await dogrula.gelen;
+    assert.equal(await devreDisi(sayfa, 'girise-don'), true);
+    dogrula.coz({ ok: false, hata: 'Kod hatalı.' });
+    await kadar(async () => !(await devreDisi(sayfa, 'girise-don')), 'geri düğmesi açık');
+
+    await sayfa.click('#girise-don');
+    await ekranOlana(sayfa, 'giris');
+    assert.equal(await odak(sayfa), 'kullanici');
+    assert.equal(await sayfa.evaluate(() => bekleyen), null);
+    assert.deepEqual(await haneDegerleri(sayfa), ['', '', '', '', '', '']);
+  } finally { await kapat(); }
+});

@@ -140,14 +140,50 @@ test('main screen boxes: header, body, footer, right column 536 px', async () =>
   } finally { await kapat(); }
 });
 
+// The longest texts the footer gets: a failed start without Wine, a download
+// that failed for good with the client's chain, a full disk, a file deep in
+// folders with speed and time left.
+const EN_UZUN_METINLER = [
+  ['Oyun başlatılamadı', "Oyun istemcisi bir Windows programı ve Linux'ta Wine ile çalışır, ama Wine bulunamadı. Debian'da wine paketini kur (sudo apt install wine) ve tekrar dene."],
+  ['Güncelleme yapılamadı', "data/bolgeler/kuzey/harita_ayrintilari_yuksek.pak: 4 denemede indirilemedi. Launcher'ı yeniden açınca tamamlanan dosyalar korunur. Aktarım kesildi: Sunucu bağlantıyı kesti; internet bağlantını denetleyip tekrar dene."],
+  ['Güncelleme yapılamadı', 'data/bolgeler/kuzey/harita_ayrintilari_yuksek.pak: Diskte yeterli boş yer yok: güncelleme için 3072.0 GB gerekiyor, oyun klasörünün diskinde 1023.9 GB boş. Yer açıp tekrar dene.'],
+  ['Güncelleme indiriliyor: data/bolgeler/kuzey/ormanlar/harita_ayrintilari_yuksek_cozunurluk_dokular.pak', '1023.9 MB / 3072.0 GB — %33.3 · 1023.9 KB/s · 99 sa 59 dk kaldı'],
+];
+
+// Each of them whole inside the footer at 1000 × 620: the headline not cut,
+// the detail in at most three lines and not cut either, no tooltip needed.
+test('footer: the longest texts are read in full', async () => {
+  const { sayfa, kapat } = await anaEkran();
+  try {
+    for (const [i, [baslik, ayrinti]] of EN_UZUN_METINLER.entries()) {
+      await sayfa.evaluate(([m, a]) => { durumMetni(m); durumAyrinti(a); }, [baslik, ayrinti]);
+      const olcu = await sayfa.evaluate(() => {
+        const olc = (id) => {
+          const e = document.getElementById(id);
+          const r = e.getBoundingClientRect();
+          return { ust: r.top, alt: r.bottom, sag: r.right, kesik: e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1,
+            satir: Math.round(r.height / parseFloat(getComputedStyle(e).lineHeight)), baslik: e.title };
+        };
+        return { metin: olc('ana-durum-metni'), ayrinti: olc('ana-durum-ayrinti'), oyna: document.getElementById('oyna-dugme').getBoundingClientRect().left };
+      });
+      for (const ad of ['metin', 'ayrinti']) {
+        const o = olcu[ad];
+        assert.equal(o.kesik, false, `${ad} kesik: ${baslik}`);
+        assert.ok(o.ust >= 516 && o.alt <= 620, `${ad} altbilgiden taşıyor: ${JSON.stringify(o)}`);
+        assert.ok(o.sag <= olcu.oyna, `${ad} OYNA'nın altına giriyor`);
+        assert.equal(o.baslik, '', `${ad} ipucu taşımamalı`);
+      }
+      assert.ok(olcu.ayrinti.satir <= 3, `ayrıntı ${olcu.ayrinti.satir} satır: ${ayrinti}`);
+      await sayfa.screenshot({ path: path.join(SONUCLAR, `altbilgi-${i + 1}.png`) });
+    }
+  } finally { await kapat(); }
+});
+
 test('a long news list and long status texts never push the footer', async () => {
   const haberler = Array.from({ length: 3 }, (_, i) => ({ baslik: UZUN_BASLIK, etiket: 'UZUN', tarih: String(i), renk: '#c9974a' }));
   const { sayfa, kapat } = await anaEkran(haberler);
   try {
-    await sayfa.evaluate((m) => {
-      document.getElementById('ana-durum-metni').textContent = m;
-      document.getElementById('ana-durum-ayrinti').textContent = m;
-    }, 'Güncelleme yapılamadı: ' + 'bağlantı koptu <- '.repeat(20));
+    await sayfa.evaluate(([m, a]) => { durumMetni(m); durumAyrinti(a); }, EN_UZUN_METINLER[0]);
     assert.deepEqual(await kutu(sayfa, '.alt-serit'), { x: 0, y: 516, w: 1000, h: 104 });
     const liste = await kutu(sayfa, '#haber-listesi');
     assert.ok(liste.y + liste.h <= 516, `liste altbilgiye taşıyor: ${JSON.stringify(liste)}`);

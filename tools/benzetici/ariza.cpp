@@ -34,6 +34,7 @@ std::expected<Ariza, std::string> ariza_oku(const nlohmann::json& j) {
       {"hiz", ArizaTuru::hiz},
       {"sonsuz", ArizaTuru::sonsuz},
       {"yonlendir", ArizaTuru::yonlendir},
+      {"aralik_yok", ArizaTuru::aralik_yok},
   };
   bool bulundu = false;
   for (auto [ad, deger] : turler) {

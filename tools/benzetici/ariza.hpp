@@ -21,6 +21,7 @@ enum class ArizaTuru {
   hiz,            // normal answer at a limited rate
   sonsuz,         // 200 with a body that never ends (or a huge announced length)
   yonlendir,      // a redirect: status `kod` with a Location header
+  aralik_yok,     // a file answered whole (200) whatever Range the request asks for
 };
 
 struct Ariza {

@@ -38,6 +38,8 @@ const char* tur_adi(ArizaTuru t) {
       return "sonsuz";
     case ArizaTuru::yonlendir:
       return "yonlendir";
+    case ArizaTuru::aralik_yok:
+      return "aralik_yok";
   }
   return "";
 }
@@ -193,7 +195,7 @@ Karar Hizmet::isle(const Istek& istek) {
   } else if (istek.yol.starts_with("/api/")) {
     yanit = api(istek);
   } else {
-    yanit = yama(istek);
+    yanit = yama(istek, !(ariza && ariza->tur == ArizaTuru::aralik_yok));
   }
 
   {
@@ -201,7 +203,7 @@ Karar Hizmet::isle(const Istek& istek) {
     auto& kayit = istekler_[sira];
     kayit["yanit_kodu"] = yanit.kod;
     if (yanit.govde.bellekte() && yanit.govde.bellek && yanit.govde.boyut <= kayitli_yanit_siniri) {
-      kayit["yanit_govdesi"] = *yanit.govde.bellek;
+      kayit["yanit_govdesi"] = yanit.govde.bellek->substr(yanit.govde.ofset, yanit.govde.boyut);
     }
   }
   return Karar{std::move(yanit), std::move(ariza)};
@@ -251,7 +253,7 @@ std::optional<Govde> Hizmet::dosya_bul(const std::string& ham_uid) {
   return *g;
 }
 
-Yanit Hizmet::yama(const Istek& istek) {
+Yanit Hizmet::yama(const Istek& istek, bool aralik_destegi) {
   const std::string liste_yolu = yama_tabani_ + "/";
   const std::string dosya_oneki = yama_tabani_ + "/client/";
   if (istek.yol == liste_yolu) {
@@ -276,6 +278,22 @@ Yanit Hizmet::yama(const Istek& istek) {
     if (!g) return Yanit::duz(404, "dosya yok\n", "text/plain; charset=utf-8");
     Yanit y;
     y.basliklar.emplace_back("Content-Type", "application/octet-stream");
+    // "Range: bytes=N-" continues a file from byte N (206), as patch servers
+    // and CDNs do; any other range form is answered with the whole file.
+    if (auto aralik = istek.baslik("range"); aralik_destegi && aralik && aralik->starts_with("bytes=") &&
+                                             aralik->ends_with("-") && aralik->size() > 7) {
+      const std::string sayi = aralik->substr(6, aralik->size() - 7);
+      std::uint64_t bas = 0;
+      bool gecerli = sayi.find_first_not_of("0123456789") == std::string::npos && sayi.size() <= 18;
+      if (gecerli) bas = std::stoull(sayi);
+      if (gecerli && bas < g->boyut) {
+        y.kod = 206;
+        y.basliklar.emplace_back("Content-Range", "bytes " + sayi + "-" + std::to_string(g->boyut - 1) + "/" +
+                                                      std::to_string(g->boyut));
+        g->ofset = bas;
+        g->boyut -= bas;
+      }
+    }
     y.govde = std::move(*g);
     return y;
   }

@@ -38,7 +38,8 @@ class Hizmet {
  private:
   Yanit yonetim(const Istek& istek);
   Yanit api(const Istek& istek);
-  Yanit yama(const Istek& istek);
+  // `aralik_destegi`: a Range request is answered with the part it asks for.
+  Yanit yama(const Istek& istek, bool aralik_destegi);
   std::optional<Govde> dosya_bul(const std::string& uid);
 
   const std::string yama_tabani_;

@@ -190,6 +190,8 @@ std::string durum_metni(int kod) {
       return "Created";
     case 204:
       return "No Content";
+    case 206:
+      return "Partial Content";
     case 301:
       return "Moved Permanently";
     case 302:

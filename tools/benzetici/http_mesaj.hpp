@@ -31,7 +31,8 @@ struct Istek {
 struct Govde {
   std::shared_ptr<const std::string> bellek;
   std::filesystem::path dosya;
-  std::uint64_t boyut = 0;
+  std::uint64_t boyut = 0;  // bytes sent
+  std::uint64_t ofset = 0;  // where they start in the memory or the file (a range)
 
   static Govde metin(std::string baytlar);
   static std::expected<Govde, std::string> disktan(const std::filesystem::path& yol);

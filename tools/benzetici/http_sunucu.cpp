@@ -42,6 +42,7 @@ class GovdeOkuyucu {
   GovdeOkuyucu& operator=(const GovdeOkuyucu&) = delete;
 
   bool oku(std::uint64_t konum, std::size_t boy, char* hedef) {
+    konum += govde_.ofset;
     if (govde_.bellekte()) {
       std::memcpy(hedef, govde_.bellek->data() + konum, boy);
       return true;

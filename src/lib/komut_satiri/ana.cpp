@@ -7,9 +7,11 @@
 // this process's token slot, as in the window: no command answers with it.
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 #include "lib/cekirdek.hpp"
 #include "lib/komut_satiri/oturum.hpp"
+#include "lib/komut_satiri/yardim.hpp"
 #include "platform/ortam.hpp"
 
 namespace {
@@ -21,12 +23,29 @@ bool satir_yaz(std::string_view satir) {
          std::fflush(stdout) == 0;
 }
 
+void yaz(std::FILE* akis, std::string_view metin) { std::fwrite(metin.data(), 1, metin.size(), akis); }
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace norel;
   // UTF-8 lines in and out byte for byte, also on Windows.
   platform::standart_akislari_ham_yap();
+  if (argc > 1) {
+    const std::string_view secenek = argv[1];
+    if (secenek == "--help" || secenek == "-h") {
+      yaz(stdout, kKomutYardimi);
+      return 0;
+    }
+    if (secenek == "--version") {
+      yaz(stdout, "norel-komut " + std::string(kSurum) + "\n");
+      return 0;
+    }
+    yaz(stderr, "norel-komut: bilinmeyen seçenek: " + std::string(secenek) + "\n\n");
+    yaz(stderr, kKomutYardimi);
+    return 2;
+  }
+  if (platform::girdi_ucbirim_mi()) yaz(stderr, kKomutKisaKullanim);
   // Only std::cin reads the input and only stdio writes the output.
   std::ios::sync_with_stdio(false);
   komut_satiri::Cikti cikti(satir_yaz);

@@ -1,8 +1,13 @@
 // The launcher process: builds its configuration, opens the window with the
 // page carried in the executable, and connects the page to the commands.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
 #include "kabuk/pencere.hpp"
 #include "lib/baslangic.hpp"
 #include "lib/cekirdek.hpp"
+#include "lib/komut_satiri/yardim.hpp"
 
 namespace {
 
@@ -26,7 +31,19 @@ norel::ortak::Sonuc<void> kabugu_calistir(const norel::kabuk::PencereAyari& ayar
 
 }  // namespace
 
-int main() {
+// Only --help and --version are options; they answer without a window.
+// Anything else on the command line is passed over, as before.
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const std::string_view secenek = argv[1];
+    std::string metin;
+    if (secenek == "--help" || secenek == "-h") metin = norel::kLauncherYardimi;
+    if (secenek == "--version") metin = "norelvivoze " + std::string(norel::kSurum) + "\n";
+    if (!metin.empty()) {
+      std::fwrite(metin.data(), 1, metin.size(), stdout);
+      return 0;
+    }
+  }
   norel::BaslangicAdimlari adimlar;
   adimlar.kabuk = kabugu_calistir;
   return norel::baslat(adimlar);

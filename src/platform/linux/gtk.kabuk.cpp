@@ -511,6 +511,11 @@ ortak::Sonuc<void> calistir(Uygulama& uygulama) {
   // Nothing dragged in from other programs lands on the page: a dropped
   // link would otherwise replace it.
   gtk_drag_dest_unset(GTK_WIDGET(gorunum));
+  // Painted from the first frame, before the page and its style sheet have
+  // loaded: the default is white, which flashes on a dark page.
+  const GdkRGBA arka_plan{((ayar.arka_plan_rengi >> 16) & 0xff) / 255.0, ((ayar.arka_plan_rengi >> 8) & 0xff) / 255.0,
+                          (ayar.arka_plan_rengi & 0xff) / 255.0, 1.0};
+  webkit_web_view_set_background_color(gorunum, &arka_plan);
   if (!ayar.yakinlastirma_tuslari) {
     g_signal_connect(gorunum, "scroll-event", G_CALLBACK(tekerlek), uyg);
     g_signal_connect(gorunum, "notify::zoom-level", G_CALLBACK(yakinlastirma_degisti), uyg);

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,7 +19,10 @@ namespace norel::platform {
 
 namespace lnx {
 
-std::string sistem_aciklamasi(int hata_kodu) { return std::system_category().message(hata_kodu); }
+std::string sistem_aciklamasi(int hata_kodu) {
+  if (hata_kodu == ENOSPC || hata_kodu == EDQUOT) return std::string(kYerKalmadi);
+  return std::system_category().message(hata_kodu);
+}
 
 }  // namespace lnx
 
@@ -60,6 +64,19 @@ ortak::Sonuc<void> hepsini_yaz(const Tanitici& dosya, std::span<const unsigned c
 ortak::Sonuc<void> diske_yaz(const Tanitici& dosya) {
   if (::fsync(lnx::fd(dosya)) != 0) return sistem_hatasi(errno);
   return {};
+}
+
+ortak::Sonuc<std::uint64_t> sona_git(const Tanitici& dosya) {
+  const off_t son = ::lseek(lnx::fd(dosya), 0, SEEK_END);
+  if (son < 0) return sistem_hatasi(errno);
+  return static_cast<std::uint64_t>(son);
+}
+
+ortak::Sonuc<std::uint64_t> bos_alan(const std::filesystem::path& yol) {
+  struct statvfs bilgi {};
+  if (::statvfs(yol.c_str(), &bilgi) != 0) return sistem_hatasi(errno);
+  // The blocks left to unprivileged users, not those kept for root.
+  return static_cast<std::uint64_t>(bilgi.f_bavail) * static_cast<std::uint64_t>(bilgi.f_frsize);
 }
 
 std::optional<DosyaBilgisi> dosya_bilgisi(const std::filesystem::path& yol) {

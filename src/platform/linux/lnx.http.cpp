@@ -7,6 +7,7 @@
 #include "ortak/http_kurallari.hpp"
 #include "ortak/metin.hpp"
 #include "platform/http.hpp"
+#include "platform/http_metni.hpp"
 
 namespace norel::platform::http {
 
@@ -336,6 +337,47 @@ HttpSonuc<Bas> Istemci::akit(const Istek& istek, const Alici& alici) {
       a.bas.durum = durum;
     }
     return std::move(a.bas);
+  }
+}
+
+AgHatasi hata_turu(const Hata& h) {
+  switch (static_cast<CURLcode>(h.curl_kodu)) {
+    case CURLE_COULDNT_CONNECT:
+      return AgHatasi::baglanamadi;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return AgHatasi::ad_cozulemedi;
+    case CURLE_OPERATION_TIMEDOUT:
+      return AgHatasi::zaman_asimi;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_USE_SSL_FAILED:
+      return AgHatasi::guvenli_baglanti;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return AgHatasi::baglanti_koptu;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_PROXY:
+      return AgHatasi::vekil;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return AgHatasi::cok_yonlendirme;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return AgHatasi::adres_gecersiz;
+    case CURLE_FILESIZE_EXCEEDED:
+      return AgHatasi::kendi;
+    default:
+      return h.curl_kodu == 0 ? AgHatasi::kendi : AgHatasi::diger;
   }
 }
 

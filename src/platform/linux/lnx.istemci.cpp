@@ -21,7 +21,8 @@ constexpr auto kWineBekleme = std::chrono::minutes(3);
 }  // namespace
 
 ortak::Sonuc<Surec> istemci_baslat(const std::filesystem::path& istemci, const std::vector<std::string>& argumanlar,
-                                   const std::filesystem::path& calisma_klasoru) {
+                                   const std::filesystem::path& calisma_klasoru,
+                                   const std::function<void()>& hazirlaniyor) {
   std::vector<std::string> argv = {istemci.string()};
   argv.insert(argv.end(), argumanlar.begin(), argumanlar.end());
   if (!lnx::pe_dosyasi_mi(istemci)) return surec_baslat(istemci, argv, calisma_klasoru);
@@ -29,7 +30,12 @@ ortak::Sonuc<Surec> istemci_baslat(const std::filesystem::path& istemci, const s
   const auto wine = lnx::programi_bul("wine");
   if (!wine) return ortak::hata(std::string(lnx::kWineYok));
   const auto onek = lnx::wine_oneki();
+  // Wine writes system.reg last when it sets a prefix up; without it this
+  // start sets the prefix up first.
+  std::error_code yok;
+  const bool hazir = onek && std::filesystem::exists(*onek / "system.reg", yok);
   if (!onek || !klasor_olustur(*onek)) return ortak::hata(std::string("Wine klasörü oluşturulamadı."));
+  if (!hazir && hazirlaniyor) hazirlaniyor();
 
   std::vector<std::string> ortam;
   for (char** d = environ; *d != nullptr; ++d) ortam.emplace_back(*d);

@@ -1,5 +1,7 @@
 #include "platform/ortam.hpp"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace norel::platform {
@@ -11,5 +13,7 @@ std::optional<std::string> ortam_degiskeni(std::string_view ad) {
 }
 
 void standart_akislari_ham_yap() {}
+
+bool girdi_ucbirim_mi() { return ::isatty(STDIN_FILENO) == 1; }
 
 }  // namespace norel::platform

@@ -50,6 +50,19 @@ ortak::Sonuc<void> diske_yaz(const Tanitici& dosya) {
   return {};
 }
 
+ortak::Sonuc<std::uint64_t> sona_git(const Tanitici& dosya) {
+  LARGE_INTEGER son{};
+  if (!SetFilePointerEx(win::tutamak(dosya), LARGE_INTEGER{}, &son, FILE_END)) return win::sistem_hatasi();
+  return static_cast<std::uint64_t>(son.QuadPart);
+}
+
+ortak::Sonuc<std::uint64_t> bos_alan(const std::filesystem::path& yol) {
+  // The space left to this user, which a quota may make less than the disk's.
+  ULARGE_INTEGER kullaniciya{};
+  if (!GetDiskFreeSpaceExW(win::sistem_yolu(yol).c_str(), &kullaniciya, nullptr, nullptr)) return win::sistem_hatasi();
+  return static_cast<std::uint64_t>(kullaniciya.QuadPart);
+}
+
 std::optional<DosyaBilgisi> dosya_bilgisi(const std::filesystem::path& yol) {
   // Opening the path follows a link to its target; asking for attributes
   // only needs no sharing from other openers. Folders open with backup

@@ -18,6 +18,7 @@
 #include "ortak/http_kurallari.hpp"
 #include "ortak/metin.hpp"
 #include "platform/http.hpp"
+#include "platform/http_metni.hpp"
 #include "platform/windows/win.yardimci.hpp"
 
 namespace norel::platform::http {
@@ -413,6 +414,45 @@ std::optional<std::string> yonlendirme_engeli(std::string_view nereden, std::str
     return a ? std::optional(a->koken) : std::nullopt;
   };
   return ic::koken_engeli(koken(nereden), koken(nereye), kural);
+}
+
+AgHatasi hata_turu(const Hata& h) {
+  switch (static_cast<DWORD>(h.curl_kodu)) {
+    case 0:
+      return AgHatasi::kendi;  // the client's own end: the body cap, its words are ours
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+    case 10061:  // WSAECONNREFUSED
+      return AgHatasi::baglanamadi;
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+      return AgHatasi::ad_cozulemedi;
+    case ERROR_WINHTTP_TIMEOUT:
+    case kSoketZamanAsimi:
+      return AgHatasi::zaman_asimi;
+    case ERROR_WINHTTP_SECURE_FAILURE:
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+    case ERROR_WINHTTP_SECURE_INVALID_CERT:
+    case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+    case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED:
+      return AgHatasi::guvenli_baglanti;
+    case ERROR_WINHTTP_CONNECTION_ERROR:
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+    case 10054:  // WSAECONNRESET
+      return AgHatasi::baglanti_koptu;
+    case ERROR_WINHTTP_AUTODETECTION_FAILED:
+    case ERROR_WINHTTP_BAD_AUTO_PROXY_SCRIPT:
+    case ERROR_WINHTTP_UNABLE_TO_DOWNLOAD_SCRIPT:
+      return AgHatasi::vekil;
+    case ERROR_WINHTTP_REDIRECT_FAILED:
+      return AgHatasi::cok_yonlendirme;
+    case ERROR_WINHTTP_INVALID_URL:
+    case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
+      return AgHatasi::adres_gecersiz;
+    default:
+      return AgHatasi::diger;
+  }
 }
 
 }  // namespace norel::platform::http

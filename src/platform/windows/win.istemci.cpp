@@ -6,7 +6,7 @@
 namespace norel::platform {
 
 ortak::Sonuc<Surec> istemci_baslat(const std::filesystem::path& istemci, const std::vector<std::string>& argumanlar,
-                                   const std::filesystem::path& calisma_klasoru) {
+                                   const std::filesystem::path& calisma_klasoru, const std::function<void()>&) {
   std::vector<std::string> argv = {win::yol_utf8(istemci)};
   argv.insert(argv.end(), argumanlar.begin(), argumanlar.end());
   return surec_baslat(istemci, argv, calisma_klasoru);

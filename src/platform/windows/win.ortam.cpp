@@ -50,4 +50,6 @@ void standart_akislari_ham_yap() {
   }
 }
 
+bool girdi_ucbirim_mi() { return _isatty(_fileno(stdin)) != 0; }
+
 }  // namespace norel::platform

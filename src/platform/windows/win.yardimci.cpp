@@ -1,5 +1,7 @@
 #include "platform/windows/win.yardimci.hpp"
 
+#include "platform/dosya.hpp"
+
 // After windows.h, which it builds on.
 #include <bcrypt.h>
 
@@ -52,6 +54,11 @@ std::string rastgele_ek() {
 }
 
 std::string sistem_aciklamasi(DWORD hata_kodu) {
+  // 1295 is ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers do not name.
+  constexpr DWORD kKotaAsildi = 1295;
+  if (hata_kodu == ERROR_DISK_FULL || hata_kodu == ERROR_HANDLE_DISK_FULL || hata_kodu == kKotaAsildi) {
+    return std::string(kYerKalmadi);
+  }
   wchar_t* metin = nullptr;
   const DWORD n =
       FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
