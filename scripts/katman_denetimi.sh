@@ -63,11 +63,12 @@ fi
 # its rank in the order above, and its name for the message. The window
 # backends implement the shell's window (kabuk/pencere.hpp) and its page
 # table, so they stand above the shell: on Linux gtk.*, on Windows the
-# files named here.
+# files named here (the page table, the WebView2 window, its origin, COM
+# pieces, start-up box and runtime loader).
 if kaynaklar '^\s*#\s*include\s*"[^"]*/[^"]*"' | awk '
   function modul(yol) {
     if (yol ~ /^ortak\//) return "0 ortak"
-    if (yol ~ /^platform\/linux\/gtk\./ || yol ~ /^platform\/windows\/win\.sayfa\./) return "3 pencere arka ucu"
+    if (yol ~ /^platform\/linux\/gtk\./ || yol ~ /^platform\/windows\/win\.(sayfa|pencere|koken|com|mesaj_kutusu|webview2)[._]/) return "3 pencere arka ucu"
     if (yol ~ /^platform\//) return "1 platform"
     if (yol ~ /^kabuk\//) return "2 kabuk"
     if (yol ~ /^kimlik\//) return "4 kimlik"

@@ -60,4 +60,10 @@ OlayYayici olay_yayici(Uygulama& uygulama);
 // window is closed. Once per application.
 ortak::Sonuc<void> calistir(Uygulama& uygulama);
 
+// Tells the player why the window could not open (`neden`, the player's
+// text), where the standard error stream is not seen: a window program on
+// Windows shows a message box. Returns once the player has read it. Called
+// before the start ends abnormally; no application needs to exist.
+void baslatma_hatasini_goster(std::string_view neden);
+
 }  // namespace norel::kabuk

@@ -45,6 +45,12 @@ int main(int argc, char** argv) {
     }
   }
   norel::BaslangicAdimlari adimlar;
-  adimlar.kabuk = kabugu_calistir;
+  // What keeps the window from opening is shown to the player first (where
+  // standard error is not seen), then the start ends as baslat() says.
+  adimlar.kabuk = [](const norel::kabuk::PencereAyari& ayar) {
+    auto sonuc = kabugu_calistir(ayar);
+    if (!sonuc) norel::kabuk::baslatma_hatasini_goster(sonuc.error());
+    return sonuc;
+  };
   return norel::baslat(adimlar);
 }

@@ -480,6 +480,11 @@ ortak::Sonuc<UygulamaSahibi> uygulama_olustur(const PencereAyari& ayar, std::spa
   return uyg;
 }
 
+// The launcher on Linux is started from a desktop entry or a terminal, and
+// its standard error reaches the session's journal or the terminal; with no
+// display (the usual cause) GTK could not show a dialog anyway.
+void baslatma_hatasini_goster(std::string_view) {}
+
 void url_acici_kaydet(Uygulama& uygulama) { uygulama.url_acici = true; }
 
 void dagitici_kaydet(Uygulama& uygulama, Dagitim dagitim) { uygulama.dagitim = std::move(dagitim); }

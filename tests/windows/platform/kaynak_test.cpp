@@ -183,6 +183,65 @@ TEST_F(Kaynaklar, Manifest) {
   ReleaseActCtx(baglam);
 }
 
+// Per-monitor DPI awareness, version 2 first, from the same manifest.
+TEST_F(Kaynaklar, DpiFarkindaligi) {
+  ACTCTXW tanim{};
+  tanim.cbSize = sizeof tanim;
+  tanim.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  tanim.lpSource = program.c_str();
+  tanim.lpResourceName = MAKEINTRESOURCEW(1);
+  HANDLE baglam = CreateActCtxW(&tanim);
+  ASSERT_NE(baglam, INVALID_HANDLE_VALUE) << "CreateActCtx, hata " << GetLastError();
+  const std::pair<const wchar_t*, const wchar_t*> ayarlar[] = {
+      {L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"},
+      {L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"},
+  };
+  std::wstring okunan[2];
+  for (int i = 0; i < 2; ++i) {
+    wchar_t deger[64] = {};
+    SIZE_T yazilan = 0;
+    EXPECT_TRUE(QueryActCtxSettingsW(0, baglam, ayarlar[i].first, ayarlar[i].second, deger, 64, &yazilan))
+        << GetLastError();
+    okunan[i] = deger;
+  }
+  EXPECT_EQ(okunan[0], L"PerMonitorV2, PerMonitor");
+  EXPECT_EQ(okunan[1], L"true/pm");
+  ReleaseActCtx(baglam);
+}
+
+// The image itself: 64-bit, the subsystem of its kind (window or console),
+// and every DLL it imports one of the system's own, so that the one file
+// starts on any Windows with nothing beside it.
+TEST(Calistirilabilir, MimariAltSistemVeIceAktarimlar) {
+  HMODULE modul = LoadLibraryExW(program.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_NE(modul, nullptr) << "yüklenemedi, hata " << GetLastError();
+  const auto* taban = reinterpret_cast<const unsigned char*>(modul);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(taban);
+  ASSERT_EQ(dos->e_magic, IMAGE_DOS_SIGNATURE);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(taban + dos->e_lfanew);
+  ASSERT_EQ(nt->Signature, IMAGE_NT_SIGNATURE);
+  EXPECT_EQ(nt->FileHeader.Machine, IMAGE_FILE_MACHINE_AMD64);
+  ASSERT_EQ(nt->OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR64_MAGIC);
+  EXPECT_EQ(nt->OptionalHeader.Subsystem, NOREL_ALT_SISTEM);
+
+  wchar_t sistem[MAX_PATH] = {};
+  ASSERT_GT(GetSystemDirectoryW(sistem, MAX_PATH), 0u);
+  const auto& dizin = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  ASSERT_NE(dizin.VirtualAddress, 0u);
+  std::vector<std::string> dll_ler;
+  for (auto* g = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(taban + dizin.VirtualAddress); g->Name != 0; ++g) {
+    const std::string ad = reinterpret_cast<const char*>(taban + g->Name);
+    dll_ler.push_back(ad);
+    SCOPED_TRACE(ad);
+    const std::wstring yol = std::wstring(sistem) + L"\\" + genis(ad);
+    const DWORD ozellik = GetFileAttributesW(yol.c_str());
+    EXPECT_TRUE(ozellik != INVALID_FILE_ATTRIBUTES && !(ozellik & FILE_ATTRIBUTE_DIRECTORY))
+        << "sistem klasöründe yok: " << testing::PrintToString(yol);
+  }
+  EXPECT_FALSE(dll_ler.empty());
+  FreeLibrary(modul);
+}
+
 // The version block: numbers and texts from project(), language neutral
 // with the Unicode code page.
 TEST_F(Kaynaklar, SurumBilgisi) {
