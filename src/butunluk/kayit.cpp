@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "ortak/metin.hpp"
 #include "ortak/yol.hpp"
@@ -122,20 +123,44 @@ std::string guvensiz_yol_metni(std::string_view ad) {
   return "Güvensiz dosya yolu reddedildi (oyun klasörünün dışını gösteriyor): " + std::string(ad);
 }
 
-ortak::Sonuc<void> yollari_denetle(const std::vector<Kayit>& kayitlar, const std::vector<std::string>& silinecek) {
+ortak::Sonuc<std::optional<AyiklananYollar>> yollari_denetle(const std::vector<Kayit>& kayitlar,
+                                                             const std::vector<std::string>& silinecek) {
   std::string anahtar;
-  const auto kabul = [&anahtar](std::string_view ad) {
-    if (!guvenli_yol(ad)) return false;
+  const auto baslaticinin = [&anahtar](std::string_view ad) {
     onbellek_anahtari_yaz(ad, anahtar);
-    return !baslatici_dosyasi(anahtar);
+    return baslatici_dosyasi(anahtar);
   };
-  for (const auto& k : kayitlar) {
-    if (!kabul(k.name)) return ortak::hata(guvensiz_yol_metni(k.name));
+  std::vector<bool> kayit_gecilir(kayitlar.size());
+  std::vector<bool> silinecek_gecilir(silinecek.size());
+  bool gecilen_var = false;
+  for (std::size_t i = 0; i < kayitlar.size(); ++i) {
+    if (!guvenli_yol(kayitlar[i].name)) return ortak::hata(guvensiz_yol_metni(kayitlar[i].name));
+    gecilen_var |= kayit_gecilir[i] = baslaticinin(kayitlar[i].name);
   }
-  for (const auto& s : silinecek) {
-    if (!kabul(s)) return ortak::hata(guvensiz_yol_metni(s));
+  for (std::size_t i = 0; i < silinecek.size(); ++i) {
+    if (!guvenli_yol(silinecek[i])) return ortak::hata(guvensiz_yol_metni(silinecek[i]));
+    gecilen_var |= silinecek_gecilir[i] = baslaticinin(silinecek[i]);
   }
-  return {};
+  if (!gecilen_var) return std::optional<AyiklananYollar>();
+
+  AyiklananYollar kalan;
+  const auto gec = [](std::string_view ad) {
+    std::fprintf(stderr, "Başlatıcının kendi dosyasını adlandıran yol geçildi: %.*s\n", static_cast<int>(ad.size()),
+                 ad.data());
+  };
+  for (std::size_t i = 0; i < kayitlar.size(); ++i) {
+    if (kayit_gecilir[i])
+      gec(kayitlar[i].name);
+    else
+      kalan.kayitlar.push_back(kayitlar[i]);
+  }
+  for (std::size_t i = 0; i < silinecek.size(); ++i) {
+    if (silinecek_gecilir[i])
+      gec(silinecek[i]);
+    else
+      kalan.silinecek.push_back(silinecek[i]);
+  }
+  return std::optional<AyiklananYollar>(std::move(kalan));
 }
 
 bool ozet_esit(std::string_view a, std::string_view b) {

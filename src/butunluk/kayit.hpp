@@ -2,6 +2,7 @@
 // One entry of the patch list and the names derived from its `name`.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -75,9 +76,21 @@ bool baslatici_dosyasi(std::string_view anahtar);
 // The player's text for an entry whose path is refused.
 std::string guvensiz_yol_metni(std::string_view ad);
 
-// The first refused path among the entries and the deletion list, if any:
-// one that `guvenli_yol` refuses or that names a launcher's own file.
-ortak::Sonuc<void> yollari_denetle(const std::vector<Kayit>& kayitlar, const std::vector<std::string>& silinecek = {});
+// The entries and deletion paths left once the launcher's own names are
+// taken out.
+struct AyiklananYollar {
+  std::vector<Kayit> kayitlar;
+  std::vector<std::string> silinecek;
+};
+
+// Checks every path of the entries and the deletion list. A path that
+// `guvenli_yol` refuses is an error naming the first one. A path that names
+// one of the launcher's own files is no file of the game: it is passed over,
+// with one line on the standard error stream, and the rest goes on. The
+// value holds the lists without those; none when nothing was passed over
+// (nearly always), so the caller keeps its own lists.
+ortak::Sonuc<std::optional<AyiklananYollar>> yollari_denetle(const std::vector<Kayit>& kayitlar,
+                                                             const std::vector<std::string>& silinecek = {});
 
 // True when both digests have the same length and agree without regard to
 // the case of ASCII letters.

@@ -59,12 +59,13 @@ Bekleyici gercek_bekleyici() {
 }
 
 ortak::Sonuc<AlinanListe> yama_listesini_al(const std::string& adres, const std::string& etiket,
-                                            const Bekleyici& bekle) {
-  auto istemci = http::Istemci::kur(http::guncelleme_ayarlari());
+                                            const Bekleyici& bekle, const std::stop_token& durdurma) {
+  auto istemci = http::Istemci::kur(http::guncelleme_ayarlari(durdurma));
   if (!istemci) return ortak::hata(std::string(platform::http::kIstemciKurulamadi) + istemci.error());
   std::string son_hata;
   for (int k = 1; k <= kListeDenemeSayisi; ++k) {
     if (k > 1) bekle(std::chrono::milliseconds(700 * (k - 1)));
+    if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
     auto sonuc = bir_deneme(*istemci, adres, etiket);
     if (sonuc) return sonuc;
     son_hata = std::move(sonuc.error());
@@ -72,10 +73,10 @@ ortak::Sonuc<AlinanListe> yama_listesini_al(const std::string& adres, const std:
   return ortak::hata("Yama sunucusuna ulaşılamadı: " + son_hata);
 }
 
-ortak::Sonuc<bool> yama_listesi_degisti(const std::filesystem::path& oyun_klasoru) {
+ortak::Sonuc<bool> yama_listesi_degisti(const std::filesystem::path& oyun_klasoru, const std::stop_token& durdurma) {
   const Onbellek onbellek = onbellek_yukle(oyun_klasoru);
   const std::string etiket = onbellek.liste.empty() ? std::string() : onbellek.surum;
-  auto istemci = http::Istemci::kur(http::guncelleme_ayarlari());
+  auto istemci = http::Istemci::kur(http::guncelleme_ayarlari(durdurma));
   if (!istemci) return ortak::hata(std::string(platform::http::kIstemciKurulamadi) + istemci.error());
   auto alinan = bir_deneme(*istemci, yama_listesi_adresi(yama_tabani()), etiket);
   if (!alinan) return ortak::hata("Yama sunucusuna ulaşılamadı: " + alinan.error());
@@ -84,34 +85,41 @@ ortak::Sonuc<bool> yama_listesi_degisti(const std::filesystem::path& oyun_klasor
   return alinan->liste != onbellek.liste;
 }
 
-ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru, bool tam, const Bekleyici& bekle) {
+ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru, bool tam, const Bekleyici& bekle,
+                                       const std::stop_token& durdurma) {
   Onbellek onbellek = onbellek_yukle(oyun_klasoru);
   const std::string etiket = onbellek.liste.empty() ? std::string() : onbellek.surum;
 
-  auto alinan = yama_listesini_al(yama_listesi_adresi(yama_tabani()), etiket, bekle);
+  auto alinan = yama_listesini_al(yama_listesi_adresi(yama_tabani()), etiket, bekle, durdurma);
   if (!alinan) return ortak::hata(std::move(alinan.error()));
   if (!alinan->degismedi) {
     onbellek.liste = std::move(alinan->liste);
     onbellek.surum = std::move(alinan->surum);
   }
   // A name that points outside the game folder stops the check before any
-  // file is looked at.
-  if (auto denetim = yollari_denetle(onbellek.liste); !denetim) return ortak::hata(std::move(denetim.error()));
+  // file is looked at; the launcher's own names are passed over. The cache
+  // keeps the list as the server sent it.
+  auto denetim = yollari_denetle(onbellek.liste);
+  if (!denetim) return ortak::hata(std::move(denetim.error()));
+  const std::vector<Kayit>& taranacak = *denetim ? (*denetim)->kayitlar : onbellek.liste;
 
   // The scan reads the whole game in the worst case; it runs on a worker of
   // its own and this task waits for it (the future waits even when unwinding),
   // so the list can be lent to it.
   ortak::Sonuc<TaramaSonucu> tarama;
   try {
-    auto is =
-        std::async(std::launch::async, [&oyun_klasoru, &liste = onbellek.liste, kayitlar = std::move(onbellek.dosyalar),
-                                        tam]() mutable { return tara(oyun_klasoru, liste, std::move(kayitlar), tam); });
+    auto is = std::async(std::launch::async, [&oyun_klasoru, &liste = taranacak, &durdurma,
+                                              kayitlar = std::move(onbellek.dosyalar), tam]() mutable {
+      return tara(oyun_klasoru, liste, std::move(kayitlar), tam, durdurma);
+    });
     tarama = is.get();
   } catch (const std::exception& e) {
     return ortak::hata(std::string("Kontrol tamamlanamadı: ") + e.what());
   }
 
   if (!tarama) return ortak::hata(std::move(tarama.error()));
+  // Stopped after the scan: the cache stays as it was, as after a crash.
+  if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
 
   // Nothing the cache holds has changed (the server's list is the stored one
   // and every record stands): rewriting the file would only move `zaman`,

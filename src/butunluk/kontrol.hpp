@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -31,17 +32,21 @@ struct AlinanListe {
 // than the update client's cap (256 MiB) fails its attempt like a broken
 // transfer. The error is the last attempt's text.
 ortak::Sonuc<AlinanListe> yama_listesini_al(const std::string& adres, const std::string& etiket,
-                                            const Bekleyici& bekle);
+                                            const Bekleyici& bekle, const std::stop_token& durdurma = {});
 
 // Whether the server's patch list differs from the one the last check used:
 // one conditional request with the cached entity tag, so an unchanged list
 // costs a 304 and nothing else. Asked before the client starts, so that a
 // patch published while the launcher stood open is applied first. Error:
 // the request's text (one attempt, no pause).
-ortak::Sonuc<bool> yama_listesi_degisti(const std::filesystem::path& oyun_klasoru);
+ortak::Sonuc<bool> yama_listesi_degisti(const std::filesystem::path& oyun_klasoru, const std::stop_token& durdurma = {});
 
 // The whole check for a known game folder (the command finds the folder first).
+// A stop request ends it within a moment, wherever it is, with
+// `ortak::kDurduruldu` and without touching the cache (`bekle` must end its
+// pause on the same request).
 ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru, bool tam,
-                                       const Bekleyici& bekle = gercek_bekleyici());
+                                       const Bekleyici& bekle = gercek_bekleyici(),
+                                       const std::stop_token& durdurma = {});
 
 }  // namespace norel::butunluk

@@ -57,11 +57,13 @@ OkuyucuHavuzu& okuyucu_havuzu() {
 // read ends short only there). Errors name `yol`. Only an engine that
 // finished its file goes back to the pool: one left with part of a file in
 // it after an error is dropped.
-ortak::Sonuc<HamOzet> ozet_oku(const norel::platform::Tanitici& dosya, std::uint64_t boyut, std::string_view yol) {
+ortak::Sonuc<HamOzet> ozet_oku(const norel::platform::Tanitici& dosya, std::uint64_t boyut, std::string_view yol,
+                               const std::stop_token& durdurma = {}) {
   auto okuyucu = okuyucu_havuzu().al();
   unsigned char* const tampon = okuyucu->tampon.get();
   std::uint64_t toplam = 0;
   for (;;) {
+    if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
     const auto okunan = norel::platform::oku(dosya, std::span(tampon, kParcaBoyu));
     if (!okunan) return ortak::hata(hata_metni(yol, okunan.error()));
     if (*okunan == 0) break;
@@ -82,9 +84,9 @@ ortak::Sonuc<std::string> metin_olarak(ortak::Sonuc<HamOzet> ozet) {
 }
 
 ortak::Sonuc<std::string> acik_dosya_ozeti(norel::platform::YolSonucu<norel::platform::Tanitici> acilan,
-                                           std::string_view yol) {
+                                           std::string_view yol, const std::stop_token& durdurma = {}) {
   if (!acilan) return ortak::hata(hata_metni(yol, acilan.error().metin));
-  return metin_olarak(ozet_oku(*acilan, kBoyutBilinmiyor, yol));
+  return metin_olarak(ozet_oku(*acilan, kBoyutBilinmiyor, yol, durdurma));
 }
 
 }  // namespace
@@ -100,8 +102,8 @@ OzetMetni ozet_metni(const HamOzet& ozet) {
 }
 
 ortak::Sonuc<HamOzet> acik_dosya_ozeti(const norel::platform::Tanitici& dosya, std::uint64_t boyut,
-                                       std::string_view yol) {
-  return ozet_oku(dosya, boyut, yol);
+                                       std::string_view yol, const std::stop_token& durdurma) {
+  return ozet_oku(dosya, boyut, yol, durdurma);
 }
 
 ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::Tanitici& dosya, std::string_view yol) {
@@ -117,8 +119,8 @@ ortak::Sonuc<std::string> dosya_ozeti(const std::filesystem::path& yol) {
 ortak::Sonuc<std::string> dosya_ozeti(const char* yol) { return dosya_ozeti(ortak::utf8_yol(yol)); }
 
 ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::SinirliKlasor& klasor, std::string_view ad,
-                                      std::string_view yol) {
-  return acik_dosya_ozeti(klasor.oku(ad), yol);
+                                      std::string_view yol, const std::stop_token& durdurma) {
+  return acik_dosya_ozeti(klasor.oku(ad), yol, durdurma);
 }
 
 }  // namespace norel::butunluk

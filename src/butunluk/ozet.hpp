@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,7 @@ ortak::Sonuc<std::string> dosya_ozeti(const char* yol);
 // The file `ad` in `klasor`, opened without following a link; `yol` names
 // the file in error texts.
 ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::SinirliKlasor& klasor, std::string_view ad,
-                                      std::string_view yol);
+                                      std::string_view yol, const std::stop_token& durdurma = {});
 
 // A file already open for reading, from its current position to its end.
 ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::Tanitici& dosya, std::string_view yol);
@@ -35,8 +36,10 @@ OzetMetni ozet_metni(const HamOzet& ozet);
 // A file just opened for reading whose size `boyut` its own metadata gave:
 // the read stops once that many bytes came with a read that ended short, the
 // end of the file, so a small file costs one read. For scans of many files;
-// no allocation unless it fails. Error: as `dosya_ozeti`.
+// no allocation unless it fails. Error: as `dosya_ozeti`, or
+// `ortak::kDurduruldu` when `durdurma` asks to stop (looked at before every
+// piece).
 ortak::Sonuc<HamOzet> acik_dosya_ozeti(const norel::platform::Tanitici& dosya, std::uint64_t boyut,
-                                       std::string_view yol);
+                                       std::string_view yol, const std::stop_token& durdurma = {});
 
 }  // namespace norel::butunluk

@@ -117,18 +117,19 @@ class KayitDizini {
 
 // The digest of an open file. It stays in a local buffer (a string is made
 // only for a new record); none when the file cannot be read.
-std::optional<OzetMetni> ozet_oku(const Tanitici& dosya, std::uint64_t boyut, std::string_view yol) {
-  const auto ham = acik_dosya_ozeti(dosya, boyut, yol);
+std::optional<OzetMetni> ozet_oku(const Tanitici& dosya, std::uint64_t boyut, std::string_view yol,
+                                  const std::stop_token& durdurma) {
+  const auto ham = acik_dosya_ozeti(dosya, boyut, yol, durdurma);
   if (!ham) return std::nullopt;
   return ozet_metni(*ham);
 }
 
 // The same for a file that is not open yet.
 std::optional<OzetMetni> ozet_al(const SinirliKlasor& klasor, std::string_view ad, std::uint64_t boyut,
-                                 std::string_view yol) {
+                                 std::string_view yol, const std::stop_token& durdurma) {
   auto t = klasor.oku(ad);
   if (!t) return std::nullopt;
-  return ozet_oku(*t, boyut, yol);
+  return ozet_oku(*t, boyut, yol, durdurma);
 }
 
 // What the folder showed for one entry of the list.
@@ -150,7 +151,7 @@ struct Hesaplanan {
 // in which case the accepted ones are copied instead of moved across.
 template <class Harita>
 ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
-                                   Harita& eski_kayitlar, bool tam) {
+                                   Harita& eski_kayitlar, bool tam, const std::stop_token& durdurma) {
   using Dizin = KayitDizini<decltype(eski_kayitlar.begin())>;
   constexpr bool tasinir = !std::is_const_v<Harita>;
 
@@ -169,9 +170,11 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
   std::string anahtar;
   Klasorler klasorler(oyun_klasoru);
 
-  // The entry's folder and its own metadata, never through a link: a link
-  // on the way refuses the entry (and the check), a link, pipe or folder
-  // under the name itself is not the game's file and so is missing. A full
+  // The entry's folder and its own metadata, the name itself never through a
+  // link: a link, pipe or folder under the name is not the game's file and
+  // so is missing. A link on the way is followed only when the player placed
+  // it (see `SinirliKlasor::alt_klasor`); any other makes the entry missing.
+  // A full
   // check reads every file of the game, so it opens each one right away and
   // takes its metadata from the open file.
   const auto bak = [&klasorler](std::string_view ust, std::string_view ad,
@@ -190,7 +193,11 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
   // costs in a run of their own. A full check reads the game's own files
   // of the right size at once, through the descriptor it already holds.
   std::vector<Bakis> bakislar(liste.size());
+  // A stop is looked at before every file and, inside a digest, before
+  // every piece: a full check of a large game ends within a moment.
+  const auto durduruldu = [&durdurma] { return durdurma.stop_requested(); };
   for (std::size_t i = 0; i < liste.size(); ++i) {
+    if (durduruldu()) return ortak::hata(std::string(ortak::kDurduruldu));
     const Kayit& k = liste[i];
     yol_yaz(yol, kok, k.name);
     const auto [ust, ad] = norel::platform::yolu_bol(std::string_view(yol).substr(kok));
@@ -199,16 +206,16 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
       onbellek_anahtari_yaz(k.name, anahtar);
       hemen_ac = !oyuncu_dosyasi(anahtar);
     }
+    // Nothing usable under the name: missing, as an unreadable file is. A
+    // link on the way that the player cannot have placed is one of these:
+    // it fails its own entry, and the rest of the check goes on.
     auto g = bak(ust, ad, hemen_ac);
-    if (!g) {
-      if (g.error().tur == YolHatasi::Tur::reddedildi) return ortak::hata(guvensiz_yol_metni(k.name));
-      continue;
-    }
+    if (!g) continue;
     Bakis& b = bakislar[i];
     b.bilgi = g->bilgi;
     if (g->dosya && g->bilgi.tur == GirdiTuru::dosya && g->bilgi.boyut == k.size) {
       b.okundu = true;
-      b.ozet = ozet_oku(g->dosya, g->bilgi.boyut, yol);
+      b.ozet = ozet_oku(g->dosya, g->bilgi.boyut, yol, durdurma);
     }
   }
 
@@ -219,6 +226,7 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
   std::vector<Hesaplanan> hesaplananlar;
 
   for (std::size_t sira = 1; sira <= liste.size(); ++sira) {
+    if (durduruldu()) return ortak::hata(std::string(ortak::kDurduruldu));
     const Kayit& k = liste[sira - 1];
     const Bakis& b = bakislar[sira - 1];
     yol_yaz(yol, kok, k.name);
@@ -251,7 +259,7 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
     if (!b.okundu) {
       const auto [ust, ad] = norel::platform::yolu_bol(goreli);
       const auto& klasor = klasorler.al(ust);
-      if (klasor) metin = ozet_al(*klasor, ad, bilgi->boyut, yol);
+      if (klasor) metin = ozet_al(*klasor, ad, bilgi->boyut, yol, durdurma);
     }
     const std::string_view ozet = metin ? std::string_view(metin->data(), metin->size()) : std::string_view();
     if (!metin || !ozet_esit(ozet, k.md5)) {
@@ -334,13 +342,15 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
 }  // namespace
 
 ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
-                                const std::map<std::string, Giris>& eski_kayitlar, bool tam) {
-  return tara_ic(oyun_klasoru, liste, eski_kayitlar, tam);
+                                const std::map<std::string, Giris>& eski_kayitlar, bool tam,
+                                const std::stop_token& durdurma) {
+  return tara_ic(oyun_klasoru, liste, eski_kayitlar, tam, durdurma);
 }
 
 ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
-                                std::map<std::string, Giris>&& eski_kayitlar, bool tam) {
-  return tara_ic(oyun_klasoru, liste, eski_kayitlar, tam);
+                                std::map<std::string, Giris>&& eski_kayitlar, bool tam,
+                                const std::stop_token& durdurma) {
+  return tara_ic(oyun_klasoru, liste, eski_kayitlar, tam, durdurma);
 }
 
 }  // namespace norel::butunluk

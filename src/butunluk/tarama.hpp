@@ -3,6 +3,7 @@
 // folder, one file after another, and decides what is missing.
 #include <filesystem>
 #include <map>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -22,15 +23,20 @@ struct TaramaSonucu {
 };
 
 // `eski_kayitlar` vouch for unchanged files unless `tam`; the paths of the
-// list must already have passed `yollari_denetle`. Every file is looked at
-// below the game folder without following links; an entry whose way there
-// passes a link stops the scan with the refusal text naming it.
+// list must already have passed `yollari_denetle`, the launcher's own names
+// taken out. Every file is looked at below the game folder; a link on the
+// way is followed only when the player placed it, and an entry behind any
+// other link counts as missing, like an unreadable file. A stop
+// request ends the scan before the next file or the next piece of a digest
+// with `ortak::kDurduruldu`.
 ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
-                                const std::map<std::string, Giris>& eski_kayitlar, bool tam);
+                                const std::map<std::string, Giris>& eski_kayitlar, bool tam,
+                                const std::stop_token& durdurma = {});
 
 // The same scan, moving the records it keeps out of `eski_kayitlar` instead
 // of copying them.
 ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
-                                std::map<std::string, Giris>&& eski_kayitlar, bool tam);
+                                std::map<std::string, Giris>&& eski_kayitlar, bool tam,
+                                const std::stop_token& durdurma = {});
 
 }  // namespace norel::butunluk

@@ -91,8 +91,9 @@ class YazmaTamponu {
 
 class DosyaIndirici {
  public:
-  DosyaIndirici(http::Istemci& istemci, const IlerlemeBildirici& bildir, const butunluk::Bekleyici& bekle)
-      : istemci_(istemci), bildir_(bildir), bekle_(bekle) {}
+  DosyaIndirici(http::Istemci& istemci, const IlerlemeBildirici& bildir, const butunluk::Bekleyici& bekle,
+                const std::stop_token& durdurma)
+      : istemci_(istemci), bildir_(bildir), bekle_(bekle), durdurma_(durdurma) {}
 
   // For the text of a full disk: the bytes of the entries after the current
   // one, and the current entry's folder on disk.
@@ -116,6 +117,8 @@ class DosyaIndirici {
     std::string son_hata;
     for (int k = 1; k <= kDosyaDenemeSayisi; ++k) {
       if (k > 1) bekle_(std::chrono::milliseconds(500 * (k - 1)));
+      // Stopped: the temporary file stays, as after a crash.
+      if (durdurma_.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
       auto sonuc = dene(kayit, klasor, gecici_adi, not_adi, ortak::yol_metni(gecici), adres, ilerleme);
       if (sonuc) {
         // Replaces whatever stands under the target's name, a link or a
@@ -125,6 +128,8 @@ class DosyaIndirici {
         (void)klasor.sil(not_adi);
         return {};
       }
+      // Stopped: the partial file stays, as after a crash.
+      if (durdurma_.stop_requested()) return ortak::hata(std::move(sonuc.error().metin));
       if (!sonuc.error().yeniden_denenir) {
         // A full disk: the partial file only takes the room the player must free.
         if (yer_kalmadi_) temizle();
@@ -297,7 +302,7 @@ class DosyaIndirici {
       return std::unexpected(DenemeHatasi{"Dosya yazılamadı: " + k.error()});
     }
 
-    auto ozet = butunluk::dosya_ozeti(klasor, gecici_adi, gecici);
+    auto ozet = butunluk::dosya_ozeti(klasor, gecici_adi, gecici, durdurma_);
     if (!ozet) return std::unexpected(DenemeHatasi{std::move(ozet.error())});
     if (!butunluk::ozet_esit(*ozet, kayit.md5))
       return std::unexpected(DenemeHatasi{"İndirilen dosyanın doğrulaması başarısız"});
@@ -316,6 +321,7 @@ class DosyaIndirici {
   http::Istemci& istemci_;
   const IlerlemeBildirici& bildir_;
   const butunluk::Bekleyici& bekle_;
+  const std::stop_token& durdurma_;
   YazmaTamponu tampon_;
   std::uint64_t sonrakiler_ = 0;
   std::filesystem::path klasor_yolu_;
@@ -325,16 +331,19 @@ class DosyaIndirici {
 bool reddedildi(const YolHatasi& h) { return h.tur == YolHatasi::Tur::reddedildi; }
 
 // Deletions and downloads; the files placed go to `yerlesenler` as they land.
-// Every path is taken below `kok` without following links; one whose way
-// passes a link ends the run with the refusal text naming it.
+// Every path is taken below `kok`, following only a folder link the player
+// placed (see `SinirliKlasor::alt_klasor`); one whose way passes any other
+// link ends the run with the refusal text naming it.
 ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, const SinirliKlasor& kok,
                                  const butunluk::Rapor& rapor, const IlerlemeBildirici& bildir,
-                                 const butunluk::Bekleyici& bekle, std::vector<Yerlesen>& yerlesenler) {
-  auto istemci = http::Istemci::kur(http::indirme_ayarlari());
+                                 const butunluk::Bekleyici& bekle, const std::stop_token& durdurma,
+                                 std::vector<Yerlesen>& yerlesenler) {
+  auto istemci = http::Istemci::kur(http::indirme_ayarlari(durdurma));
   if (!istemci) return ortak::hata(std::string(platform::http::kIstemciKurulamadi) + istemci.error());
 
   // A file that is already gone or a folder changes nothing.
   for (const auto& yol : rapor.silinecek) {
+    if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
     const auto [ust, ad] = norel::platform::yolu_bol(yol);
     auto klasor = kok.alt_klasor(ust, false);
     auto silindi = klasor ? klasor->sil(ad) : std::unexpected(klasor.error());
@@ -342,7 +351,7 @@ ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, cons
   }
 
   const std::string taban = butunluk::yama_tabani();
-  DosyaIndirici indirici(*istemci, bildir, bekle);
+  DosyaIndirici indirici(*istemci, bildir, bekle, durdurma);
   const std::uint64_t adet = rapor.eksik.size();
 
   // Room for everything still to come, asked before a byte is fetched: a
@@ -355,6 +364,7 @@ ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, cons
   }
 
   for (std::uint64_t i = 0; i < adet; ++i) {
+    if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
     const Kayit& kayit = rapor.eksik[i];
     gelecek -= kayit.size;
     indirici.sonrakiler(gelecek);
@@ -388,8 +398,17 @@ ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, cons
 }  // namespace
 
 ortak::Sonuc<std::uint64_t> guncellemeyi_uygula(const std::filesystem::path& oyun_klasoru, const butunluk::Rapor& rapor,
-                                                const IlerlemeBildirici& bildir, const butunluk::Bekleyici& bekle) {
-  if (auto d = butunluk::yollari_denetle(rapor.eksik, rapor.silinecek); !d) return ortak::hata(std::move(d.error()));
+                                                const IlerlemeBildirici& bildir, const butunluk::Bekleyici& bekle,
+                                                const std::stop_token& durdurma) {
+  auto denetim = butunluk::yollari_denetle(rapor.eksik, rapor.silinecek);
+  if (!denetim) return ortak::hata(std::move(denetim.error()));
+  // The launcher's own names are neither downloaded nor deleted.
+  butunluk::Rapor ayiklanmis;
+  if (*denetim) {
+    ayiklanmis.eksik = std::move((*denetim)->kayitlar);
+    ayiklanmis.silinecek = std::move((*denetim)->silinecek);
+  }
+  const butunluk::Rapor& yapilacak = *denetim ? ayiklanmis : rapor;
   // Everything below works from this one open folder.
   auto kok = SinirliKlasor::ac(oyun_klasoru);
   if (!kok) return ortak::hata("Klasör oluşturulamadı: " + kok.error().metin);
@@ -397,12 +416,16 @@ ortak::Sonuc<std::uint64_t> guncellemeyi_uygula(const std::filesystem::path& oyu
   if (!kilit) return ortak::hata(std::move(kilit.error()));
 
   std::vector<Yerlesen> yerlesenler;
-  auto sonuc = islemleri_yap(oyun_klasoru, *kok, rapor, bildir, bekle, yerlesenler);
+  auto sonuc = islemleri_yap(oyun_klasoru, *kok, yapilacak, bildir, bekle, durdurma, yerlesenler);
+  // Stopped by the closing launcher: every file stays as a crash at this
+  // instant would leave it, the cache included (the next check reads the
+  // files placed so far once more).
+  if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
 
-  // Whatever happened, the files placed so far are recorded, so the next
-  // check accepts them without reading them.
+  // Whatever else happened, the files placed so far are recorded, so the
+  // next check accepts them without reading them.
   butunluk::Onbellek onbellek = butunluk::onbellek_yukle(*kok);
-  for (const auto& yol : rapor.silinecek) onbellek.cikar(butunluk::onbellek_anahtari(yol));
+  for (const auto& yol : yapilacak.silinecek) onbellek.cikar(butunluk::onbellek_anahtari(yol));
   for (auto& y : yerlesenler) onbellek.ekle(std::move(y.anahtar), std::move(y.giris));
   onbellek.zamani_guncelle();
   butunluk::onbellek_kaydet(*kok, onbellek);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <tuple>
 
@@ -37,10 +38,15 @@ using IlerlemeBildirici = std::function<ortak::Sonuc<void>(const Ilerleme&)>;
 
 // Runs the whole download for a known game folder. Success: the number of
 // entries in `eksik`. Every path of the report is checked first; one that
-// points outside the folder stops the run before anything is touched.
+// points outside the folder stops the run before anything is touched, one
+// that names the launcher's own file is passed over. A stop request ends the
+// run within a moment (before every file, attempt and piece, and inside the
+// transfer and the digest) with `ortak::kDurduruldu`, leaving the files as
+// a crash would; `bekle` must end its pause on the same request.
 ortak::Sonuc<std::uint64_t> guncellemeyi_uygula(const std::filesystem::path& oyun_klasoru, const butunluk::Rapor& rapor,
                                                 const IlerlemeBildirici& bildir,
-                                                const butunluk::Bekleyici& bekle = butunluk::gercek_bekleyici());
+                                                const butunluk::Bekleyici& bekle = butunluk::gercek_bekleyici(),
+                                                const std::stop_token& durdurma = {});
 
 }  // namespace norel::indirme
 

@@ -79,6 +79,12 @@ void CihazKimligi::sil() const {
   // A folder of that name is left alone; a file goes whatever its
   // permission bits say.
   if (std::filesystem::is_directory(std::filesystem::symlink_status(*yol, hata))) return;
+  if (std::filesystem::remove(*yol, hata) || !hata) return;
+  // Windows refuses to delete a read-only file: the attribute is cleared
+  // first (on the file itself, never through a link), or the next start
+  // would sign the player in again.
+  std::filesystem::permissions(*yol, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, hata);
   std::filesystem::remove(*yol, hata);
 }
 

@@ -26,9 +26,10 @@ class Cekirdek {
   Cekirdek(CekirdekAyarlari ayarlar, OlayYayici olay_yay, std::vector<Komut> komutlar = tum_komutlar());
   Cekirdek(CekirdekAyarlari ayarlar, OlayYayici olay_yay, std::vector<Komut> komutlar,
            std::shared_ptr<const platform::Koruma> koruma);
-  // Asks every command still running to stop and waits for its thread: a
-  // download or a check ends within about a second and answers
-  // `kDurduruldu`. Game clients keep running.
+  // Asks every command still running to stop and waits for its thread:
+  // whatever runs (a check reading the whole game, a download, a wait for
+  // Wine) ends within about a second and answers nothing. Files are left as
+  // a crash at that instant would leave them. Game clients keep running.
   ~Cekirdek();
   Cekirdek(const Cekirdek&) = delete;
   Cekirdek& operator=(const Cekirdek&) = delete;

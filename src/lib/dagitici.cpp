@@ -85,8 +85,9 @@ void Dagitici::dagit(std::string_view ad, std::string argumanlar, Yanitlayici ya
       {
         const platform::http::DurdurmaKapsami kapsam(baglam_.durdurma);
         Cevap cevap = guvenli_calistir(*komut, baglam_, argumanlar);
-        if (!cevap && baglam_.durdurma.stop_requested()) cevap = ortak::hata(std::string(kDurduruldu));
-        yanit(tanili(komut->ad, std::move(cevap)));
+        // The page is going away with the launcher: a stopped command
+        // answers nothing, neither its error nor a result it may yet have.
+        if (!baglam_.durdurma.stop_requested()) yanit(tanili(komut->ad, std::move(cevap)));
       }
       is.bitti.store(true, std::memory_order_release);
     };

@@ -34,13 +34,14 @@ struct Baglam {
   oyun_kaydi::OyunListesi& oyunlar;
   indirme::IndirmeKayitlari& indirmeler;
   OlayYayici olay_yay;
-  // Requested when the launcher closes: long work ends early and answers
-  // with `kDurduruldu`.
+  // Requested when the launcher closes: every command passes it on to its
+  // long work (scans, digests, transfers, waits), which ends within about a
+  // second; a stopped command answers nothing.
   std::stop_token durdurma;
 };
 
-// The answer of a command that failed because the launcher was closing.
-inline constexpr std::string_view kDurduruldu = "İşlem durduruldu: launcher kapanıyor.";
+// What work stopped by the closing launcher gives back inside the process.
+inline constexpr std::string_view kDurduruldu = ortak::kDurduruldu;
 
 enum class Calisma { senkron, asenkron };
 

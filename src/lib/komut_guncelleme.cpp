@@ -55,8 +55,8 @@ std::vector<Komut> guncelleme_komutlari() {
                                 [](Baglam& b, const KontrolArgumanlari& a) -> Cevap {
                                   const auto& klasor = b.ayarlar.oyun_klasoru;
                                   if (!klasor) return ortak::hata(klasor.error());
-                                  return json_cevap(butunluk::guncelleme_kontrol(*klasor, a.tam,
-                                                                                 durdurulabilir_bekleyici(b.durdurma)));
+                                  return json_cevap(butunluk::guncelleme_kontrol(
+                                      *klasor, a.tam, durdurulabilir_bekleyici(b.durdurma), b.durdurma));
                                 }),
       komut<UygulaArgumanlari>("guncellemeyi_uygula", Calisma::asenkron,
                                [](Baglam& b, const UygulaArgumanlari& a) -> Cevap {
@@ -66,22 +66,22 @@ std::vector<Komut> guncelleme_komutlari() {
                                  if (!kayit) return ortak::hata(kayit.error());
                                  // The shell queues events until the page can take them,
                                  // so delivery itself does not fail; a close of the
-                                 // launcher ends the download at its next event.
+                                 // launcher also ends the download at its next event.
                                  auto bildir = [&b](const indirme::Ilerleme& i) -> ortak::Sonuc<void> {
                                    if (b.durdurma.stop_requested()) return ortak::hata(std::string(kDurduruldu));
                                    if (b.olay_yay)
                                      b.olay_yay("ilerleme", ortak::json::yaz(i), kabuk::Birlesme::birlesebilir);
                                    return {};
                                  };
-                                 return json_cevap(indirme::guncellemeyi_uygula(*klasor, a.rapor, bildir,
-                                                                                durdurulabilir_bekleyici(b.durdurma)));
+                                 return json_cevap(indirme::guncellemeyi_uygula(
+                                     *klasor, a.rapor, bildir, durdurulabilir_bekleyici(b.durdurma), b.durdurma));
                                }),
       // Asked before Play: true when the patch list changed since the last check.
       komut("yama_listesi_degisti", Calisma::asenkron,
             [](Baglam& b) -> Cevap {
               const auto& klasor = b.ayarlar.oyun_klasoru;
               if (!klasor) return ortak::hata(klasor.error());
-              return json_cevap(butunluk::yama_listesi_degisti(*klasor));
+              return json_cevap(butunluk::yama_listesi_degisti(*klasor, b.durdurma));
             }),
   };
 }

@@ -19,9 +19,11 @@ constexpr std::string_view kIstemciKlasorleri[] = {"shop", "UserData", "screensh
 ortak::Sonuc<void> oyunu_baslat(JetonYuvasi& jeton_yuvasi, const BaslatmaOrtami& ortam, std::string_view kullanici) {
   const std::string hesap = oyun_kaydi::hesap_anahtari(kullanici);
   if (hesap.empty()) return ortak::hata(std::string(kHesapYok));
-  // From the check to the registration: a second Play of the same account
-  // waits here and then finds the client that the first one started.
-  const auto baslatma = ortam.liste->baslatma_kilidi(hesap);
+  // From the check to the registration: a second Play of the same account,
+  // in this launcher or another one of the same user, waits here and then
+  // finds the client that the first one started.
+  const auto baslatma = ortam.liste->baslatma_kilidi(hesap, ortam.durdurma);
+  if (!baslatma) return ortak::hata(std::string(ortak::kDurduruldu));
   if (ortam.liste->calisiyor(hesap)) return ortak::hata(std::string(kZatenAcik));
 
   std::string jeton = jeton_yuvasi.oku();
@@ -44,7 +46,8 @@ ortak::Sonuc<void> oyunu_baslat(JetonYuvasi& jeton_yuvasi, const BaslatmaOrtami&
 
   for (const auto ad : kIstemciKlasorleri) std::filesystem::create_directories(*klasor / ad, hata);
 
-  auto surec = platform::istemci_baslat(istemci, {"-ncs", hesap, jeton}, *klasor, ortam.hazirlaniyor);
+  auto surec =
+      platform::istemci_baslat(istemci, {"-ncs", hesap, jeton}, *klasor, ortam.hazirlaniyor, ortam.durdurma);
   if (!surec) return ortak::hata(std::string(kBaslatilamadi) + surec.error());
 
   ortam.liste->kayit_ekle(hesap, surec->kimlik());

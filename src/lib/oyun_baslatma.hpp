@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ struct BaslatmaOrtami {
   // Told when the start first sets up what runs the client (Wine's prefix);
   // may be empty.
   std::function<void()> hazirlaniyor{};
+  // The closing launcher's request: the start gives up its waits (for
+  // another launcher's start of the account, for Wine) and answers nothing.
+  std::stop_token durdurma{};
 };
 
 struct Baglam;

@@ -21,6 +21,7 @@ BaslatmaOrtami baslatma_ortami(Baglam& b) {
       [&b] {
         if (b.olay_yay) b.olay_yay("istemci_hazirlaniyor", R"({"wine":true})");
       },
+      b.durdurma,
   };
 }
 

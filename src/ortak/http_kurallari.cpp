@@ -58,7 +58,12 @@ std::optional<std::string> koken_engeli(const std::optional<Koken>& nereden, con
   if (nereden->sema == "https" && nereye->sema == "http") {
     return std::string("güvenli bağlantıdan (https) şifresiz bağlantıya (http) yönlendirme izlenmedi");
   }
-  if (kural == Yonlendirme::ayni_koken && *nereden != *nereye) {
+  // The one change of origin the account API allows: the same host moving
+  // up to https, on the same port or from http's default port to https's.
+  const bool https_e_gecis = nereden->sema == "http" && nereye->sema == "https" &&
+                             nereden->ana_makine == nereye->ana_makine &&
+                             (nereden->port == nereye->port || (nereden->port == "80" && nereye->port == "443"));
+  if (kural == Yonlendirme::ayni_koken && *nereden != *nereye && !https_e_gecis) {
     return std::string("başka bir sunucuya yönlendirme izlenmedi");
   }
   return std::nullopt;

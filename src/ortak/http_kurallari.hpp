@@ -16,7 +16,9 @@ namespace norel::ortak::http {
 // followed: the answer would travel unencrypted from there on.
 enum class Yonlendirme {
   // Only within the same origin (scheme, host and port): the account API
-  // never sends its bodies (a password, a device key) anywhere else.
+  // never sends its bodies (a password, a device key) anywhere else. The
+  // one exception is the same host moving up from http to https, on the
+  // same port or from port 80 to 443; never the reverse.
   ayni_koken,
   // Any http or https address, except from https to http.
   guvenli,

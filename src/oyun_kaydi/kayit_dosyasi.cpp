@@ -41,11 +41,11 @@ bool onluk_oku(std::string_view metin, T& deger) {
   return hata == std::errc{} && son == metin.data() + metin.size();
 }
 
-// Bytes of a key that the line format cannot carry: a code point that is
-// white space (the fields' separator) or a control character (a line break
-// would start a new record), and the escape sign itself.
-bool kacmali(char32_t c) {
-  return c == ortak::utf8::kHatali || c == '%' || ortak::unicode::bosluk_mu(c) || ortak::unicode::kontrol_mu(c);
+// Code points that the line format cannot carry as they are: white space
+// (the fields' separator), control characters (a line break would start a
+// new record) and bytes that are no UTF-8 (they would empty the whole file).
+bool tasinamaz(char32_t c) {
+  return c == ortak::utf8::kHatali || ortak::unicode::bosluk_mu(c) || ortak::unicode::kontrol_mu(c);
 }
 
 int onaltilik_deger(char c) {
@@ -55,14 +55,48 @@ int onaltilik_deger(char c) {
   return -1;
 }
 
+// The byte of "%XX" at `i`, or -1.
+int kacis_bayti(std::string_view alan, std::size_t i) {
+  if (alan[i] != '%' || i + 2 >= alan.size()) return -1;
+  const int ust = onaltilik_deger(alan[i + 1]);
+  const int alt = ust >= 0 ? onaltilik_deger(alan[i + 2]) : -1;
+  return alt >= 0 ? ust * 16 + alt : -1;
+}
+
+// Reads the escapes for which `kabul(bayt)` holds; "" when there were none.
+template <class Kabul>
+std::string kacislari_coz(std::string_view alan, Kabul kabul, bool& cozuldu) {
+  std::string hesap;
+  cozuldu = false;
+  for (std::size_t i = 0; i < alan.size(); ++i) {
+    const int bayt = kacis_bayti(alan, i);
+    if (bayt >= 0 && kabul(bayt)) {
+      hesap += static_cast<char>(bayt);
+      i += 2;
+      cozuldu = true;
+    } else {
+      hesap += alan[i];
+    }
+  }
+  return hesap;
+}
+
 }  // namespace
+
+bool kacis_gerekir(std::string_view hesap) {
+  for (std::size_t i = 0; i < hesap.size();) {
+    if (tasinamaz(ortak::utf8::oku(hesap, i))) return true;
+  }
+  return false;
+}
 
 std::string anahtar_yaz(std::string_view hesap) {
   static constexpr char onaltilik[] = "0123456789ABCDEF";
   std::string metin;
   for (std::size_t i = 0; i < hesap.size();) {
     const std::size_t bas = i;
-    const bool kac = kacmali(ortak::utf8::oku(hesap, i));
+    const char32_t c = ortak::utf8::oku(hesap, i);
+    const bool kac = c == '%' || tasinamaz(c);
     for (std::size_t j = bas; j < i; ++j) {
       const auto bayt = static_cast<unsigned char>(hesap[j]);
       if (!kac) {
@@ -78,21 +112,16 @@ std::string anahtar_yaz(std::string_view hesap) {
 }
 
 std::string anahtar_oku(std::string_view alan) {
-  std::string hesap;
-  for (std::size_t i = 0; i < alan.size(); ++i) {
-    const int ust = i + 2 < alan.size() && alan[i] == '%' ? onaltilik_deger(alan[i + 1]) : -1;
-    const int alt = ust >= 0 ? onaltilik_deger(alan[i + 2]) : -1;
-    const int bayt = alt >= 0 ? ust * 16 + alt : -1;
-    // Only what the writer escapes is read back as an escape, so a key
-    // written by an older launcher that happens to hold "%41" stays as it is.
-    if (bayt >= 0 && (bayt <= ' ' || bayt == '%' || bayt >= 0x7F)) {
-      hesap += static_cast<char>(bayt);
-      i += 2;
-    } else {
-      hesap += alan[i];
-    }
-  }
-  return hesap;
+  bool cozuldu = false;
+  return kacislari_coz(alan, [](int) { return true; }, cozuldu);
+}
+
+std::string eski_anahtar_oku(std::string_view alan) {
+  bool cozuldu = false;
+  // What those launchers escaped: white space, control characters, bytes of
+  // other scripts' letters, and "%".
+  auto hesap = kacislari_coz(alan, [](int b) { return b <= ' ' || b == '%' || b >= 0x7F; }, cozuldu);
+  return cozuldu ? hesap : std::string();
 }
 
 std::vector<IstemciKaydi> kayitlari_coz(std::string_view metin) {
@@ -104,10 +133,15 @@ std::vector<IstemciKaydi> kayitlari_coz(std::string_view metin) {
     metin.remove_prefix(son == std::string_view::npos ? metin.size() : son + 1);
     if (satir.ends_with('\r')) satir.remove_suffix(1);
 
-    const auto alanlar = alanlara_bol(satir, 3);
+    const auto alanlar = alanlara_bol(satir, 4);
     IstemciKaydi k;
     if (alanlar.size() < 3 || !onluk_oku(alanlar[1], k.surec) || !onluk_oku(alanlar[2], k.olusma)) continue;
-    k.hesap = anahtar_oku(alanlar[0]);
+    if (alanlar.size() == 4 && alanlar[3] == kKacisIsareti) {
+      k.hesap = anahtar_oku(alanlar[0]);
+    } else {
+      k.hesap = std::string(alanlar[0]);
+      k.eski_okunus = eski_anahtar_oku(alanlar[0]);
+    }
     kayitlar.push_back(std::move(k));
   }
   return kayitlar;
@@ -116,11 +150,17 @@ std::vector<IstemciKaydi> kayitlari_coz(std::string_view metin) {
 std::string kayitlari_yaz(const std::vector<IstemciKaydi>& kayitlar) {
   std::string metin;
   for (const auto& k : kayitlar) {
-    metin += anahtar_yaz(k.hesap);
+    // A line read both ways goes back as it was read.
+    const bool isaretli = k.eski_okunus.empty() && kacis_gerekir(k.hesap);
+    metin += isaretli ? anahtar_yaz(k.hesap) : k.hesap;
     metin += ' ';
     metin += std::to_string(k.surec);
     metin += ' ';
     metin += std::to_string(k.olusma);
+    if (isaretli) {
+      metin += ' ';
+      metin += kKacisIsareti;
+    }
     metin += '\n';
   }
   return metin;

@@ -1,10 +1,12 @@
 #include "oyun_kaydi/oyun_listesi.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "kimlik/uygulama_klasoru.hpp"
 #include "oyun_kaydi/hesap_anahtari.hpp"
 #include "platform/dosya_kilidi.hpp"
+#include "platform/md5.hpp"
 
 namespace norel::oyun_kaydi {
 
@@ -44,7 +46,7 @@ bool OyunListesi::calisiyor(std::string_view kullanici) {
     std::erase_if(girisler_, [](Giris& g) { return !g.surec.calisiyor(); });
     if (std::ranges::any_of(girisler_, [&](const Giris& g) { return g.hesap == anahtar; })) return true;
     const auto kayitlar = canli_kayitlar(kayit_yolu_(), true);
-    return std::ranges::any_of(kayitlar, [&](const IstemciKaydi& k) { return k.hesap == anahtar; });
+    return std::ranges::any_of(kayitlar, [&](const IstemciKaydi& k) { return k.hesabin(anahtar); });
   } catch (...) {
     bozuk_ = true;
     return false;
@@ -80,7 +82,24 @@ bool OyunListesi::ekle(std::string hesap, platform::Surec surec) {
   }
 }
 
-std::unique_lock<std::mutex> OyunListesi::baslatma_kilidi(std::string_view hesap) {
+std::filesystem::path baslatma_kilidi_yolu(const std::filesystem::path& kayit_dosyasi, std::string_view hesap) {
+  // Any account name makes a safe, fixed-length file name.
+  platform::Md5 md5;
+  md5.ekle(std::span(reinterpret_cast<const unsigned char*>(hesap.data()), hesap.size()));
+  static constexpr char onaltilik[] = "0123456789abcdef";
+  std::string ad = "baslatma_";
+  if (const auto ozet = md5.bitir()) {
+    for (const auto b : *ozet) {
+      ad += onaltilik[b >> 4];
+      ad += onaltilik[b & 0x0f];
+    }
+  }
+  ad += ".kilit";
+  return kayit_dosyasi.parent_path() / ad;
+}
+
+std::optional<OyunListesi::BaslatmaKilidi> OyunListesi::baslatma_kilidi(std::string_view hesap,
+                                                                        const std::stop_token& durdurma) {
   std::mutex* kilit;
   {
     std::lock_guard k(baslatma_kilitleri_kilidi_);
@@ -88,7 +107,14 @@ std::unique_lock<std::mutex> OyunListesi::baslatma_kilidi(std::string_view hesap
     if (!yer) yer = std::make_unique<std::mutex>();
     kilit = yer.get();
   }
-  return std::unique_lock(*kilit);
+  std::unique_lock surec_ici(*kilit);
+  // The path is formed outside the list's lock: a start never holds up the
+  // running check.
+  const auto yol = kayit_yolu_();
+  if (!yol) return BaslatmaKilidi{std::move(surec_ici), std::nullopt};
+  auto surecler_arasi = platform::DosyaKilidi::al(baslatma_kilidi_yolu(*yol, hesap), durdurma);
+  if (!surecler_arasi) return std::nullopt;
+  return std::optional<BaslatmaKilidi>(std::in_place, std::move(surec_ici), std::move(surecler_arasi));
 }
 
 std::optional<std::filesystem::path> kayit_dosyasi_yolu(const std::filesystem::path& uygulama_klasoru) {

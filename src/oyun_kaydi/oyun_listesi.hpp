@@ -12,10 +12,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
 #include "oyun_kaydi/kayit_dosyasi.hpp"
+#include "platform/dosya_kilidi.hpp"
 #include "platform/surec.hpp"
 
 namespace norel::oyun_kaydi {
@@ -48,10 +50,18 @@ class OyunListesi {
   bool ekle(std::string hesap, platform::Surec surec);
 
   // Held by a client start from its running check until the client is
-  // registered, so that two starts of one account in this launcher run one
-  // after the other and the second finds the first one's client. Starts of
-  // different accounts do not wait for each other.
-  std::unique_lock<std::mutex> baslatma_kilidi(std::string_view hesap);
+  // registered, so that two starts of one account run one after the other
+  // and the second finds the first one's client: within this launcher (a
+  // mutex per account) and between launchers of the same user (a lock file
+  // per account beside the record file, named by a digest of the account
+  // key). Starts of different accounts do not wait for each other, and the
+  // running check never waits for a start. None when `durdurma` asked to
+  // stop while waiting. Without a data folder only the mutex holds.
+  struct BaslatmaKilidi {
+    std::unique_lock<std::mutex> surec_ici;
+    std::optional<platform::DosyaKilidi> surecler_arasi;
+  };
+  std::optional<BaslatmaKilidi> baslatma_kilidi(std::string_view hesap, const std::stop_token& durdurma = {});
 
  private:
   struct Giris {
@@ -75,6 +85,10 @@ class OyunListesi {
 // The lock file beside the record file that launchers take for each
 // read-modify-write of it.
 std::filesystem::path kayit_kilidi_yolu(const std::filesystem::path& kayit_dosyasi);
+
+// The lock file beside the record file that launchers hold for one
+// account's whole client start: "baslatma_" and the MD5 of the account key.
+std::filesystem::path baslatma_kilidi_yolu(const std::filesystem::path& kayit_dosyasi, std::string_view hesap);
 
 // The record file in the launcher's application data folder; the folder is
 // created on the way. None when it cannot be made.

@@ -4,6 +4,8 @@
 // file itself is never removed: a launcher that deleted it could let a third
 // one lock a fresh file while a second still holds the old one.
 #include <filesystem>
+#include <optional>
+#include <stop_token>
 
 #include "platform/dosya.hpp"
 
@@ -17,6 +19,11 @@ class DosyaKilidi {
   // unguarded between processes, as launchers without it always did.
   static DosyaKilidi al(const std::filesystem::path& yol);
 
+  // The same, for a wait that may last (another process holds the lock for
+  // a long piece of work): gives up when `durdurma` asks to stop, within a
+  // few tens of milliseconds.
+  static std::optional<DosyaKilidi> al(const std::filesystem::path& yol, const std::stop_token& durdurma);
+
   DosyaKilidi(DosyaKilidi&& diger) noexcept = default;
   DosyaKilidi& operator=(DosyaKilidi&&) = delete;
   DosyaKilidi(const DosyaKilidi&) = delete;
@@ -29,6 +36,9 @@ class DosyaKilidi {
 
  private:
   explicit DosyaKilidi(Tanitici dosya) : dosya_(std::move(dosya)) {}
+  // The lock file opened for locking, created when missing; closed when it
+  // cannot be opened.
+  static Tanitici kilit_dosyasi_ac(const std::filesystem::path& yol);
   Tanitici dosya_;  // closing it releases the lock
 };
 

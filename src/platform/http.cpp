@@ -33,17 +33,17 @@ Ayarlar hesap_ayarlari() {
   return a;
 }
 
-Ayarlar guncelleme_ayarlari() {
+Ayarlar guncelleme_ayarlari(std::stop_token durdurma) {
   Ayarlar a;
-  a.durdurma = gecerli_durdurma();
+  a.durdurma = std::move(durdurma);
   a.toplam_sure = std::chrono::seconds(30);
   a.govde_siniri = kYamaListesiSiniri;
   return a;
 }
 
-Ayarlar indirme_ayarlari() {
+Ayarlar indirme_ayarlari(std::stop_token durdurma) {
   Ayarlar a;
-  a.durdurma = gecerli_durdurma();
+  a.durdurma = std::move(durdurma);
   a.baglanti_suresi = std::chrono::seconds(30);
   a.sessizlik_suresi = std::chrono::seconds(60);
   // Larger pieces on a fast link: fewer calls, writes and progress events

@@ -89,10 +89,11 @@ std::stop_token gecerli_durdurma();
 // same-origin redirects only, answers up to 1 MiB.
 Ayarlar hesap_ayarlari();
 // Each request of the update check: 30 s in all, answers up to 256 MiB.
-Ayarlar guncelleme_ayarlari();
+Ayarlar guncelleme_ayarlari(std::stop_token durdurma);
 // Game file downloads: 30 s to connect, 60 s without a byte, no total limit.
-Ayarlar indirme_ayarlari();
-// All three stop with this thread's `gecerli_durdurma()`.
+Ayarlar indirme_ayarlari(std::stop_token durdurma);
+// The account preset stops with this thread's `gecerli_durdurma()`, the
+// update's two with the token their caller passes.
 
 enum class Yontem { get, post };
 

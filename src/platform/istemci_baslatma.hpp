@@ -4,6 +4,7 @@
 // Wine in a prefix of the launcher's own, anything else starts directly.
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,13 @@ namespace norel::platform {
 // On failure: the system's text, or a text that says what is missing.
 // `hazirlaniyor`, when given, is called before a start that first has to set
 // up what runs the client (Wine's prefix on its first use), which takes a
-// while; the caller tells the player.
+// while; the caller tells the player. A wait for the client to show up
+// (Wine's first set-up of its prefix may take minutes) ends within a moment
+// when `durdurma` asks to stop; the process started goes on as a started
+// client does.
 ortak::Sonuc<Surec> istemci_baslat(const std::filesystem::path& istemci, const std::vector<std::string>& argumanlar,
                                    const std::filesystem::path& calisma_klasoru,
-                                   const std::function<void()>& hazirlaniyor = {});
+                                   const std::function<void()>& hazirlaniyor = {},
+                                   const std::stop_token& durdurma = {});
 
 }  // namespace norel::platform

@@ -1,12 +1,15 @@
 #pragma once
 // Work inside one folder that no path can leave: the game folder, whose
 // names come from the patch server. Every relative path is resolved one
-// component at a time below the folder, a link on the way is refused (even
-// one that points back inside: the game needs none, and refusing all of
-// them keeps the rule the same on every system), and the last component is
-// never followed either. A caller first takes the folder that holds a file
-// (`alt_klasor`) and then works on the file by its bare name there, so that
-// nothing can be swapped in between two steps on one file.
+// component at a time below the folder, and the last component is never
+// followed. A link on the way is refused unless the player placed it, as
+// players do to move a large folder to another disk (Linux: the link and
+// every folder it sits in from this folder down are the player's and closed
+// to others, and its target lies in folders of the player or the system
+// that no one else may write; Windows refuses every link). A caller first
+// takes the folder that holds a file (`alt_klasor`) and then works on the
+// file by its bare name there, so that nothing can be swapped in between two
+// steps on one file.
 //
 // Also here: reading small files the launcher keeps for itself without ever
 // blocking on something that is not a regular file.
@@ -49,8 +52,10 @@ class SinirliKlasor {
   static YolSonucu<SinirliKlasor> ac(const std::filesystem::path& klasor);
 
   // The folder at `goreli` below this one (`/` separated; `.` and `..` are
-  // walked on disk and may never leave this folder). With `olustur`, missing
-  // folders are made on the way. An empty path is this folder again.
+  // walked as written and may never leave this folder; a followed link is
+  // left again by `..` the way it was entered). With `olustur`, missing
+  // folders are made on the way. An empty path is this folder again. A link
+  // that is not followed is `reddedildi`.
   YolSonucu<SinirliKlasor> alt_klasor(std::string_view goreli, bool olustur) const;
 
   // The operations below take one bare name in this folder: no separator,

@@ -158,16 +158,30 @@ TEST(TuretilmisAdlar, BaslaticininKendiDosyalari) {
         "a.norel_indiriliyor/b", "veri/a.norel_indiriliyor.not", "norel_indiriliyor", "x.NOREL_INDIRILIYOR", "norel_dogrulama.json.yeni.Ab12Cd",
         "a/../Norel_Dogrulama.json.yeni.x/b"}) {
     EXPECT_TRUE(baslatici_dosyasi(onbellek_anahtari(ad))) << ad;
-    auto d = yollari_denetle({{0, "a", 0, "", ""}, {0, ad, 0, "", ""}});
-    ASSERT_FALSE(d) << ad;
-    EXPECT_EQ(d.error(), guvensiz_yol_metni(ad));
-    EXPECT_FALSE(yollari_denetle({}, {"b", ad})) << ad;
+    // Passed over, the other paths kept in their order.
+    testing::internal::CaptureStderr();
+    auto d = yollari_denetle({{0, "a", 0, "", ""}, {0, ad, 0, "", ""}, {0, "c", 0, "", ""}}, {"b", ad});
+    const std::string tani = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(d) << ad;
+    ASSERT_TRUE(*d) << ad;
+    ASSERT_EQ((*d)->kayitlar.size(), 2u) << ad;
+    EXPECT_EQ((*d)->kayitlar[0].name, "a");
+    EXPECT_EQ((*d)->kayitlar[1].name, "c");
+    EXPECT_EQ((*d)->silinecek, std::vector<std::string>{"b"});
+    const std::string satir = "Başlatıcının kendi dosyasını adlandıran yol geçildi: " + std::string(ad) + "\n";
+    EXPECT_EQ(tani, satir + satir);
   }
   for (const char* ad : {"veri/norel_dogrulama.json", "norel_dogrulama.jsonx", "norel_indirme.kilit.eski",
                          "norel_indiriliyor.dat", "a.norel_indiriliyor.b", "norel_dogrulama"}) {
     EXPECT_FALSE(baslatici_dosyasi(onbellek_anahtari(ad))) << ad;
-    EXPECT_TRUE(yollari_denetle({{0, ad, 0, "", ""}}, {ad})) << ad;
+    auto d = yollari_denetle({{0, ad, 0, "", ""}}, {ad});
+    ASSERT_TRUE(d) << ad;
+    EXPECT_FALSE(*d) << ad;
   }
+  // An unsafe path still refuses the whole list, also after a launcher's name.
+  auto d = yollari_denetle({{0, "norel_indirme.kilit", 0, "", ""}, {0, "../disari", 0, "", ""}});
+  ASSERT_FALSE(d);
+  EXPECT_EQ(d.error(), guvensiz_yol_metni("../disari"));
 }
 
 TEST(TuretilmisAdlar, OzetKarsilastirma) {

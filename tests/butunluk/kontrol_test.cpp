@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "destek/benzetici.hpp"
 #ifndef _WIN32
 #include "destek/boru.hpp"
+#include <unistd.h>
 #endif
 #include "destek/ortam.hpp"
 #include "test_klasoru.hpp"
@@ -279,42 +281,95 @@ TEST_F(Kontrol, OnbellekYerindeKlasorVarkenKontrolCalisir) {
   EXPECT_TRUE(std::filesystem::is_directory(oyun_ / "norel_dogrulama.json"));
 }
 
-// The launcher's own names are no list's to write, delete or build folders
-// under; compared by cache key, also as a folder of the entry's path.
-TEST_F(Kontrol, BaslaticininKendiAdlariReddedilir) {
+// The launcher's own names are no file of the game: an entry naming one (by
+// cache key, also as a folder of the entry's path) is passed over with one
+// diagnostic line, and the check of the other entries goes on and saves the
+// cache as usual.
+TEST_F(Kontrol, BaslaticininKendiAdlariGecilir) {
   const std::pair<const char*, int> adlar[] = {
-      {"norel_dogrulama.json/x", 0},       {"NOREL_DOGRULAMA.JSON", 1},  {"norel_dogrulama.json.yeni", 0},
-      {"norel_indirme.kilit", 0},          {"./Norel_Indirme.Kilit", 1}, {"Veri\\a.norel_indiriliyor", 0},
-      {"veri/../norel_dogrulama.json", 0},
+      {"norel_dogrulama.json", 0},         {"norel_dogrulama.json/x", 0},  {"NOREL_DOGRULAMA.JSON", 1},
+      {"norel_dogrulama.json.yeni", 0},    {"norel_indirme.kilit", 0},     {"./Norel_Indirme.Kilit", 1},
+      {"Veri\\a.norel_indiriliyor", 0},   {"veri/../norel_dogrulama.json", 0},
   };
+  oyun_.yaz("a.dat", "abc");
   for (const auto& [ad, silme] : adlar) {
-    ASSERT_TRUE(hizmet_->yama_kur({{"a.dat", "abc", "", 0}, {ad, "x", "", silme}}));
+    ASSERT_TRUE(hizmet_->yama_kur({{"a.dat", "abc", "", 0}, {ad, "x", "", silme}, {"b.dat", "yeni", "", 0}}));
+    testing::internal::CaptureStderr();
     auto r = kontrol();
-    ASSERT_FALSE(r) << ad;
-    EXPECT_EQ(r.error(), guvensiz_yol_metni(ad));
+    const std::string tani = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(r) << ad << ": " << r.error();
+    EXPECT_EQ(r->kontrol_edilen, 2u) << ad;
+    ASSERT_EQ(r->eksik.size(), 1u) << ad;
+    EXPECT_EQ(r->eksik[0].name, "b.dat");
+    EXPECT_TRUE(r->silinecek.empty()) << ad;
+    EXPECT_EQ(tani, "Başlatıcının kendi dosyasını adlandıran yol geçildi: " + std::string(ad) + "\n");
+    const Onbellek o = onbellek_yukle(oyun_.yol());
+    EXPECT_EQ(o.liste.size(), 3u) << ad;
+    EXPECT_TRUE(o.dosyalar.contains("a.dat")) << ad;
   }
-  EXPECT_FALSE(std::filesystem::exists(oyun_ / "norel_dogrulama.json"));
 }
 
 // Links and named pipes are made here with the POSIX calls; Wine 8 makes
 // neither (CreateSymbolicLinkW answers success and makes nothing, no named
 // pipe is a file), and the Windows platform suite shows Wine's links.
 #ifndef _WIN32
-// A link in the game folder leading out of it: the check neither reads nor
-// counts what lies behind it, and names the entry it refuses.
+// A link in the game folder leading out of it that the player cannot have
+// placed (its target lies in a folder others may write; as root, also one
+// owned by another user): the check neither reads nor counts what lies
+// behind it; those entries count as missing and the rest goes on.
 TEST_F(Kontrol, BaglantiArdindakiDosyalarOkunmaz) {
   yerel::GeciciKlasor disari;
   disari.yaz("gizli.dat", "abc");
-  std::filesystem::create_directory_symlink(disari.yol(), oyun_ / "baglanti");
-  for (const auto& dosya :
-       {YamaDosyasi{"baglanti/gizli.dat", "abc", "", 0}, YamaDosyasi{"baglanti\\gizli.dat", "", "", 1},
-        YamaDosyasi{"baglanti/../gizli.dat", "abc", "", 0}}) {
-    ASSERT_TRUE(hizmet_->yama_kur({{"a.dat", "abc", "", 0}, dosya}));
-    auto r = kontrol();
-    ASSERT_FALSE(r) << dosya.ad;
-    EXPECT_EQ(r.error(), guvensiz_yol_metni(dosya.ad));
+  oyun_.yaz("a.dat", "abc");
+  const auto baglanti = oyun_ / "baglanti";
+  std::vector<std::pair<const char*, std::function<void()>>> ekimler = {
+      {"hedef herkese yazilabilir", [&] { std::filesystem::permissions(disari.yol(), std::filesystem::perms::all); }},
+  };
+  if (::geteuid() == 0) {
+    ekimler.emplace_back("baglanti baska kullanicinin", [&] {
+      std::filesystem::permissions(disari.yol(), std::filesystem::perms::owner_all);
+      ASSERT_EQ(::lchown(baglanti.c_str(), 4242, 4242), 0);
+    });
+  }
+  for (const auto& [ekim, kur] : ekimler) {
+    std::filesystem::create_directory_symlink(disari.yol(), baglanti);
+    kur();
+    for (const auto& dosya :
+         {YamaDosyasi{"baglanti/gizli.dat", "abc", "", 0}, YamaDosyasi{"baglanti\\gizli.dat", "", "", 1},
+          YamaDosyasi{"baglanti/../gizli.dat", "abc", "", 0}}) {
+      ASSERT_TRUE(hizmet_->yama_kur({{"a.dat", "abc", "", 0}, dosya}));
+      auto r = kontrol(true);
+      ASSERT_TRUE(r) << ekim << " " << dosya.ad << ": " << r.error();
+      EXPECT_EQ(r->hash_edilen, 1u) << ekim << " " << dosya.ad;  // only a.dat was read
+      EXPECT_TRUE(r->silinecek.empty()) << ekim << " " << dosya.ad;
+      if (dosya.silme == 0) {
+        ASSERT_EQ(r->eksik.size(), 1u) << ekim << " " << dosya.ad;
+        EXPECT_EQ(r->eksik[0].name, dosya.ad);
+      } else {
+        EXPECT_TRUE(r->eksik.empty()) << ekim << " " << dosya.ad;
+      }
+    }
+    std::filesystem::remove(baglanti);
   }
   EXPECT_EQ(disari.oku("gizli.dat"), "abc");
+}
+
+// A folder the player moved to another disk and linked back: its files are
+// checked, accepted and recorded as if they were in place.
+TEST_F(Kontrol, OyuncununTasidigiKlasorOkunur) {
+  yerel::GeciciKlasor disk;
+  disk.yaz("Data/ui/a.dat", "abc");
+  for (const auto& k : {disk.yol(), disk / "Data", oyun_.yol()})
+    std::filesystem::permissions(k, std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+  std::filesystem::create_directory_symlink(disk / "Data", oyun_ / "Data");
+  ASSERT_TRUE(hizmet_->yama_kur({{"Data\\ui\\a.dat", "abc", "", 0}, {"Data/yok.dat", "x", "", 0}}));
+  auto r = kontrol(true);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->hash_edilen, 1u);
+  ASSERT_EQ(r->eksik.size(), 1u);
+  EXPECT_EQ(r->eksik[0].name, "Data/yok.dat");
+  EXPECT_EQ(onbellek_yukle(oyun_.yol()).dosyalar.count("data/ui/a.dat"), 1u);
 }
 
 // A pipe where a listed file or the cache should be: nothing waits on it,

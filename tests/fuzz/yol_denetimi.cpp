@@ -33,9 +33,14 @@ void yol_denetle(std::string_view ad) {
 
   norel::butunluk::Kayit kayit;
   kayit.name = std::string(ad);
-  OZELLIK(norel::butunluk::yollari_denetle({kayit}).has_value() == kabul, ad, "liste kaydı olarak farklı karar");
-  OZELLIK(norel::butunluk::yollari_denetle({}, {std::string(ad)}).has_value() == kabul, ad,
+  // A safe path is kept unless it names the launcher's own file, which is
+  // passed over; an unsafe one refuses the list.
+  const auto karar = [](const auto& d) { return d.has_value() && !d->has_value(); };
+  OZELLIK(karar(norel::butunluk::yollari_denetle({kayit})) == kabul, ad, "liste kaydı olarak farklı karar");
+  OZELLIK(karar(norel::butunluk::yollari_denetle({}, {std::string(ad)})) == kabul, ad,
           "silinecek olarak farklı karar");
+  OZELLIK(norel::butunluk::yollari_denetle({kayit}).has_value() == norel::butunluk::guvenli_yol(ad), ad,
+          "güvensiz yol farklı karar");
 
   if (kabul) {
     OZELLIK(ad.find('\0') == std::string_view::npos, ad, "NUL içeren yol kabul edildi");

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <thread>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -161,7 +163,8 @@ TEST_F(GuncellemeKomutlari, OkunamayanArgumanlarGovdeyiCalistirmaz) {
 
 // Closing the launcher during a download that hardly moves, or waits for a
 // server that does not answer: the context's end stops it within about a
-// second and the call answers once, with the closing text.
+// second, the call answers nothing (the page is gone), and the files stay
+// as a crash would leave them: nothing under the target's name, no cache.
 TEST_F(GuncellemeKomutlari, KapanisYavasIndirmeyiDurdurur) {
   struct Durum {
     const char* ad;
@@ -197,16 +200,71 @@ TEST_F(GuncellemeKomutlari, KapanisYavasIndirmeyiDurdurur) {
     const auto once = std::chrono::steady_clock::now();
     cekirdek_.reset();
     const auto sure = std::chrono::steady_clock::now() - once;
-    EXPECT_LT(sure, std::chrono::seconds(5));
+    EXPECT_LT(sure, std::chrono::milliseconds(1500));
     std::lock_guard k(m);
-    ASSERT_EQ(cevaplar.size(), 1u);
-    ASSERT_FALSE(cevaplar[0].has_value());
-    EXPECT_EQ(cevaplar[0].error(), norel::kDurduruldu);
-    // Nothing half-written under the target's name.
+    EXPECT_TRUE(cevaplar.empty());
+    // Nothing half-written under the target's name, and no cache.
     EXPECT_FALSE(fs::exists(oyun_ / "y.dat"));
+    EXPECT_FALSE(fs::exists(oyun_ / "norel_dogrulama.json"));
     olaylar_.clear();
     ASSERT_TRUE(hizmet_->arizalari_temizle());
   }
 }
+
+#ifndef _WIN32
+// Bytes this process has read so far (Linux's own count, cache hits included).
+std::uint64_t okunan_bayt() {
+  std::ifstream io("/proc/self/io");
+  std::string ad;
+  std::uint64_t deger = 0;
+  while (io >> ad >> deger) {
+    if (ad == "rchar:") return deger;
+  }
+  return 0;
+}
+
+// Closing the launcher during a full check of a large game (sparse files of
+// 8 GiB in all, whose digests take many seconds): the scan stops between two
+// pieces of a file, the context's end returns within about a second, the
+// call answers nothing and the cache is not written.
+TEST_F(GuncellemeKomutlari, KapanisTamKontroluDurdurur) {
+  std::string liste = "[";
+  for (int i = 0; i < 4; ++i) {
+    const fs::path dosya = oyun_ / ("buyuk" + std::to_string(i) + ".dat");
+    { std::ofstream(dosya, std::ios::binary); }
+    fs::resize_file(dosya, std::uint64_t{2} << 30);
+    if (i > 0) liste += ",";
+    liste += R"({"name":"buyuk)" + std::to_string(i) + R"(.dat","size":2147483648,"md5":")" + std::string(32, '0') +
+             R"("})";
+  }
+  liste += "]";
+  ASSERT_TRUE(hizmet_->yama_listesi(liste));
+
+  std::mutex m;
+  std::vector<norel::Cevap> cevaplar;
+  const std::uint64_t once_okunan = okunan_bayt();
+  cekirdek_->dagitici().dagit("guncelleme_kontrol", R"({"tam":true})", [&](norel::Cevap c) {
+    std::lock_guard k(m);
+    cevaplar.push_back(std::move(c));
+  });
+  // The scan is under way once it has read some of the first file.
+  bool okuyor = false;
+  for (int i = 0; i < 2000 && !okuyor; ++i) {
+    okuyor = okunan_bayt() - once_okunan > (std::uint64_t{64} << 20);
+    if (!okuyor) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(okuyor) << "the check did not start reading";
+
+  const auto once = std::chrono::steady_clock::now();
+  cekirdek_.reset();
+  const auto sure = std::chrono::steady_clock::now() - once;
+  EXPECT_LT(sure, std::chrono::milliseconds(1500));
+  // Not all was read: the check did stop half-way.
+  EXPECT_LT(okunan_bayt() - once_okunan, std::uint64_t{8} << 30);
+  std::lock_guard k(m);
+  EXPECT_TRUE(cevaplar.empty());
+  EXPECT_FALSE(fs::exists(oyun_ / "norel_dogrulama.json"));
+}
+#endif
 
 }  // namespace

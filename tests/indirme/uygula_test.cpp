@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -492,28 +493,39 @@ TEST_F(Indirme, AyniKlasordeIkinciIndirmeReddedilir) {
   EXPECT_TRUE(sonra) << sonra.error();
 }
 
-// The launcher's own files are not the report's to write or delete: an entry
-// naming the lock would otherwise switch the lock off for a second launcher.
-TEST_F(Indirme, BaslaticininKendiAdlariReddedilir) {
+// The launcher's own files are not the report's to write or delete (an
+// entry naming the lock would otherwise switch the lock off for a second
+// launcher): such an entry is passed over with one diagnostic line and the
+// rest of the run goes on.
+TEST_F(Indirme, BaslaticininKendiAdlariGecilir) {
   const Kayit kilit = dosya("norel_indirme.kilit", "x", "uid-k");
   const Kayit alt = dosya("NOREL_DOGRULAMA.JSON/x", "x", "uid-x");
   const Kayit gecici = dosya("veri/a.norel_indiriliyor", "x", "uid-g");
-  const std::pair<Rapor, std::string> durumlar[] = {
-      {rapor_yap({kilit}), kilit.name},
-      {rapor_yap({alt}), alt.name},
-      {rapor_yap({gecici}), gecici.name},
-      {rapor_yap({}, {"norel_dogrulama.json"}), "norel_dogrulama.json"},
-      {rapor_yap({}, {"./norel_dogrulama.json.yeni"}), "./norel_dogrulama.json.yeni"},
-  };
-  destek::dosya_yaz(oyun_ / "norel_dogrulama.json", "{}");
-  for (const auto& [rapor, ad] : durumlar) {
-    auto r = uygula(rapor);
-    ASSERT_FALSE(r) << ad;
-    EXPECT_EQ(r.error(), norel::butunluk::guvensiz_yol_metni(ad));
+  const Kayit onbellek = dosya("norel_dogrulama.json", "x", "uid-o");
+  const Kayit iyi = dosya("veri/iyi.dat", "iyi", "uid-i");
+  // The cache's record of another file survives: the cache was not deleted.
+  destek::dosya_yaz(oyun_ / "norel_dogrulama.json", R"({"dosyalar":{"x.dat":{"b":1,"z":2,"m":"c"}}})");
+  destek::dosya_yaz(oyun_ / "sil.dat", "s");
+  testing::internal::CaptureStderr();
+  auto r = uygula(rapor_yap({kilit, alt, iyi, gecici, onbellek},
+                            {"norel_dogrulama.json", "./Norel_Dogrulama.json.yeni", "sil.dat"}));
+  const std::string tani = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(r) << r.error();
+  std::string beklenen;
+  for (std::string_view ad : {"norel_indirme.kilit", "NOREL_DOGRULAMA.JSON/x", "veri/a.norel_indiriliyor",
+                              "norel_dogrulama.json", "norel_dogrulama.json", "./Norel_Dogrulama.json.yeni"}) {
+    beklenen += "Başlatıcının kendi dosyasını adlandıran yol geçildi: " + std::string(ad) + "\n";
   }
-  EXPECT_EQ(destek::dosya_oku(oyun_ / "norel_dogrulama.json"), "{}");
-  EXPECT_FALSE(fs::exists(oyun_ / "norel_indirme.kilit"));
-  EXPECT_TRUE(dosya_istekleri().empty());
+  EXPECT_EQ(tani, beklenen);
+  EXPECT_EQ(destek::dosya_oku(oyun_ / "veri/iyi.dat"), "iyi");
+  EXPECT_FALSE(fs::exists(oyun_ / "sil.dat"));
+  EXPECT_FALSE(fs::exists(oyun_ / "veri/a.norel_indiriliyor"));
+  EXPECT_FALSE(fs::exists(oyun_ / "norel_dogrulama.json/x"));
+  // Only the good file was fetched, and the cache records it.
+  EXPECT_EQ(dosya_istekleri(), std::vector<std::string>{"uid-i"});
+  const auto kayitlar = norel::butunluk::onbellek_yukle(oyun_).dosyalar;
+  EXPECT_EQ(kayitlar.count("veri/iyi.dat"), 1u);
+  EXPECT_EQ(kayitlar.count("x.dat"), 1u);
 }
 
 // Links and named pipes are made here with the POSIX calls; Wine 8 makes
@@ -521,14 +533,15 @@ TEST_F(Indirme, BaslaticininKendiAdlariReddedilir) {
 // pipe is a file), and the Windows platform suite shows Wine's links.
 #ifndef _WIN32
 
-// Links planted in the game folder that lead out of it: no write, rename or
-// deletion reaches past them, and an entry whose path passes one is refused
-// by name.
+// Links planted in the game folder that lead out of it, by someone other
+// than the player as far as the folders tell: no write, rename or deletion
+// reaches past them, and an entry whose path passes one is refused by name.
+// Planted: the target lies in a folder others may write; as root, also a
+// link owned by another user, and a link in a folder others may write.
 TEST_F(Indirme, BaglantilarKlasorDisinaYazdirmazSildirmez) {
   const fs::path disari = kok_ / "disari";
   destek::dosya_yaz(disari / "canary", "kanarya");
   destek::dosya_yaz(disari / "hedef.txt", "dokunulmamali");
-  fs::create_directory_symlink(disari, oyun_ / "baglanti");
   const Kayit pwned = dosya("baglanti/pwned", "saldiri", "uid-p");
   const Kayit pwned2 = dosya("baglanti/../pwned2", "saldiri", "uid-p2");
   const std::pair<Rapor, std::string> reddedilenler[] = {
@@ -536,10 +549,34 @@ TEST_F(Indirme, BaglantilarKlasorDisinaYazdirmazSildirmez) {
       {rapor_yap({}, {"baglanti/canary"}), "baglanti/canary"},
       {rapor_yap({pwned2}), "baglanti/../pwned2"},
   };
-  for (const auto& [rapor, ad] : reddedilenler) {
-    auto r = uygula(rapor);
-    ASSERT_FALSE(r) << ad;
-    EXPECT_EQ(r.error(), norel::butunluk::guvensiz_yol_metni(ad));
+  struct Ekim {
+    const char* ad;
+    std::function<void()> kur;
+    std::function<void()> geri_al;
+  };
+  const fs::path baglanti = oyun_ / "baglanti";
+  std::vector<Ekim> ekimler = {
+      {"hedef herkese yazilabilir", [&] { fs::permissions(disari, fs::perms::all); },
+       [&] { fs::permissions(disari, fs::perms::owner_all); }},
+      {"baglantinin klasoru grupca yazilabilir",
+       [&] { fs::permissions(oyun_, fs::perms::group_write, fs::perm_options::add); },
+       [&] { fs::permissions(oyun_, fs::perms::group_write, fs::perm_options::remove); }},
+  };
+  if (::geteuid() == 0) {
+    ekimler.push_back({"baglanti baska kullanicinin", [&] { ASSERT_EQ(::lchown(baglanti.c_str(), 4242, 4242), 0); },
+                       [] {}});
+  }
+  for (const auto& e : ekimler) {
+    SCOPED_TRACE(e.ad);
+    fs::create_directory_symlink(disari, baglanti);
+    e.kur();
+    for (const auto& [rapor, ad] : reddedilenler) {
+      auto r = uygula(rapor);
+      ASSERT_FALSE(r) << ad;
+      EXPECT_EQ(r.error(), norel::butunluk::guvensiz_yol_metni(ad));
+    }
+    e.geri_al();
+    fs::remove(baglanti);
   }
   EXPECT_FALSE(fs::exists(disari / "pwned"));
   EXPECT_FALSE(fs::exists(kok_ / "pwned2"));
@@ -556,6 +593,26 @@ TEST_F(Indirme, BaglantilarKlasorDisinaYazdirmazSildirmez) {
   EXPECT_EQ(destek::dosya_oku(disari / "hedef.txt"), "dokunulmamali");
   EXPECT_TRUE(gecici_dosyalar().empty());
   EXPECT_EQ(std::distance(fs::directory_iterator(disari), fs::directory_iterator()), 2);
+}
+
+// A folder the player moved to another disk and linked back (Data ->
+// elsewhere/Data, all the player's and closed to others): downloads and
+// deletions through the link land where the player pointed it, and the
+// link stays a link.
+TEST_F(Indirme, OyuncununTasidigiKlasorBaglantiylaKullanilir) {
+  const fs::path baska_disk = kok_ / "disk2";
+  destek::dosya_yaz(baska_disk / "Data" / "eski.dat", "eski");
+  for (const auto& k : {kok_.yol(), oyun_, baska_disk, baska_disk / "Data"})
+    fs::permissions(k, fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+  fs::create_directory_symlink(baska_disk / "Data", oyun_ / "Data");
+  const Kayit a = dosya("Data/alt/yeni.dat", icerik(3000), "uid-y");
+  auto r = uygula(rapor_yap({a}, {"Data/eski.dat"}));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(destek::dosya_oku(baska_disk / "Data" / "alt" / "yeni.dat"), icerik(3000));
+  EXPECT_FALSE(fs::exists(baska_disk / "Data" / "eski.dat"));
+  EXPECT_TRUE(fs::is_symlink(oyun_ / "Data"));
+  EXPECT_EQ(norel::butunluk::onbellek_yukle(oyun_).dosyalar.count("data/alt/yeni.dat"), 1u);
+  EXPECT_TRUE(gecici_dosyalar().empty());
 }
 
 // A folder at the cache's name and a pipe at a target's: the run places the

@@ -215,8 +215,8 @@ TEST_F(DagiticiTest, BitenIsParcaciklariToplanir) {
   EXPECT_EQ(c->dagitici().is_parcacigi_sayisi(), 0u);
 }
 
-// Closing the context stops what still runs and waits for it: each stopped
-// call answers once, with the closing text, before the destructor returns.
+// Closing the context stops what still runs and waits for it before the
+// destructor returns; a stopped call answers nothing (the page is gone).
 TEST_F(DagiticiTest, BaglamKapanirkenCalisanKomutlarDurdurulupBeklenir) {
   auto c = kur();
   std::vector<std::unique_ptr<Yanitlar>> yanitlar;
@@ -233,11 +233,7 @@ TEST_F(DagiticiTest, BaglamKapanirkenCalisanKomutlarDurdurulupBeklenir) {
   }
   EXPECT_EQ(c->dagitici().is_parcacigi_sayisi(), 3u);
   c.reset();
-  for (auto& y : yanitlar) {
-    ASSERT_EQ(y->gelen.size(), 1u);
-    ASSERT_FALSE(y->gelen[0].has_value());
-    EXPECT_EQ(y->gelen[0].error(), norel::kDurduruldu);
-  }
+  for (auto& y : yanitlar) EXPECT_TRUE(y->gelen.empty());
   // A call that had succeeded keeps its own answer.
   ASSERT_EQ(basarili.gelen.size(), 1u);
   EXPECT_EQ(basarili.gelen[0].value(), "\"x\"");

@@ -196,7 +196,7 @@ TEST(Http, GuncellemeIstemcisiBaskaSunucularaYonlendirmeyiIzler) {
     HamSunucu::yaz(s, "HTTP/1.1 302 Found\r\nLocation: " + baska.adres() +
                           "/patch/\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
   });
-  auto y = istemci(norel::platform::http::guncelleme_ayarlari()).gonder({sunucu.adres() + "/patch/"});
+  auto y = istemci(norel::platform::http::guncelleme_ayarlari({})).gonder({sunucu.adres() + "/patch/"});
   ASSERT_TRUE(y.has_value()) << y.error().aciklama;
   EXPECT_EQ(y->govde, "liste");
   ASSERT_EQ(baska.istekler().size(), 1u);
@@ -220,7 +220,16 @@ TEST(Http, YonlendirmeKurallari) {
       {"https://norelvivoze.com/a", "http://norelvivoze.com/a", false, false},
       {"https://norelvivoze.com:8443/a", "http://norelvivoze.com:8443/a", false, false},
       {"https://norelvivoze.com/a", "http://cdn.norelvivoze.com/a", false, false},
-      {"http://norelvivoze.com/a", "https://norelvivoze.com/a", false, true},
+      // Up to https on the same host: the default ports, or the same port.
+      {"http://norelvivoze.com/a", "https://norelvivoze.com/a", true, true},
+      {"http://NorelVivoze.com:80/a", "https://norelvivoze.com:443/b", true, true},
+      {"http://127.0.0.1:8443/a", "https://127.0.0.1:8443/a", true, true},
+      {"http://norelvivoze.com/a", "https://norelvivoze.com:8443/a", false, true},
+      {"http://127.0.0.1:8080/a", "https://127.0.0.1/a", false, true},
+      {"http://norelvivoze.com:8080/a", "https://norelvivoze.com/a", false, true},
+      {"http://norelvivoze.com/a", "https://cdn.norelvivoze.com/a", false, true},
+      {"http://norelvivoze.com/a", "https://norelvivoze.com.evil.test/a", false, true},
+      {"https://norelvivoze.com/a", "http://norelvivoze.com:443/a", false, false},
       {"https://norelvivoze.com/a", "https://cdn.norelvivoze.com/a", false, true},
       {"https://norelvivoze.com/a", "https://norelvivoze.com:444/a", false, true},
       {"http://127.0.0.1:8080/a", "http://127.0.0.1:8081/a", false, true},
@@ -460,7 +469,7 @@ TEST(Http, BaskaSemayaYonlendirmeReddedilir) {
       HamSunucu::yaz(s, std::string("HTTP/1.1 302 Found\r\nLocation: ") + hedef +
                             "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
     });
-    auto y = istemci(norel::platform::http::guncelleme_ayarlari()).gonder({sunucu.adres() + "/patch/"});
+    auto y = istemci(norel::platform::http::guncelleme_ayarlari({})).gonder({sunucu.adres() + "/patch/"});
     ASSERT_FALSE(y.has_value());
     EXPECT_EQ(y.error().asama, Hata::Asama::yonlendirme);
     EXPECT_EQ(y.error().aciklama, "yönlendirme adresi geçersiz (HTTP 302 Found)");
@@ -517,7 +526,7 @@ TEST(Http, BuyukGovdeSinirliParcalarlaAkar) {
     for (int i = 0; i < kParcaSayisi; ++i) HamSunucu::yaz(s, boyut + govde + "\r\n");
     HamSunucu::yaz(s, "0\r\n\r\n");
   });
-  norel::platform::http::Ayarlar ayarlar = norel::platform::http::indirme_ayarlari();
+  norel::platform::http::Ayarlar ayarlar = norel::platform::http::indirme_ayarlari({});
   std::uint64_t toplam = 0;
   std::size_t en_buyuk = 0, adet = 0;
   norel::platform::http::Alici alici;
@@ -539,9 +548,9 @@ TEST(Http, ZincirNedenleriBirlestirirBoslariAtlar) {
   EXPECT_EQ(norel::platform::http::zincir({}), "");
 }
 
-// A stop request ends a transfer that has stalled half-way, through the
-// thread's scope that the presets pick up; a client already stopped sends
-// nothing.
+// A stop request ends a transfer that has stalled half-way, passed to the
+// download preset or through the thread's scope that the account preset
+// picks up; a client already stopped sends nothing.
 TEST(Http, DurdurmaIstegiTikananAktarimiBitirir) {
   std::atomic<bool> bitir{false};
   HamSunucu sunucu([&](int s, const std::string&) {
@@ -552,8 +561,7 @@ TEST(Http, DurdurmaIstegiTikananAktarimiBitirir) {
   std::promise<void> ilk_parca;
   std::optional<norel::platform::http::HttpSonuc<Bas>> sonuc;
   std::thread is([&] {
-    const norel::platform::http::DurdurmaKapsami kapsam(durdur.get_token());
-    auto istemci = Istemci::kur(norel::platform::http::indirme_ayarlari());
+    auto istemci = Istemci::kur(norel::platform::http::indirme_ayarlari(durdur.get_token()));
     ASSERT_TRUE(istemci.has_value());
     norel::platform::http::Alici alici;
     bool ilk = true;
@@ -573,8 +581,13 @@ TEST(Http, DurdurmaIstegiTikananAktarimiBitirir) {
   ASSERT_FALSE(sonuc->has_value());
   EXPECT_EQ(sonuc->error().asama, Hata::Asama::durduruldu);
 
-  // Outside any scope the presets never stop.
-  EXPECT_FALSE(norel::platform::http::indirme_ayarlari().durdurma.stop_possible());
+  // The account preset stops with the scope of its thread, and never
+  // outside any.
+  {
+    const norel::platform::http::DurdurmaKapsami kapsam(durdur.get_token());
+    EXPECT_TRUE(norel::platform::http::hesap_ayarlari().durdurma.stop_requested());
+  }
+  EXPECT_FALSE(norel::platform::http::hesap_ayarlari().durdurma.stop_possible());
   norel::platform::http::Ayarlar ayarlar;
   ayarlar.durdurma = durdur.get_token();
   auto istemci = Istemci::kur(ayarlar);

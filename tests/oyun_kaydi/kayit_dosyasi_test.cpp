@@ -45,8 +45,8 @@ TEST(KayitDosyasi, SatirlarKuralaGoreOkunur) {
 }
 
 // Every key reads back as written, whatever it holds, and stays on its own
-// line; keys without white space, control characters or "%" are written as
-// they always were, so older launchers read them alike.
+// line. Keys that a line can carry as they are ("%" included) are written
+// as every launcher writes them; the others are escaped and the line marked.
 TEST(KayitDosyasi, HerAnahtarYazildigiGibiGeriOkunur) {
   struct Durum {
     std::string hesap;
@@ -55,25 +55,56 @@ TEST(KayitDosyasi, HerAnahtarYazildigiGibiGeriOkunur) {
   const std::vector<Durum> durumlar = {
       {"ali", "ali 1 2\n"},
       {"çağrı", "çağrı 1 2\n"},
-      {"ali veli", "ali%20veli 1 2\n"},
-      {"ali\nveli 9 9", "ali%0Aveli%209%209 1 2\n"},
-      {"sekme\tve\rsatir", "sekme%09ve%0Dsatir 1 2\n"},
-      {"nbsp\u00a0ve\u3000genis", "nbsp%C2%A0ve%E3%80%80genis 1 2\n"},
-      {"yüzde%41", "yüzde%2541 1 2\n"},
-      {"%", "%25 1 2\n"},
-      {"del\x7f", "del%7F 1 2\n"},
+      {"ali veli", "ali%20veli 1 2 %\n"},
+      {"ali\nveli 9 9", "ali%0Aveli%209%209 1 2 %\n"},
+      {"sekme\tve\rsatir", "sekme%09ve%0Dsatir 1 2 %\n"},
+      {"nbsp\u00a0ve\u3000genis", "nbsp%C2%A0ve%E3%80%80genis 1 2 %\n"},
+      {"yüzde%41", "yüzde%41 1 2\n"},
+      {"%", "% 1 2\n"},
+      {"yüzde% ve bosluk", "yüzde%25%20ve%20bosluk 1 2 %\n"},
+      {"del\x7f", "del%7F 1 2 %\n"},
       // A format character, a line separator, a byte that is no UTF-8.
-      {"yon\u200eisareti", "yon%E2%80%8Eisareti 1 2\n"},
-      {"ayirici\u2028satir", "ayirici%E2%80%A8satir 1 2\n"},
-      {"bozuk\xff", "bozuk%FF 1 2\n"},
+      {"yon\u200eisareti", "yon%E2%80%8Eisareti 1 2 %\n"},
+      {"ayirici\u2028satir", "ayirici%E2%80%A8satir 1 2 %\n"},
+      {"bozuk\xff", "bozuk%FF 1 2 %\n"},
   };
   for (const auto& d : durumlar) {
     const std::vector<IstemciKaydi> kayitlar = {{d.hesap, 1, 2}};
     EXPECT_EQ(kayitlari_yaz(kayitlar), d.satir) << d.hesap;
     EXPECT_EQ(kayitlari_coz(kayitlari_yaz(kayitlar)), kayitlar) << d.hesap;
   }
-  // A key written before escapes existed keeps a "%" that escapes nothing.
-  EXPECT_EQ(kayitlari_coz("ali%41 1 2\n100% 3 4\n"), (std::vector<IstemciKaydi>{{"ali%41", 1, 2}, {"100%", 3, 4}}));
+}
+
+// A line written by a launcher that knows no escapes reads back as written,
+// "%" and all. A line without the mark that holds an escape an earlier
+// launcher of ours made is also the account it meant; such a line is
+// written back as it was, keeping both readings.
+TEST(KayitDosyasi, IsaretsizSatirYazildigiGibiVeEskiAnlamiylaOkunur) {
+  struct Durum {
+    const char* alan;
+    std::string eski;  // how an earlier launcher of ours meant it; "" when no escape of theirs
+  };
+  const std::vector<Durum> durumlar = {
+      {"a%25b", "a%b"}, {"x%20y", "x y"}, {"%C5%9F", "ş"}, {"%zz", ""}, {"50%off", ""},
+      {"ali%41", ""},   {"100%", ""},     {"%2", ""},      {"%0A", "\n"},
+  };
+  for (const auto& d : durumlar) {
+    const std::string satir = std::string(d.alan) + " 7 8\n";
+    const auto okunan = kayitlari_coz(satir);
+    ASSERT_EQ(okunan.size(), 1u) << d.alan;
+    EXPECT_EQ(okunan[0].hesap, d.alan);
+    EXPECT_EQ(okunan[0].eski_okunus, d.eski) << d.alan;
+    EXPECT_TRUE(okunan[0].hesabin(d.alan)) << d.alan;
+    if (!d.eski.empty()) EXPECT_TRUE(okunan[0].hesabin(d.eski)) << d.alan;
+    EXPECT_FALSE(okunan[0].hesabin("")) << d.alan;
+    EXPECT_EQ(kayitlari_yaz(okunan), satir);
+  }
+  // The mark makes a line's escapes the key's own, and a line with a
+  // fourth field that is not the mark is unmarked.
+  const auto isaretli = kayitlari_coz("a%25b 7 8 %\nx%20y 7 8 fazla\n");
+  ASSERT_EQ(isaretli.size(), 2u);
+  EXPECT_EQ(isaretli[0], (IstemciKaydi{"a%b", 7, 8}));
+  EXPECT_EQ(isaretli[1], (IstemciKaydi{"x%20y", 7, 8, "x y"}));
 }
 
 TEST(KayitDosyasi, YazilanBicimSatirBasinaBirKayit) {

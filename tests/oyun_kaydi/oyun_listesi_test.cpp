@@ -270,6 +270,29 @@ TEST_F(OyunListesiTest, KayitEklemeOluleriAtarVeBulunamayanSureciEklemez) {
   EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), satir(kayit("ali", s.kimlik())));
 }
 
+// A line written by a launcher that knows no escapes counts for its key as
+// written; an unmarked line holding an escape of an earlier launcher of ours
+// also counts for the key that launcher meant. Rewrites keep both lines as
+// they were read.
+TEST_F(OyunListesiTest, YabanciVeEskiSatirlarAnlamlariylaSayilir) {
+  Surec s = baslat("a%25b");
+  Surec t = baslat("x%20y");
+  const auto a = kayit("a%25b", s.kimlik());
+  const auto x = kayit("x%20y", t.kimlik());
+  const IstemciKaydi olu{"olu", olu_kimlik(), 5};
+  oyun_test::dosya_yaz(kayit_dosyasi_, satir(a) + satir(x) + satir(olu));
+  OyunListesi baska([this]() -> std::optional<fs::path> { return kayit_dosyasi_; });
+  EXPECT_TRUE(baska.calisiyor("a%25b"));
+  EXPECT_TRUE(baska.calisiyor("A%25B"));
+  EXPECT_TRUE(baska.calisiyor("a%b"));
+  EXPECT_TRUE(baska.calisiyor("x%20y"));
+  EXPECT_TRUE(baska.calisiyor("x y"));
+  EXPECT_FALSE(baska.calisiyor("xy"));
+  EXPECT_FALSE(baska.calisiyor("a%2"));
+  // The dead line went, the others stay word for word.
+  EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), satir(a) + satir(x));
+}
+
 TEST_F(OyunListesiTest, VeriKlasoruYokkenListeYineCevaplar) {
   OyunListesi klasorsuz([]() -> std::optional<fs::path> { return std::nullopt; });
   Surec s = baslat("ali");

@@ -11,7 +11,9 @@
 #include "destek.hpp"
 #include "lib/oyun_baslatma.hpp"
 #include "oyun_kaydi/kayit_dosyasi.hpp"
+#include "platform/dosya_kilidi.hpp"
 #include "platform/linux/lnx.wine.hpp"
+#include "oyun_kaydi/oyun_listesi.hpp"
 
 namespace {
 
@@ -92,8 +94,8 @@ TEST_F(OyunuBaslatTest, IstemciKirpilmisKucukHarfliHesaplaOyunKlasorundeBaslar) 
 }
 
 // A key with a blank inside reaches the client whole; its record line keeps
-// the blank escaped, so a second launcher (a list that knows only the file)
-// reads the key back and finds the client too.
+// the blank escaped and the line marked as escaped, so a second launcher (a
+// list that knows only the file) reads the key back and finds the client too.
 TEST_F(OyunuBaslatTest, BoslukluHesapTekArgumanOlarakUlasir) {
   const auto g = baslat("Ad Soyad");
   ASSERT_TRUE(g.has_value());
@@ -101,7 +103,7 @@ TEST_F(OyunuBaslatTest, BoslukluHesapTekArgumanOlarakUlasir) {
   EXPECT_EQ(g->argv, beklenen);
   EXPECT_EQ(oyun_test::dosya_oku(kayit_dosyasi_), "ad%20soyad " + std::to_string(g->kimlik) + " " +
                                                       std::to_string(*norel::platform::olusma_zamani(g->kimlik)) +
-                                                      "\n");
+                                                      " %\n");
   EXPECT_EQ(hata("ad soyad"), "Bu hesabın oyun clienti zaten açık.");
   norel::oyun_kaydi::OyunListesi ikinci_baslatici([this]() -> std::optional<fs::path> { return kayit_dosyasi_; });
   EXPECT_TRUE(ikinci_baslatici.calisiyor("AD SOYAD"));
@@ -152,6 +154,48 @@ TEST_F(OyunuBaslatTest, AyniHesabinEsZamanliIkiBaslatmasindanBiriBaslar) {
   EXPECT_EQ((s1 ? s2 : s1).error(), "Bu hesabın oyun clienti zaten açık.");
   EXPECT_EQ(girisler.load(), 1) << "the second waits, then finds the first one's client";
   EXPECT_EQ(norel::oyun_kaydi::kayit_dosyasini_oku(kayit_dosyasi_).size(), 1u);
+}
+
+// Another launcher of the same user holds one account's start (its lock
+// file in the data folder, keyed by the account key's digest): this
+// launcher's start of that account waits for it and gives up at once when
+// the launcher closes; another account starts meanwhile, and the running
+// check answers without waiting.
+TEST_F(OyunuBaslatTest, BaskaBaslaticininBaslatmasiYalnizAyniHesabiBekletir) {
+  fs::create_directories(kayit_dosyasi_.parent_path());
+  const auto kilit_yolu = norel::oyun_kaydi::baslatma_kilidi_yolu(kayit_dosyasi_, "ali");
+  EXPECT_EQ(kilit_yolu.parent_path(), kayit_dosyasi_.parent_path());
+  EXPECT_EQ(kilit_yolu.filename().string().size(), std::string("baslatma_.kilit").size() + 32);
+  EXPECT_NE(kilit_yolu, norel::oyun_kaydi::baslatma_kilidi_yolu(kayit_dosyasi_, "veli"));
+  // A name that is no file name makes a safe one.
+  EXPECT_EQ(norel::oyun_kaydi::baslatma_kilidi_yolu(kayit_dosyasi_, "../a/b c").parent_path(),
+            kayit_dosyasi_.parent_path());
+
+  // The other launcher, as flock sees it: another open file of the lock.
+  auto baskasi = norel::platform::DosyaKilidi::al(kilit_yolu);
+  ASSERT_TRUE(baskasi.tutuyor());
+
+  std::stop_source kapanis;
+  auto bekleyen_ortam = ortam();
+  bekleyen_ortam.durdurma = kapanis.get_token();
+  auto bekleyen = std::async(std::launch::async, [&] { return norel::oyunu_baslat(jeton_, bekleyen_ortam, "Ali"); });
+
+  // Meanwhile: another account starts, and the check of the held one answers.
+  ASSERT_TRUE(baslat("veli").has_value());
+  EXPECT_FALSE(liste_.calisiyor("ali"));
+  EXPECT_EQ(bekleyen.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+      << "the start did not wait for the other launcher";
+
+  kapanis.request_stop();
+  const auto sonuc = bekleyen.get();
+  ASSERT_FALSE(sonuc.has_value());
+  EXPECT_EQ(sonuc.error(), norel::ortak::kDurduruldu);
+  EXPECT_FALSE(liste_.calisiyor("ali"));
+
+  // Once the other launcher is done, the account starts here.
+  { auto birak = std::move(baskasi); }
+  ASSERT_TRUE(baslat("ali").has_value());
+  EXPECT_TRUE(liste_.calisiyor("ali"));
 }
 
 TEST_F(OyunuBaslatTest, IstemciBitinceHesapYenidenBaslayabilir) {

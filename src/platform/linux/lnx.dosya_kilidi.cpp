@@ -21,11 +21,15 @@ int kilitle(const Tanitici& dosya, int islem) {
 
 }  // namespace
 
-DosyaKilidi DosyaKilidi::al(const std::filesystem::path& yol) {
+Tanitici DosyaKilidi::kilit_dosyasi_ac(const std::filesystem::path& yol) {
   int fd;
   do fd = ::open(yol.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   while (fd < 0 && errno == EINTR);
-  Tanitici dosya(fd);
+  return Tanitici(fd);
+}
+
+DosyaKilidi DosyaKilidi::al(const std::filesystem::path& yol) {
+  Tanitici dosya = kilit_dosyasi_ac(yol);
   if (!dosya || kilitle(dosya, LOCK_EX) != 0) return DosyaKilidi(Tanitici());
   return DosyaKilidi(std::move(dosya));
 }

@@ -22,7 +22,7 @@ constexpr auto kWineBekleme = std::chrono::minutes(3);
 
 ortak::Sonuc<Surec> istemci_baslat(const std::filesystem::path& istemci, const std::vector<std::string>& argumanlar,
                                    const std::filesystem::path& calisma_klasoru,
-                                   const std::function<void()>& hazirlaniyor) {
+                                   const std::function<void()>& hazirlaniyor, const std::stop_token& durdurma) {
   std::vector<std::string> argv = {istemci.string()};
   argv.insert(argv.end(), argumanlar.begin(), argumanlar.end());
   if (!lnx::pe_dosyasi_mi(istemci)) return surec_baslat(istemci, argv, calisma_klasoru);
@@ -44,7 +44,8 @@ ortak::Sonuc<Surec> istemci_baslat(const std::filesystem::path& istemci, const s
   // as the Windows splitting rules need.
   auto baslatilan = surec_baslat(*wine, argv, calisma_klasoru, lnx::wine_ortami(ortam, *onek));
   if (!baslatilan) return baslatilan;
-  return lnx::wine_istemcisini_bekle(std::move(*baslatilan), {istemci, argumanlar, calisma_klasoru}, kWineBekleme);
+  return lnx::wine_istemcisini_bekle(std::move(*baslatilan), {istemci, argumanlar, calisma_klasoru}, kWineBekleme,
+                                     durdurma);
 }
 
 }  // namespace norel::platform

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <expected>
 #include <optional>
 #include <vector>
 
@@ -155,6 +156,52 @@ int bilesen_ac(int ust, const std::string& ad, bool olustur) {
   return -hata_no;
 }
 
+// Whether a folder on the way to a link may hold it: the player's own, and
+// no one else may add or swap entries in it.
+bool yalniz_oyuncunun(int klasor) {
+  struct stat st {};
+  return ::fstat(klasor, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Whether a folder that a link leads into, or one of its ancestors, keeps
+// others out: the player's or the system's (root's), and writable by no one
+// else. An ancestor may also be a shared folder with the sticky bit (/tmp),
+// where no one may rename or remove what another made.
+bool hedefte_guvenli(const struct stat& st, bool ata) {
+  if (!S_ISDIR(st.st_mode) || (st.st_uid != ::geteuid() && st.st_uid != 0)) return false;
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
+  return ata && st.st_uid == 0 && (st.st_mode & S_ISVTX) != 0;
+}
+
+// The folder that the link `ad` in `ust` leads to, when the player placed it
+// there, as players do to move a large folder to another disk: the link and
+// every folder it sits in from the game folder down (`yol`) are the
+// player's and closed to others, and its target and all the target's
+// ancestors are the player's or the system's and closed to others (the
+// idea of the kernel's protected symlinks). ELOOP for any other link.
+std::expected<Tanitici, int> baglantiyi_izle(int ust, const std::string& ad, const std::vector<int>& yol) {
+  struct stat baglanti {};
+  if (::fstatat(ust, ad.c_str(), &baglanti, AT_SYMLINK_NOFOLLOW) != 0) return std::unexpected(errno);
+  if (!S_ISLNK(baglanti.st_mode) || baglanti.st_uid != ::geteuid()) return std::unexpected(ELOOP);
+  if (!std::ranges::all_of(yol, yalniz_oyuncunun)) return std::unexpected(ELOOP);
+
+  Tanitici hedef(::openat(ust, ad.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!hedef) return std::unexpected(errno == ENOENT ? ENOENT : ELOOP);
+  // Up from the target to the root, each folder by its own "..".
+  Tanitici simdiki(::fcntl(lnx::fd(hedef), F_DUPFD_CLOEXEC, 0));
+  for (bool ata = false; simdiki; ata = true) {
+    struct stat st {};
+    if (::fstat(lnx::fd(simdiki), &st) != 0 || !hedefte_guvenli(st, ata)) return std::unexpected(ELOOP);
+    Tanitici ust_klasor(::openat(lnx::fd(simdiki), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat ust_st {};
+    if (!ust_klasor || ::fstat(lnx::fd(ust_klasor), &ust_st) != 0) return std::unexpected(ELOOP);
+    if (ust_st.st_dev == st.st_dev && ust_st.st_ino == st.st_ino) break;  // the root
+    simdiki = std::move(ust_klasor);
+  }
+  return hedef;
+}
+
 }  // namespace
 
 namespace lnx {
@@ -189,8 +236,9 @@ YolSonucu<SinirliKlasor> SinirliKlasor::alt_klasor(std::string_view goreli, bool
   for (const auto& p : parcalar) birlesik += (birlesik.empty() ? "" : "/") + p;
   if (auto fd = openat2_ile(lnx::fd(t_), birlesik)) {
     if (*fd >= 0) return SinirliKlasor(Tanitici(*fd));
-    // A folder still to be made is made by the walk below.
-    if (*fd != -ENOENT || !olustur) return hata(-*fd);
+    // A folder still to be made is made by the walk below, and a link on
+    // the way is looked at there.
+    if ((*fd != -ENOENT || !olustur) && *fd != -ELOOP) return hata(-*fd);
   }
 
   // The walk holds every folder it went through, so ".." goes back to the
@@ -204,6 +252,14 @@ YolSonucu<SinirliKlasor> SinirliKlasor::alt_klasor(std::string_view goreli, bool
       continue;
     }
     const int fd = bilesen_ac(simdiki(), p, olustur);
+    if (fd == -ELOOP) {
+      std::vector<int> yol{lnx::fd(t_)};
+      for (const auto& y : yigin) yol.push_back(lnx::fd(y));
+      auto hedef = baglantiyi_izle(simdiki(), p, yol);
+      if (!hedef) return hata(hedef.error());
+      yigin.push_back(std::move(*hedef));
+      continue;
+    }
     if (fd < 0) return hata(-fd);
     yigin.emplace_back(fd);
   }

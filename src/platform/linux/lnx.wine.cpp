@@ -264,7 +264,8 @@ bool wine_istemcisi_mi(std::uint32_t kimlik, std::string_view goruntu, std::stri
 }
 
 ortak::Sonuc<Surec> wine_istemcisini_bekle(Surec baslatilan, const WineIstemcisi& istemci,
-                                           std::chrono::steady_clock::duration en_uzun) {
+                                           std::chrono::steady_clock::duration en_uzun,
+                                           const std::stop_token& durdurma) {
   struct stat bilgi {};
   if (::stat(istemci.istemci.c_str(), &bilgi) != 0) return ortak::hata(sistem_aciklamasi(errno));
   std::error_code hata;
@@ -292,6 +293,7 @@ ortak::Sonuc<Surec> wine_istemcisini_bekle(Surec baslatilan, const WineIstemcisi
     if (bitti && Saat::now() - *bitti > kDevirSuresi)
       return ortak::hata(std::string("Wine oyun istemcisini başlatamadı."));
     if (Saat::now() > son) return ortak::hata(std::string("Wine oyun istemcisini zamanında başlatamadı."));
+    if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }

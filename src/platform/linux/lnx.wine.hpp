@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <stop_token>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -62,9 +63,11 @@ struct WineIstemcisi {
 // these arguments on its command line, and the client's file mapped into its
 // memory (Wine has loaded the program). That may be `baslatilan` itself or a
 // process Wine handed the client over to. Gives up when `baslatilan` has
-// ended and no such process is on its way, or after `en_uzun`.
+// ended and no such process is on its way, or after `en_uzun`, or within a
+// moment of a stop request.
 ortak::Sonuc<Surec> wine_istemcisini_bekle(Surec baslatilan, const WineIstemcisi& istemci,
-                                           std::chrono::steady_clock::duration en_uzun);
+                                           std::chrono::steady_clock::duration en_uzun,
+                                           const std::stop_token& durdurma = {});
 
 // Whether the process behind a pidfd still runs (a wait of zero time).
 bool tanitici_calisiyor(int tanitici);

@@ -16,11 +16,15 @@ DWORD kilitle(const Tanitici& dosya, DWORD bayraklar) {
 
 }  // namespace
 
-DosyaKilidi DosyaKilidi::al(const std::filesystem::path& yol) {
+Tanitici DosyaKilidi::kilit_dosyasi_ac(const std::filesystem::path& yol) {
   // Others may open, read and even rename the file: only the lock excludes.
-  Tanitici dosya = win::tanitici(CreateFileW(win::sistem_yolu(yol).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return win::tanitici(CreateFileW(win::sistem_yolu(yol).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+DosyaKilidi DosyaKilidi::al(const std::filesystem::path& yol) {
+  Tanitici dosya = kilit_dosyasi_ac(yol);
   if (!dosya || kilitle(dosya, 0) != 0) return DosyaKilidi(Tanitici());
   return DosyaKilidi(std::move(dosya));
 }

@@ -6,7 +6,8 @@
 namespace norel::platform {
 
 ortak::Sonuc<Surec> istemci_baslat(const std::filesystem::path& istemci, const std::vector<std::string>& argumanlar,
-                                   const std::filesystem::path& calisma_klasoru, const std::function<void()>&) {
+                                   const std::filesystem::path& calisma_klasoru, const std::function<void()>&,
+                                   const std::stop_token&) {
   std::vector<std::string> argv = {win::yol_utf8(istemci)};
   argv.insert(argv.end(), argumanlar.begin(), argumanlar.end());
   return surec_baslat(istemci, argv, calisma_klasoru);

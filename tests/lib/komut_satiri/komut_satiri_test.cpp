@@ -3,12 +3,16 @@
 // input, every output line read back as JSON.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cocuk_surec.hpp"
@@ -226,6 +230,45 @@ TEST_F(KomutSatiri, BosGirdi) {
     ASSERT_TRUE(c.yaz(girdi));
     temiz_biter(c);
   }
+}
+
+// Two launchers of one user (two norel-komut processes sharing the data
+// folder) press Play for the same account at the same instant: in every
+// round exactly one client starts, and the other answers that it runs.
+TEST_F(KomutSatiri, IkiBaslaticiAyniHesabaTekIstemciBaslatir) {
+  fs::copy_file(SAHTE_ISTEMCI, oyun_ / "RarerAduvuz.exe");
+  const fs::path kayitlar = klasor_ / "ev" / ".config" / "ZiverEvorovez" / "oyunlar.txt";
+  const json giris_istegi =
+      istek("giris_yap",
+            {{"kullanici", "demo"}, {"sifre", "demo1234"}, {"kod", ""}, {"hatirla", false}, {"cihazAdi", "yaris"}});
+  auto a = baslat();
+  auto b = baslat();
+  for (auto* c : {&a, &b}) ASSERT_EQ(cevap(*c, giris_istegi)["ok"]["ok"], true);
+
+  for (int tur = 0; tur < 3; ++tur) {
+    SCOPED_TRACE("tur " + std::to_string(tur));
+    const std::string oyna = istek("oyunu_baslat", {{"kullanici", "demo"}}).dump() + "\n";
+    ASSERT_TRUE(a.yaz(oyna));
+    ASSERT_TRUE(b.yaz(oyna));
+    const json ca = satir(a);
+    const json cb = satir(b);
+    ASSERT_NE(ca.contains("ok"), cb.contains("ok")) << ca.dump() << " " << cb.dump();
+    EXPECT_EQ((ca.contains("ok") ? cb : ca), (json{{"hata", "Bu hesabın oyun clienti zaten açık."}}));
+
+    const std::string metin = destek::dosya_oku(kayitlar);
+    ASSERT_EQ(std::ranges::count(metin, '\n'), 1) << metin;
+    // The client ends; the account may play again in the next round.
+    const pid_t istemci = std::stoi(metin.substr(metin.find(' ') + 1));
+    ASSERT_EQ(::kill(istemci, SIGTERM), 0);
+    bool bitti = false;
+    for (int i = 0; i < 200 && !bitti; ++i) {
+      bitti = cevap(a, istek("oyun_calisiyor", {{"kullanici", "demo"}})) == json{{"ok", false}};
+      if (!bitti) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ASSERT_TRUE(bitti);
+  }
+  temiz_biter(a);
+  temiz_biter(b);
 }
 
 }  // namespace
