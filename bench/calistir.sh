@@ -25,9 +25,9 @@ cmake -S "$kok" -B "$derleme" -DNOREL_KABUK=ON >/dev/null
 cmake --build "$derleme" --target olcumler -j2
 
 if [ "${NOREL_OLCUM_HIZLI:-0}" = 1 ]; then
-  kontrol=(2000 3); ozet=(64 2); indirme=(128 2); liste=(10000 5); metin=(10000 5); pencere=(2 5); ilerleme=(64)
+  kontrol=(2000 3); ozet=(64 2); indirme=(128 2); liste=(10000 5); bellek=(10000); metin=(10000 5); pencere=(2 5); ilerleme=(64)
 else
-  kontrol=(20000 7); ozet=(1024 3); indirme=(1024 3); liste=(100000 15); metin=(100000 15); pencere=(7 5); ilerleme=(1024)
+  kontrol=(20000 7); ozet=(1024 3); indirme=(1024 3); liste=(100000 15); bellek=(100000); metin=(100000 15); pencere=(7 5); ilerleme=(1024)
 fi
 
 sonuclar="$(mktemp)"
@@ -49,6 +49,7 @@ fi
 "$b/ozet_olcumu" "${ozet[@]}" | tee -a "$sonuclar"
 "$b/indirme_olcumu" "${indirme[@]}" | tee -a "$sonuclar"
 "$b/liste_olcumu" "${liste[@]}" | tee -a "$sonuclar"
+"$b/bellek_olcumu" "${bellek[@]}" | tee -a "$sonuclar"
 "$derleme/bench/metin/metin_olcumu" "${metin[@]}" | tee -a "$sonuclar"
 # The window under a virtual display and its own session bus; the bus's and
 # the keyring's chatter on standard error goes to a file.

@@ -12,7 +12,14 @@
 set -eu
 
 kimlik=com.norelvivoze.launcher
-klasor=$(cd -- "$(dirname -- "$0")" && pwd -P)
+# A command substitution drops every line break at the end of what it
+# captures, so a folder named "oyun<line break>" would be read as "oyun",
+# another folder. Each value is captured with a "." behind it, taken off
+# again, and the line check below refuses such a folder.
+ust=$(dirname -- "$0"; echo .)
+ust=${ust%??}
+klasor=$(cd -- "$ust" && pwd -P && echo .)
+klasor=${klasor%??}
 launcher=$klasor/launcher
 
 hata() {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
 
 #include "ortak/metin.hpp"
 #include "ortak/yol.hpp"
+#include "platform/kisa_ad.hpp"
 
 namespace norel::butunluk {
 
@@ -45,8 +47,34 @@ YolSonu yolu_gez(std::string_view yol, Ayirici ayirici, Islem&& islem) {
 
 }  // namespace
 
-ortak::Sonuc<std::vector<Kayit>> yama_listesi_oku(std::string_view metin) {
-  return ortak::json::oku<std::vector<Kayit>>(metin);
+ortak::Sonuc<std::vector<Kayit>> yama_listesi_oku(std::string_view metin, std::size_t en_cok) {
+  // The array's own loop (json.hpp reads vectors the same way), with the
+  // count checked before each entry is made.
+  ortak::json::Okuyucu o(metin);
+  std::vector<Kayit> liste;
+  if (o.siradaki() != ortak::json::Tur::dizi) {
+    o.tur_hatasi("dizi");
+    return ortak::hata(o.hata_metni());
+  }
+  if (o.dizi_ac()) {
+    const char* ilk_bas = o.konum();
+    while (o.sonraki_eleman()) {
+      if (liste.size() == en_cok) {
+        o.hata("liste çok fazla dosya içeriyor (en çok " + std::to_string(en_cok) + " kayıt olabilir)");
+        break;
+      }
+      liste.emplace_back();
+      if (!ortak::json::deger_oku(o, liste.back())) break;
+      if (liste.size() == 1) {
+        // Room guessed as json.hpp's reader does, never beyond the limit.
+        const auto ilk = std::max<std::size_t>(static_cast<std::size_t>(o.konum() - ilk_bas), 1);
+        const std::size_t tahmin = std::min({o.kalan() / ilk + 2, 2 * o.kalan() / sizeof(Kayit), en_cok});
+        if (tahmin >= 256) liste.reserve(tahmin);
+      }
+    }
+  }
+  if (o.hatali() || !o.bitir()) return ortak::hata(o.hata_metni());
+  return liste;
 }
 
 std::string goreli_yol(std::string_view name) {
@@ -123,12 +151,22 @@ std::string guvensiz_yol_metni(std::string_view ad) {
   return "Güvensiz dosya yolu reddedildi (oyun klasörünün dışını gösteriyor): " + std::string(ad);
 }
 
+bool baslatici_dosyasi_diskte(const std::filesystem::path& oyun_klasoru, std::string_view ad) {
+  if (baslatici_dosyasi(onbellek_anahtari(ad))) return true;
+  const std::string uzun = platform::kisa_adlari_coz(oyun_klasoru, ad);
+  return uzun != ad && baslatici_dosyasi(onbellek_anahtari(uzun));
+}
+
 ortak::Sonuc<std::optional<AyiklananYollar>> yollari_denetle(const std::vector<Kayit>& kayitlar,
-                                                             const std::vector<std::string>& silinecek) {
+                                                             const std::vector<std::string>& silinecek,
+                                                             const std::filesystem::path& oyun_klasoru) {
   std::string anahtar;
-  const auto baslaticinin = [&anahtar](std::string_view ad) {
+  const auto baslaticinin = [&anahtar, &oyun_klasoru](std::string_view ad) {
     onbellek_anahtari_yaz(ad, anahtar);
-    return baslatici_dosyasi(anahtar);
+    if (baslatici_dosyasi(anahtar)) return true;
+    // Only a name with a tilde can be a short-name alias.
+    return !oyun_klasoru.empty() && ad.find('~') != std::string_view::npos &&
+           baslatici_dosyasi_diskte(oyun_klasoru, ad);
   };
   std::vector<bool> kayit_gecilir(kayitlar.size());
   std::vector<bool> silinecek_gecilir(silinecek.size());

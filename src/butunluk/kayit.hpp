@@ -1,5 +1,6 @@
 #pragma once
 // One entry of the patch list and the names derived from its `name`.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -39,8 +40,20 @@ struct Kayit {
   bool operator==(const Kayit&) const = default;
 };
 
-// The patch list as the server sends it: a JSON array of entries.
-ortak::Sonuc<std::vector<Kayit>> yama_listesi_oku(std::string_view metin);
+// The most entries a patch list may have. A real game is far below it (a
+// game of 100,000 files is a fifth of it), and it bounds what the check, the
+// cache and the report hold: a list under the byte cap made of minimal
+// entries (`{"name":"a"}`) would otherwise run to twenty million records and
+// several gigabytes in the launcher and the page. At the limit the check
+// peaks at about 230 MiB (bench/guncelleme/bellek_olcumu).
+inline constexpr std::size_t kEnCokKayit = 500'000;
+
+// The patch list as the server sends it: a JSON array of entries, at most
+// `en_cok` of them (refused while reading, before the next one is built).
+ortak::Sonuc<std::vector<Kayit>> yama_listesi_oku(std::string_view metin, std::size_t en_cok);
+inline ortak::Sonuc<std::vector<Kayit>> yama_listesi_oku(std::string_view metin) {
+  return yama_listesi_oku(metin, kEnCokKayit);
+}
 
 // `name` with every `\` replaced by `/`; letter case unchanged.
 std::string goreli_yol(std::string_view name);
@@ -83,14 +96,24 @@ struct AyiklananYollar {
   std::vector<std::string> silinecek;
 };
 
+// Whether a name from the list or the report names one of the launcher's
+// own files in the game folder (`baslatici_dosyasi`) by what it opens there:
+// its text, or on Windows the own name of the entry that a short-name alias
+// in it opens ("NORE~VL3.KIL" counts as norel_indirme.kilit). An alias of a
+// launcher's file is treated exactly as the file's own name.
+bool baslatici_dosyasi_diskte(const std::filesystem::path& oyun_klasoru, std::string_view ad);
+
 // Checks every path of the entries and the deletion list. A path that
 // `guvenli_yol` refuses is an error naming the first one. A path that names
-// one of the launcher's own files is no file of the game: it is passed over,
-// with one line on the standard error stream, and the rest goes on. The
-// value holds the lists without those; none when nothing was passed over
-// (nearly always), so the caller keeps its own lists.
+// one of the launcher's own files — by its text, or with `oyun_klasoru` (when
+// not empty) by what the name opens there (`baslatici_dosyasi_diskte`) — is no
+// file of the game: it is passed over, with one line on the standard error
+// stream, and the rest goes on. The value holds the lists without those; none
+// when nothing was passed over (nearly always), so the caller keeps its own
+// lists.
 ortak::Sonuc<std::optional<AyiklananYollar>> yollari_denetle(const std::vector<Kayit>& kayitlar,
-                                                             const std::vector<std::string>& silinecek = {});
+                                                             const std::vector<std::string>& silinecek = {},
+                                                             const std::filesystem::path& oyun_klasoru = {});
 
 // True when both digests have the same length and agree without regard to
 // the case of ASCII letters.

@@ -97,9 +97,10 @@ ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru
     onbellek.surum = std::move(alinan->surum);
   }
   // A name that points outside the game folder stops the check before any
-  // file is looked at; the launcher's own names are passed over. The cache
-  // keeps the list as the server sent it.
-  auto denetim = yollari_denetle(onbellek.liste);
+  // file is looked at; the launcher's own names (and, on Windows, short-name
+  // aliases of them) are passed over. The cache keeps the list as the server
+  // sent it.
+  auto denetim = yollari_denetle(onbellek.liste, {}, oyun_klasoru);
   if (!denetim) return ortak::hata(std::move(denetim.error()));
   const std::vector<Kayit>& taranacak = *denetim ? (*denetim)->kayitlar : onbellek.liste;
 

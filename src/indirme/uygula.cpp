@@ -400,20 +400,29 @@ ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, cons
 ortak::Sonuc<std::uint64_t> guncellemeyi_uygula(const std::filesystem::path& oyun_klasoru, const butunluk::Rapor& rapor,
                                                 const IlerlemeBildirici& bildir, const butunluk::Bekleyici& bekle,
                                                 const std::stop_token& durdurma) {
-  auto denetim = butunluk::yollari_denetle(rapor.eksik, rapor.silinecek);
+  // A name that points outside the game folder stops the update before the
+  // folder is touched.
+  for (const auto& k : rapor.eksik)
+    if (!butunluk::guvenli_yol(k.name)) return ortak::hata(butunluk::guvensiz_yol_metni(k.name));
+  for (const auto& s : rapor.silinecek)
+    if (!butunluk::guvenli_yol(s)) return ortak::hata(butunluk::guvensiz_yol_metni(s));
+  // Everything below works from this one open folder.
+  auto kok = SinirliKlasor::ac(oyun_klasoru);
+  if (!kok) return ortak::hata("Klasör oluşturulamadı: " + kok.error().metin);
+  auto kilit = IndirmeKilidi::al(oyun_klasoru, *kok);
+  if (!kilit) return ortak::hata(std::move(kilit.error()));
+  // The launcher's own names are neither downloaded nor deleted. They are
+  // judged by what the names open, now that the lock is in the folder: a
+  // short-name alias of the lock or the cache is one of the launcher's own
+  // files (Windows).
+  auto denetim = butunluk::yollari_denetle(rapor.eksik, rapor.silinecek, oyun_klasoru);
   if (!denetim) return ortak::hata(std::move(denetim.error()));
-  // The launcher's own names are neither downloaded nor deleted.
   butunluk::Rapor ayiklanmis;
   if (*denetim) {
     ayiklanmis.eksik = std::move((*denetim)->kayitlar);
     ayiklanmis.silinecek = std::move((*denetim)->silinecek);
   }
   const butunluk::Rapor& yapilacak = *denetim ? ayiklanmis : rapor;
-  // Everything below works from this one open folder.
-  auto kok = SinirliKlasor::ac(oyun_klasoru);
-  if (!kok) return ortak::hata("Klasör oluşturulamadı: " + kok.error().metin);
-  auto kilit = IndirmeKilidi::al(oyun_klasoru, *kok);
-  if (!kilit) return ortak::hata(std::move(kilit.error()));
 
   std::vector<Yerlesen> yerlesenler;
   auto sonuc = islemleri_yap(oyun_klasoru, *kok, yapilacak, bildir, bekle, durdurma, yerlesenler);

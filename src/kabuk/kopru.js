@@ -39,7 +39,12 @@
         return Promise.reject(hataya(e));
       }
       if (typeof metin !== 'string') metin = '{}';
-      return gonder(['cagir', String(ad), metin]).then((yanit) => JSON.parse(yanit));
+      // An answer that is not text (the engine drops a text it cannot carry)
+      // is an error with a text, never a value read from `undefined`.
+      return gonder(['cagir', String(ad), metin]).then((yanit) => {
+        if (typeof yanit !== 'string') throw new Error('Komut yanıt vermedi.');
+        return JSON.parse(yanit);
+      });
     },
     listen(ad, fn) {
       if (typeof fn !== 'function') return Promise.reject(new TypeError('listen: fn bir işlev olmalı'));

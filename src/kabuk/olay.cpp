@@ -1,6 +1,7 @@
 #include "kabuk/olay.hpp"
 
 #include "ortak/json.hpp"
+#include "ortak/metin.hpp"
 
 namespace norel::kabuk {
 
@@ -33,11 +34,23 @@ std::vector<Olay> OlayKuyrugu::al() {
   return hepsi;
 }
 
+ortak::Sonuc<std::string> sayfaya_giden(ortak::Sonuc<std::string> cevap) {
+  if (cevap) return ortak::utf8_onarilmis(std::move(*cevap));
+  return ortak::hata(ortak::utf8_onarilmis(std::move(cevap.error())));
+}
+
 std::string olay_betigi(const Olay& olay) {
   std::string b = "window.__norelKopruOlay && window.__norelKopruOlay(";
-  ortak::json::dize_yaz(b, olay.ad);
+  // Repaired as the answers are (sayfaya_giden); the check alone copies nothing.
+  const auto dize = [&b](const std::string& s) {
+    if (ortak::gecerli_utf8(s))
+      ortak::json::dize_yaz(b, s);
+    else
+      ortak::json::dize_yaz(b, ortak::utf8_onar(s));
+  };
+  dize(olay.ad);
   b += ", ";
-  ortak::json::dize_yaz(b, olay.json);
+  dize(olay.json);
   b += ");";
   return b;
 }

@@ -16,6 +16,13 @@ namespace norel::kabuk {
 // Receives the one answer of a call: JSON text, or the player's error text.
 using Yanitlayici = std::function<void(ortak::Sonuc<std::string>)>;
 
+// An answer or error text as the page may receive it: every ill-formed UTF-8
+// sequence (a service's reason phrase, a folder name from the disk) becomes
+// U+FFFD. A backend passes every answer through here on its way out, as
+// `olay_betigi` does for events: the page's text functions and JSON.parse
+// need well-formed text, and the web engine drops a text that is not.
+ortak::Sonuc<std::string> sayfaya_giden(ortak::Sonuc<std::string> cevap);
+
 // Whether an event may replace one of its kind still waiting at the end of
 // the queue. Progress figures are: the page only needs the latest.
 enum class Birlesme { ayri, birlesebilir };

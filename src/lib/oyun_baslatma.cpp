@@ -5,6 +5,7 @@
 #include "ortak/yol.hpp"
 #include "oyun_kaydi/hesap_anahtari.hpp"
 #include "platform/istemci_baslatma.hpp"
+#include "platform/komut_satiri.hpp"
 
 namespace norel {
 
@@ -44,10 +45,16 @@ ortak::Sonuc<void> oyunu_baslat(JetonYuvasi& jeton_yuvasi, const BaslatmaOrtami&
   [[maybe_unused]] const auto bilgi = std::filesystem::status(istemci, hata);
   if (hata) return ortak::hata(std::string(kIstemciYok) + ortak::yol_metni(istemci));
 
+  // Windows cuts nothing short: a command line over its limit either fails
+  // to start or, under Wine, starts a client that the running check cannot
+  // recognise. Refused before anything starts.
+  const std::vector<std::string> argumanlar = {"-ncs", hesap, jeton};
+  if (!platform::windows_komut_satirina_sigar(ortak::yol_metni(istemci), argumanlar))
+    return ortak::hata(std::string(kHesapCokUzun));
+
   for (const auto ad : kIstemciKlasorleri) std::filesystem::create_directories(*klasor / ad, hata);
 
-  auto surec =
-      platform::istemci_baslat(istemci, {"-ncs", hesap, jeton}, *klasor, ortam.hazirlaniyor, ortam.durdurma);
+  auto surec = platform::istemci_baslat(istemci, argumanlar, *klasor, ortam.hazirlaniyor, ortam.durdurma);
   if (!surec) return ortak::hata(std::string(kBaslatilamadi) + surec.error());
 
   ortam.liste->kayit_ekle(hesap, surec->kimlik());

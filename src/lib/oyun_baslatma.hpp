@@ -49,6 +49,8 @@ inline constexpr std::string_view kOturumYok = "Oturum bulunamadı, tekrar giri�
 inline constexpr std::string_view kIstemciYok = "RarerAduvuz.exe bulunamadı: ";
 inline constexpr std::string_view kBaslatilamadi = "Oyun başlatılamadı: ";
 inline constexpr std::string_view kKayitAcilamadi = "Oyun süreç kaydı açılamadı.";
+inline constexpr std::string_view kHesapCokUzun =
+    "Hesap adı çok uzun: oyun istemcisinin komut satırına sığmıyor. Daha kısa bir hesap adıyla giriş yap.";
 
 // Starts `RarerAduvuz.exe` from the game folder with "-ncs", the account key
 // and the game token, and registers it. The first failure ends it with the

@@ -103,6 +103,11 @@ bool gecerli_utf8(std::string_view metin) {
   return true;
 }
 
+std::string utf8_onarilmis(std::string metin) {
+  if (gecerli_utf8(metin)) return metin;
+  return utf8_onar(metin);
+}
+
 std::string utf8_onar(std::string_view baytlar) {
   std::string cikti;
   cikti.reserve(baytlar.size());

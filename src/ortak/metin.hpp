@@ -25,4 +25,9 @@ bool gecerli_utf8(std::string_view metin);
 // Decodes bytes as UTF-8, replacing every ill-formed sequence with U+FFFD.
 std::string utf8_onar(std::string_view baytlar);
 
+// The same repair for a text about to leave the launcher (to the page, into
+// a JSON line): a well-formed text, nearly every one, is handed back as it
+// is without a copy.
+std::string utf8_onarilmis(std::string metin);
+
 }  // namespace norel::ortak

@@ -28,7 +28,9 @@ bool klasor_olustur(const std::filesystem::path& klasor);
 
 // The same for a folder that holds the user's secrets or records: one that
 // exists already, belongs to this user and lets others in is made the
-// owner's alone. A folder of another owner is left as it is.
+// owner's alone. A folder of another owner, or one that others can still
+// write to, is refused (false, with a line saying why on standard error)
+// and left as it is.
 bool ozel_klasor_olustur(const std::filesystem::path& klasor);
 
 // Replaces the file's whole content in one step: readers see either the old

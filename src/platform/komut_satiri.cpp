@@ -41,4 +41,17 @@ std::string windows_komut_satiri(std::string_view program, const std::vector<std
   return satir;
 }
 
+bool windows_komut_satirina_sigar(std::string_view program, const std::vector<std::string>& argumanlar) {
+  const std::string satir = windows_komut_satiri(program, argumanlar);
+  // UTF-16 code units: one per UTF-8 sequence, two for a four-byte one
+  // (a surrogate pair); continuation bytes add nothing.
+  std::size_t birim = 2 + 1;  // the drive Wine puts in front, and the closing NUL
+  for (const char c : satir) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b & 0xC0) != 0x80) ++birim;
+    if (b >= 0xF0) ++birim;
+  }
+  return birim <= kWindowsKomutSatiriSiniri;
+}
+
 }  // namespace norel::platform

@@ -5,6 +5,7 @@
 // seam and builds into the platform layer of every system, so the Windows
 // process layer starts the client with it and the same rules are tested on
 // Linux too (against the command lines Wine's clients record).
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,5 +22,14 @@ std::string windows_argumani(std::string_view arguman);
 // The program's full path in double quotes, then each argument after one
 // blank.
 std::string windows_komut_satiri(std::string_view program, const std::vector<std::string>& argumanlar);
+
+// The longest command line Windows passes to a new process, in UTF-16 code
+// units with the closing NUL (CreateProcess; Wine keeps the same limit).
+inline constexpr std::size_t kWindowsKomutSatiriSiniri = 32767;
+
+// Whether that command line fits. `program` is the path as the system will
+// see it; under Wine a Unix path gains a drive ("Z:") in front, counted here
+// for every program.
+bool windows_komut_satirina_sigar(std::string_view program, const std::vector<std::string>& argumanlar);
 
 }  // namespace norel::platform

@@ -16,8 +16,10 @@ namespace norel::platform {
 std::optional<std::string> ortam_degiskeni(std::string_view ad);
 
 // Standard input and output carry bytes as they are: no line-end
-// translation, no re-encoding (Windows' C runtime opens them in text mode;
-// nothing to do on Linux). Called once, before either stream is used.
+// translation, no re-encoding (Windows' C runtime opens them in text mode),
+// and a closed output is a failed write, not a signal that ends the process
+// mid-way (SIGPIPE on Linux; Windows reports the failed write). Called once,
+// before either stream is used.
 void standart_akislari_ham_yap();
 
 // Whether standard input is a terminal (someone types the lines by hand).

@@ -108,6 +108,19 @@ TEST(YamaListesi, OkunamayanBelgeler) {
   }
 }
 
+TEST(YamaListesi, KayitSiniri) {
+  const std::string uc = R"([{"name":"a"},{"name":"b"},[0,"c"]])";
+  auto l = yama_listesi_oku(uc, 3);
+  ASSERT_TRUE(l) << l.error();
+  EXPECT_EQ(l->size(), 3u);
+  for (const std::string b : {R"([{"name":"a"},{"name":"b"},[0,"c"],{"name":"d"}])",
+                              R"([{"name":"a"},{"name":"b"},[0,"c"],x])"}) {
+    l = yama_listesi_oku(b, 3);
+    ASSERT_FALSE(l) << b;
+    EXPECT_EQ(l.error(), "liste çok fazla dosya içeriyor (en çok 3 kayıt olabilir) (satır 1, sütun 36)") << b;
+  }
+}
+
 TEST(YamaListesi, YazarkenBesAlanSirasiyla) {
   EXPECT_EQ(norel::ortak::json::yaz(Kayit{0, "a\\\"b", 3, "", ""}),
             R"({"delete":0,"name":"a\\\"b","size":3,"md5":"","uid":""})");

@@ -231,6 +231,21 @@ TEST_F(Kontrol, OkunamayanListeUcKezDenenir) {
   EXPECT_FALSE(std::filesystem::exists(oyun_ / "norel_dogrulama.json"));
 }
 
+// A list of more entries than a game has, small in bytes (minimal entries):
+// refused while it is read, with the reason, and nothing is written.
+TEST_F(Kontrol, KayitSiniriniAsanListeReddedilir) {
+  std::string liste = "[";
+  for (std::size_t i = 0; i <= kEnCokKayit; ++i) liste += i ? R"(,{"name":"a"})" : R"({"name":"a"})";
+  liste += "]";
+  ASSERT_TRUE(hizmet_->yama_listesi(liste));
+  auto r = kontrol();
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("Yama sunucusuna ulaşılamadı: Yama listesi çözülemedi: liste çok fazla dosya "
+                                    "içeriyor (en çok 500000 kayıt olabilir)"))
+      << r.error();
+  EXPECT_FALSE(std::filesystem::exists(oyun_ / "norel_dogrulama.json"));
+}
+
 TEST_F(Kontrol, SunucuHatasindanSonraToparlanir) {
   ASSERT_TRUE(hizmet_->yama_listesi(R"([{"name":"a.dat","size":1}])"));
   ASSERT_TRUE(hizmet_->ariza({.yol = "/patch/", .tur = "durum", .kez = 2, .kod = 503, .govde = "<html>bakim</html>"}));

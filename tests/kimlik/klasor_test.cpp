@@ -1,5 +1,6 @@
 // The application data folder and the whole-file write under it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
@@ -97,6 +98,21 @@ TEST_F(UygulamaKlasoru, GevsekIzinliKlasorDaraltilir) {
     EXPECT_EQ(izinler(uygulama()), 0700u) << std::oct << gevsek;
   }
   EXPECT_EQ(dosya_icerigi(uygulama() / "oyunlar.txt"), baytlar("hesap 1 2\n"));
+}
+
+// A folder of another user is never used, however open or closed: what the
+// launcher writes there (the device key) and reads from there (the clients
+// it started) would be in that user's hands. It is left as it is.
+TEST_F(UygulamaKlasoru, BaskasininKlasoruKullanilmaz) {
+  fs::create_directories(uygulama());
+  if (::chown(uygulama().c_str(), 65534, 65534) != 0) GTEST_SKIP() << "başka bir kullanıcıya verilemedi (root değil)";
+  for (mode_t izin : {0700, 0777}) {
+    ASSERT_EQ(::chmod(uygulama().c_str(), izin), 0);
+    EXPECT_FALSE(kimlik::uygulama_klasoru().has_value()) << std::oct << izin;
+    EXPECT_FALSE(kimlik::uygulama_dosyasi("cihaz.bin").has_value()) << std::oct << izin;
+    EXPECT_EQ(izinler(uygulama()), izin);
+  }
+  EXPECT_FALSE(fs::exists(uygulama() / "cihaz.bin"));
 }
 
 TEST_F(UygulamaKlasoru, YolundaDosyaDuranKlasorOlusturulamaz) {

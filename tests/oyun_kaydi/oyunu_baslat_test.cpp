@@ -12,6 +12,7 @@
 #include "lib/oyun_baslatma.hpp"
 #include "oyun_kaydi/kayit_dosyasi.hpp"
 #include "platform/dosya_kilidi.hpp"
+#include "platform/komut_satiri.hpp"
 #include "platform/linux/lnx.wine.hpp"
 #include "oyun_kaydi/oyun_listesi.hpp"
 
@@ -211,6 +212,28 @@ TEST_F(OyunuBaslatTest, IstemciBitinceHesapYenidenBaslayabilir) {
 TEST_F(OyunuBaslatTest, BosHesapAdiReddedilir) {
   EXPECT_EQ(hata(" \t\u00a0"), "Hesap bilgisi bulunamadı, tekrar giriş yap.");
   EXPECT_EQ(hata(""), "Hesap bilgisi bulunamadı, tekrar giriş yap.");
+}
+
+// A name that with the token cannot fit the Windows command line (32,767
+// UTF-16 units) is refused before anything starts; one that just fits starts.
+TEST_F(OyunuBaslatTest, KomutSatirinaSigmayanHesapAdiBaslamadanReddedilir) {
+  // '"', the path, '"', " -ncs ", the name, ' ', the token, "Z:" and the NUL.
+  const std::size_t sabit = istemci_.string().size() + 2 + 6 + 1 + std::string("jeton-1").size() + 2 + 1;
+  const std::size_t sigan = norel::platform::kWindowsKomutSatiriSiniri - sabit;
+  for (const std::string& ad : {std::string(sigan + 1, 'a'), std::string(25000, 'b') + std::string(25000, 'b')}) {
+    EXPECT_EQ(hata(ad),
+              "Hesap adı çok uzun: oyun istemcisinin komut satırına sığmıyor. Daha kısa bir hesap adıyla giriş yap.");
+    EXPECT_FALSE(fs::exists(kayit_dosyasi_));
+    EXPECT_FALSE(fs::exists(oyun_ / "shop"));
+  }
+  // Four bytes of UTF-8 are two units of UTF-16: the same count, one more unit.
+  EXPECT_TRUE(hata(std::string(sigan - 1, 'd') + "\U0001F600").starts_with("Hesap adı çok uzun"));
+  // Two bytes of UTF-8 are one unit: a name of `sigan` such letters fits.
+  std::string ad;
+  for (std::size_t i = 0; i < sigan; ++i) ad += "ç";
+  const auto g = baslat(ad);
+  ASSERT_TRUE(g.has_value());
+  EXPECT_EQ(g->argv.at(2), ad);
 }
 
 TEST_F(OyunuBaslatTest, CikistanSonraCihazYokkenOturumYok) {

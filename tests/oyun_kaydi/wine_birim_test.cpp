@@ -2,6 +2,9 @@
 // Windows client gets under Wine.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "destek.hpp"
@@ -11,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using norel::platform::lnx::pe_dosyasi_mi;
+using norel::platform::lnx::programi_bul;
 using norel::platform::lnx::wine_ortami;
 
 // A DOS header of 64 bytes whose field at 0x3C points at `yer`, and then
@@ -89,6 +93,43 @@ TEST(WineOrtami, OnekAyarlanirKarakterKumesiYalnizUtf8DegilseDegisir) {
     std::ranges::sort(sonuc);
     EXPECT_EQ(sonuc, d.beklenen);
   }
+}
+
+// Wine is looked for in the absolute folders of PATH only and found as an
+// absolute path: an empty or relative entry would find a `wine` in the
+// launcher's current folder and run it from the game folder.
+TEST(ProgramiBul, YalnizMutlakKlasorlerdeAranir) {
+  oyun_test::GeciciKlasor gecici;
+  const fs::path burasi = gecici.yol() / "burasi";
+  const fs::path gercek = gecici.yol() / "gercek";
+  for (const auto& k : {burasi, burasi / "bin", gercek}) {
+    fs::create_directories(k);
+    oyun_test::dosya_yaz(k / "wine", "#!/bin/sh\n");
+    fs::permissions(k / "wine", fs::perms::owner_all);
+  }
+  const fs::path eski_klasor = fs::current_path();
+  const char* eski = std::getenv("PATH");
+  const std::string eski_path = eski ? eski : "";
+  fs::current_path(burasi);
+  struct Durum {
+    std::string path;
+    std::optional<fs::path> beklenen;
+  };
+  const std::vector<Durum> durumlar = {
+      {":" + gercek.string(), gercek / "wine"},
+      {"." + std::string(":") + gercek.string(), gercek / "wine"},
+      {"bin:" + gercek.string(), gercek / "wine"},
+      {gercek.string() + "::", gercek / "wine"},
+      {"", std::nullopt},
+      {":.:bin", std::nullopt},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE("PATH=" + d.path);
+    ::setenv("PATH", d.path.c_str(), 1);
+    EXPECT_EQ(programi_bul("wine"), d.beklenen);
+  }
+  ::setenv("PATH", eski_path.c_str(), 1);
+  fs::current_path(eski_klasor);
 }
 
 }  // namespace

@@ -172,12 +172,17 @@ TEST_F(WineTest, IstemciArgumanlariniVeKlasoruWindowsGibiAlir) {
     std::string jeton;
     std::string hesap;  // the account key the client must receive
   };
+  std::string uzun_ad;
+  for (int i = 0; i < 22000; ++i) uzun_ad += "界";
   const std::vector<Durum> durumlar = {
       {"Türkçe harfler", "  Şeyma.ĞÜLİZ ıöç ", "jeton-1", "Şeyma.ĞÜlİz ıöç"},
       {"boşluklar", "Ad Soyad", "iki parça\tjeton", "ad soyad"},
       {"çift tırnaklar", "a\"b", "\"tırnak\" içinde", "a\"b"},
       {"tırnaktan önce ters bölüler", "x\\\\\"y", "a\\\"b c\\\\\"d", "x\\\\\"y"},
       {"sonda ters bölüler", "ters\\", "son ters\\\\", "ters\\"},
+      // Within the Windows limit (22,000 UTF-16 units) but longer than 64 KiB
+      // of UTF-8: the running check reads the whole command line.
+      {"64 KiB'tan uzun ad", uzun_ad, "jeton-1", uzun_ad},
   };
   auto liste = yeni_liste();
   for (const auto& d : durumlar) {

@@ -136,6 +136,31 @@ if cikti=$("$kok/$bin_klasoru/norelvivoze" 2>&1); then hata "klasör yapılamad�
 [[ ! -e $kayit ]] || hata "klasör yapılamadığı halde başlatıcı açıldı"
 grep -q "oyun klasörü oluşturulamadı" <<<"$cikti" || hata "beklenmeyen ileti: $cikti"
 
+# A game folder (or the maker's folder above it) that another user owns or
+# may write to, with a launcher planted in it: a message, and neither that
+# launcher nor a copy runs from there.
+for vaka in "oyun|baska" "oyun|yazilir" "ust|baska" "ust|yazilir" "oyun|baglanti"; do
+  IFS='|' read -r hangi nasil <<<"$vaka"
+  export HOME=$t/yabanci_${hangi}_${nasil}
+  oyun=$HOME/.local/share/ZiverEvorovez/NorelVivoze
+  mkdir -p "$oyun"
+  chmod 700 "$HOME/.local/share/ZiverEvorovez" "$oyun"
+  cp "$t/kok/usr/$program_klasoru/launcher" "$oyun/launcher"
+  printf '%s\n' "$surum" > "$oyun/kurulum.surum"
+  [[ $hangi == oyun ]] && k=$oyun || k=${oyun%/*}
+  case $nasil in
+    baska)
+      chown 65534 "$k" 2>/dev/null || { echo "başka kullanıcı denenemedi (root değil): $vaka"; continue; } ;;
+    yazilir) chmod 777 "$k" ;;
+    baglanti) mv "$oyun" "$HOME/gercek" && ln -s "$HOME/gercek" "$oyun" ;;
+  esac
+  rm -f "$kayit"
+  if cikti=$("$kok/$bin_klasoru/norelvivoze" 2>&1); then hata "$vaka: yabancı klasör kabul edildi"; fi
+  [[ ! -e $kayit ]] || hata "$vaka: yabancı klasörden başlatıcı açıldı"
+  grep -q "başka bir kullanıcıya ait ya da başkaları yazabiliyor" <<<"$cikti" || hata "beklenmeyen ileti: $cikti"
+  echo "yabancı klasör reddedildi: $vaka"
+done
+
 # No installed launcher (a tree of its own): a message, nothing made.
 export HOME=$t/eksik
 cp -a "$t/kok" "$t/eksik_kok"

@@ -62,6 +62,14 @@ cp -a "$oyun" "$t/yuzde %u/"
 if cikti=$("$t/yuzde %u/NorelVivoze/kisayol.sh" 2>&1); then hata "% içeren yol kabul edildi"; fi
 grep -q "% işareti var" <<<"$cikti" || hata "beklenmeyen ileti: $cikti"
 [[ ! -e $uygulamalar/$kimlik.desktop ]] || hata "reddedilen yol için girdi yazıldı"
+# So is a folder whose name ends in a line break, beside a folder of the
+# same name without it: the entry must not go to the other one.
+mkdir "$t/satir" "$t/satir/NorelVivoze"$'\n'
+cp -a "$oyun" "$t/satir/"
+cp -a "$oyun/." "$t/satir/NorelVivoze"$'\n'/
+if cikti=$("$t/satir/NorelVivoze"$'\n'/kisayol.sh 2>&1); then hata "satır sonuyla biten klasör kabul edildi"; fi
+grep -q "satır sonu var" <<<"$cikti" || hata "beklenmeyen ileti: $cikti"
+[[ ! -e $uygulamalar/$kimlik.desktop ]] || hata "satır sonuyla biten klasör için girdi yazıldı"
 
 (cd "$t" && "$oyun/kisayol.sh")
 giris=$uygulamalar/$kimlik.desktop

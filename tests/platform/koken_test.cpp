@@ -8,8 +8,9 @@
 //   Ileti.*     the shell's second line on its own: the navigation rule is
 //               switched off from outside (its signal handler blocked) and
 //               the policy left out, so foreign pages do load — in a frame of
-//               the launcher's page and as the main page — and call the raw
-//               message channel themselves.
+//               the launcher's page and as the main page — and try the raw
+//               message channel themselves, which lives in the bridge's
+//               own script world, out of their reach.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <stdlib.h>
@@ -426,10 +427,13 @@ TEST_F(Ileti, YabanciSayfalarKopruyeUlasamaz) {
   ASSERT_TRUE(oturum.bitti);
   // Only the launcher's page reached the dispatcher.
   EXPECT_EQ(oturum.komutlar, (std::vector<std::string>{"kurali_kapat", "asama", "bitti"}));
+  // The channel lives in the bridge's own script world: a foreign page's
+  // scripts do not even see it (the key and origin check behind it stays
+  // as a second line).
   const std::vector<std::string> ret = {
       "kopru undefined",
-      "duz reddetti Bu sayfa köprüyü kullanamaz.",
-      "anahtarli reddetti Bu sayfa köprüyü kullanamaz.",
+      "duz erisilemedi",
+      "anahtarli erisilemedi",
       "bitti",
   };
   EXPECT_EQ(web.raporlar("cerceve"), ret) << "the launcher's page with a foreign frame";

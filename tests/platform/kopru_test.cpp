@@ -57,6 +57,12 @@ bool komut_calistir(const norel::kabuk::OlayYayici& yay, std::string_view ad, co
     }).detach();
     return true;
   }
+  // Ill-formed UTF-8 as a service's reason phrase or a folder name brings it.
+  if (ad == "bozuk_utf8_hata") return yanit(norel::ortak::hata("Sunucu hatası: 500 K\xf6t\xfc")), true;
+  if (ad == "bozuk_utf8") {
+    yay("bozuk", "{\"klasor\":\"/oyun/\xff\"}");
+    return yanit(std::string("{\"klasor\":\"/oyun/\xff\xfe\"}")), true;
+  }
   if (ad == "kod_gibi") return yanit(std::string("\"window.__kodCalisti = 1\"")), true;
   if (ad == "yanitsiz") return true;  // the responder is dropped unanswered
   // A command thread that cannot start: the dispatcher throws after keeping
@@ -165,6 +171,16 @@ TEST_F(Kopru, SayfaSonunaKadarCalisti) {
   EXPECT_EQ(r().at("adres"), "norel://uygulama/index.html");
 }
 
+// The channel and the key stay in the bridge's own script world: page
+// script that replaces what a bridge would call never sees the key, and
+// neither the page nor an about:blank frame reaches the channel.
+TEST_F(Kopru, AnahtarKopruDunyasindaKalir) {
+  EXPECT_EQ(r().at("kanal_sayfada"), false);
+  EXPECT_EQ(r().at("kanal_cercevede"), false);
+  EXPECT_FALSE(r().contains("cerceveden")) << r().at("cerceveden").dump();
+  EXPECT_EQ(r().at("anahtar_sizdi"), false);
+}
+
 TEST_F(Kopru, SonucJsonVeriOlarakDoner) {
   EXPECT_EQ(
       r().at("yanki"),
@@ -180,6 +196,12 @@ TEST_F(Kopru, HataMetniErrorMesajiOlur) {
   EXPECT_EQ(r().at("bilinmeyen"), json({{"error", true}, {"mesaj", "Bilinmeyen komut: YANKI"}}));
   EXPECT_EQ(r().at("yanitsiz"), json({{"error", true}, {"mesaj", "Komut yanıt vermedi."}}));
   EXPECT_EQ(r().at("baslamayan"), json({{"error", true}, {"mesaj", "Komut başlatılamadı."}}));
+}
+
+TEST_F(Kopru, GecersizUtf8OnarilmisMetinOlarakUlasir) {
+  EXPECT_EQ(r().at("bozuk_utf8_hata"), json({{"error", true}, {"mesaj", "Sunucu hatası: 500 K\uFFFDt\uFFFD"}}));
+  EXPECT_EQ(r().at("bozuk_utf8"), json({{"klasor", "/oyun/\uFFFD\uFFFD"}}));
+  EXPECT_EQ(r().at("bozuk_olay"), json({{"klasor", "/oyun/\uFFFD"}}));
 }
 
 TEST_F(Kopru, AyriIsParcacigindanYanit) {

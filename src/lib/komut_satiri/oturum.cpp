@@ -1,6 +1,8 @@
 #include "lib/komut_satiri/oturum.hpp"
 
 #include <future>
+#include <new>
+#include <string>
 #include <memory>
 
 #include "lib/komut_satiri/satir.hpp"
@@ -22,9 +24,51 @@ kabuk::OlayYayici Cikti::olay_yayici() {
       [this](std::string_view olay, std::string json, kabuk::Birlesme) { yaz(olay_satiri(olay, json)); });
 }
 
-void calistir(std::istream& girdi, Cikti& cikti, const Dagitim& dagit) {
+namespace {
+
+// One input line without its line break into `satir`; false at the end of
+// the input. Bytes beyond `sinir`, or beyond what memory holds, are read and
+// dropped to the line's end, and `tasti` tells the line was cut.
+bool satir_al(std::istream& girdi, std::string& satir, std::size_t sinir, bool& tasti) {
+  satir.clear();
+  tasti = false;
+  std::streambuf* kaynak = girdi.rdbuf();
+  bool okundu = false;
+  for (;;) {
+    const int c = kaynak->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      girdi.setstate(std::ios::eofbit);
+      return okundu;
+    }
+    okundu = true;
+    if (c == '\n') return true;
+    if (tasti) continue;
+    if (satir.size() >= sinir) {
+      tasti = true;
+      continue;
+    }
+    try {
+      satir.push_back(static_cast<char>(c));
+    } catch (const std::bad_alloc&) {
+      tasti = true;
+    }
+    if (tasti) std::string().swap(satir);  // give the memory back while the rest is skipped
+  }
+}
+
+}  // namespace
+
+void calistir(std::istream& girdi, Cikti& cikti, const Dagitim& dagit, std::size_t en_uzun_satir) {
   std::string satir;
-  while (cikti.saglam() && std::getline(girdi, satir)) {
+  bool tasti = false;
+  while (cikti.saglam() && satir_al(girdi, satir, en_uzun_satir, tasti)) {
+    if (tasti) {
+      std::string().swap(satir);
+      const bool mib = en_uzun_satir % (std::size_t{1} << 20) == 0;
+      cikti.yaz(hata_satiri("Satır okunamadı: satır çok uzun (en çok " +
+                            std::to_string(mib ? en_uzun_satir >> 20 : en_uzun_satir) + (mib ? " MiB)" : " bayt)")));
+      continue;
+    }
     if (bos_satir(satir)) continue;
     auto istek = istek_oku(satir);
     if (!istek) {

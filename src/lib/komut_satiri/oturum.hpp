@@ -2,6 +2,7 @@
 // One run of the command-line front end: requests read line by line, each
 // handed to the dispatcher, its answer and the events of the run written as
 // lines in the order they happen.
+#include <cstddef>
 #include <functional>
 #include <istream>
 #include <mutex>
@@ -40,6 +41,13 @@ class Cikti {
   bool saglam_ = true;
 };
 
+// The longest input line read: a line beyond it gets one error line and is
+// skipped to its end, so a runaway producer cannot take all memory. The
+// longest request a player's script sends is a check's report handed back
+// to the download; a report of any patch list the check accepts (256 MiB,
+// every entry written back with all its members) stays below it.
+inline constexpr std::size_t kEnUzunSatir = std::size_t{512} << 20;
+
 // Reads `girdi` to its end and runs every request through `dagit`, one after
 // another: the next line is read only once the request before it has
 // answered, so a script's lines run in its order and each may use what the
@@ -47,6 +55,6 @@ class Cikti {
 // answer is written after the events its command emitted before answering.
 // Blank lines are skipped; a line that is no request gets one error line and
 // the run goes on. Returns when the input ends or the output fails.
-void calistir(std::istream& girdi, Cikti& cikti, const Dagitim& dagit);
+void calistir(std::istream& girdi, Cikti& cikti, const Dagitim& dagit, std::size_t en_uzun_satir = kEnUzunSatir);
 
 }  // namespace norel::komut_satiri

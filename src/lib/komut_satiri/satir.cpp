@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "ortak/json.hpp"
+#include "ortak/metin.hpp"
 
 namespace norel::komut_satiri {
 
@@ -117,15 +118,37 @@ bool bos_satir(std::string_view satir) {
   return o.siradaki() == ortak::json::Tur::yok && o.bitir();
 }
 
-std::string hata_satiri(std::string_view metin) { return ortak::json::yaz(HataSatiri{metin}); }
+namespace {
+
+// Every text goes into a line through here: ill-formed UTF-8 (a service's
+// reason phrase, a folder name from the disk) becomes U+FFFD, so a reader's
+// JSON parser never meets a broken line. A well-formed text, nearly every
+// one, is used in place; `onarilmis` holds a repaired copy.
+std::string_view gecerli(std::string_view metin, std::string& onarilmis) {
+  if (ortak::gecerli_utf8(metin)) return metin;
+  onarilmis = ortak::utf8_onar(metin);
+  return onarilmis;
+}
+
+}  // namespace
+
+std::string hata_satiri(std::string_view metin) {
+  std::string onarilmis;
+  return ortak::json::yaz(HataSatiri{gecerli(metin, onarilmis)});
+}
 
 std::string cevap_satiri(const ortak::Sonuc<std::string>& cevap) {
   if (!cevap) return hata_satiri(cevap.error());
-  if (!tek_satir_json(*cevap)) return hata_satiri("Komutun cevabı geçerli JSON değil.");
-  return ortak::json::yaz(CevapSatiri{HazirJson{*cevap}});
+  std::string onarilmis;
+  const std::string_view json = gecerli(*cevap, onarilmis);
+  if (!tek_satir_json(json)) return hata_satiri("Komutun cevabı geçerli JSON değil.");
+  return ortak::json::yaz(CevapSatiri{HazirJson{json}});
 }
 
 std::string olay_satiri(std::string_view olay, std::string_view json) {
+  std::string onarilmis_ad, onarilmis;
+  olay = gecerli(olay, onarilmis_ad);
+  json = gecerli(json, onarilmis);
   if (!tek_satir_json(json)) return hata_satiri("`" + std::string(olay) + "` olayının verisi geçerli JSON değil.");
   return ortak::json::yaz(OlaySatiri{olay, HazirJson{json}});
 }

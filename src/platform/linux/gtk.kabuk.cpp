@@ -51,6 +51,10 @@ class Uygulama {
 
   std::shared_ptr<Teslimat> teslimat = std::make_shared<Teslimat>();
   bool sayfa_hazir = false;  // main thread only
+  gint64 son_web_sureci_sonu = 0;  // monotonic µs of the last lost web process; 0: none yet
+  // The view taken out of the window for the message: kept alive, since
+  // WebKit still holds work for it on the main loop.
+  WebKitWebView* ayrilan_gorunum = nullptr;
 
   ~Uygulama();
 };
@@ -206,7 +210,7 @@ class SiradakiCevap {
 
   void gonder(ortak::Sonuc<std::string> s) {
     if (verildi_.exchange(true)) return;
-    teslimat_->olaylar.cevap_ekle([ver = ver_, s = std::move(s)]() mutable { ver(std::move(s)); });
+    teslimat_->olaylar.cevap_ekle([ver = ver_, s = sayfaya_giden(std::move(s))]() mutable { ver(std::move(s)); });
     teslimat_iste(teslimat_);
   }
 
@@ -379,8 +383,60 @@ void yakinlastirma_degisti(GObject* nesne, GParamSpec*, gpointer) {
 
 // ------------------------------------------------------------ diagnostics
 
-void web_sureci_bitti(WebKitWebView*, WebKitWebProcessTerminationReason neden, gpointer) {
-  std::fprintf(stderr, "Web süreci sona erdi (neden %d)\n", static_cast<int>(neden));
+// A web process lost a second time within this span is not given the page
+// again: something in the page or the system kills it each time.
+constexpr gint64 kYenidenYuklemeAraligi = 60 * G_USEC_PER_SEC;
+
+// The player's text in place of the page when it cannot be brought back.
+constexpr const char* kSayfaGeriGelmedi =
+    "Başlatıcının sayfası beklenmedik biçimde kapandı ve yeniden açılamadı.\n"
+    "Başlatıcıyı kapatıp yeniden aç; sorun sürerse bilgisayarı yeniden başlat.";
+
+const char* sonlanma_nedeni(WebKitWebProcessTerminationReason neden) {
+  switch (neden) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "çöktü";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "bellek sınırını aştı";
+    default:
+      return "sonlandırıldı";
+  }
+}
+
+// The view stays but shows nothing once its web process is gone: the page is
+// loaded anew, from its start, which starts a new web process. When that one
+// is lost soon too, the view gives way to a message.
+void web_sureci_bitti(WebKitWebView* gorunum, WebKitWebProcessTerminationReason neden, gpointer veri) {
+  auto* uyg = static_cast<Uygulama*>(veri);
+  const gint64 simdi = g_get_monotonic_time();
+  const bool yeniden = uyg->son_web_sureci_sonu == 0 || simdi - uyg->son_web_sureci_sonu > kYenidenYuklemeAraligi;
+  uyg->son_web_sureci_sonu = simdi;
+  std::fprintf(stderr, "Web süreci %s; %s\n", sonlanma_nedeni(neden),
+               yeniden ? "sayfa baştan yükleniyor" : "kısa sürede ikinci kez, sayfa yerine ileti gösteriliyor");
+  uyg->sayfa_hazir = false;
+  uyg->teslimat->olay_yolda = false;
+  if (yeniden) {
+    const std::string adres = std::string(kSayfaKaynagi) + "/" + uyg->ayar.sayfa;
+    webkit_web_view_load_uri(gorunum, adres.c_str());
+    return;
+  }
+  if (!uyg->pencere) return;
+  // Events have nowhere to go from here on; answers still reach the replies
+  // of the lost page, which drop them.
+  g_signal_handlers_disconnect_by_data(gorunum, uyg);
+  uyg->ayrilan_gorunum = WEBKIT_WEB_VIEW(g_object_ref(gorunum));
+  gtk_container_remove(GTK_CONTAINER(uyg->pencere), GTK_WIDGET(gorunum));
+  uyg->gorunum = nullptr;
+  GtkWidget* ileti = gtk_label_new(kSayfaGeriGelmedi);
+  gtk_label_set_justify(GTK_LABEL(ileti), GTK_JUSTIFY_CENTER);
+  gtk_label_set_line_wrap(GTK_LABEL(ileti), TRUE);
+  gtk_widget_set_size_request(ileti, uyg->ayar.genislik, uyg->ayar.yukseklik);
+  gtk_container_add(GTK_CONTAINER(uyg->pencere), ileti);
+  gtk_widget_show(ileti);
+}
+
+void web_sureci_bitti_sinirda(WebKitWebView* gorunum, WebKitWebProcessTerminationReason neden, gpointer veri) {
+  sinirda("Web süreci", [&] { web_sureci_bitti(gorunum, neden, veri); });
 }
 
 GdkPixbuf* simge_yukle(const Uygulama& uyg) {
@@ -413,9 +469,10 @@ Uygulama::~Uygulama() {
     if (gorunum) g_signal_handlers_disconnect_by_data(gorunum, this);
     gtk_widget_destroy(pencere);
   }
+  if (ayrilan_gorunum) g_object_unref(ayrilan_gorunum);
   if (icerik) {
     g_signal_handlers_disconnect_by_data(icerik, this);
-    webkit_user_content_manager_unregister_script_message_handler(icerik, kopru_kanali);
+    webkit_user_content_manager_unregister_script_message_handler_in_world(icerik, kopru_kanali, kKopruDunyasi);
     g_object_unref(icerik);
   }
   if (baglam) g_object_unref(baglam);
@@ -460,21 +517,32 @@ ortak::Sonuc<UygulamaSahibi> uygulama_olustur(const PencereAyari& ayar, std::spa
 
   uyg->icerik = webkit_user_content_manager_new();
   uyg->kopru_anahtari = kopru_anahtari_uret();
-  // kopru.js gets the channel once, at document start, before the page's
-  // own script could replace anything on the way to it.
-  const std::string tasiyici = std::string("(() => { const kanal = window.webkit.messageHandlers.") + kopru_kanali +
-                               "; return (ileti) => kanal.postMessage(ileti); })()";
-  const std::string betik = kopru_betigi(uyg->kopru_anahtari, tasiyici);
+  // Two scripts at document start, in the top frame of the launcher's page
+  // only. The message channel and the key live in a script world of their
+  // own (kopru_dunyasi_betigi): no page script, and no script of a subframe,
+  // can reach the channel, replace what it calls or read the key. kopru.js
+  // runs in the page's world, without the key, and hands every message to
+  // that world through the document (kopru_sayfa_tasiyicisi).
   const std::string desen = std::string(kSayfaKaynagi) + "/*";
   const char* izinli[] = {desen.c_str(), nullptr};
-  WebKitUserScript* kullanici_betigi =
-      webkit_user_script_new(betik.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, izinli, nullptr);
-  webkit_user_content_manager_add_script(uyg->icerik, kullanici_betigi);
-  webkit_user_script_unref(kullanici_betigi);
+  const std::string betikler[] = {kopru_dunyasi_betigi(uyg->kopru_anahtari),
+                                  kopru_betigi("", kopru_sayfa_tasiyicisi())};
+  const char* dunyalar[] = {kKopruDunyasi, nullptr};
+  for (int i = 0; i < 2; ++i) {
+    // The page's own world has no name and its own constructor.
+    WebKitUserScript* kullanici_betigi =
+        dunyalar[i] ? webkit_user_script_new_for_world(betikler[i].c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, dunyalar[i],
+                                                       izinli, nullptr)
+                    : webkit_user_script_new(betikler[i].c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, izinli, nullptr);
+    webkit_user_content_manager_add_script(uyg->icerik, kullanici_betigi);
+    webkit_user_script_unref(kullanici_betigi);
+  }
   g_signal_connect(uyg->icerik, (std::string("script-message-with-reply-received::") + kopru_kanali).c_str(),
                    G_CALLBACK(kopru_iletisi), uyg.get());
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(uyg->icerik, kopru_kanali, nullptr)) {
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(uyg->icerik, kopru_kanali,
+                                                                              kKopruDunyasi)) {
     return ortak::hata("sayfa köprüsü kurulamadı");
   }
   return uyg;
@@ -508,7 +576,7 @@ ortak::Sonuc<void> calistir(Uygulama& uygulama) {
   // The page's console messages (its errors among them) and a lost web
   // process are the first thing to look at when the window misbehaves.
   webkit_settings_set_enable_write_console_messages_to_stdout(ayarlar, TRUE);
-  g_signal_connect(gorunum, "web-process-terminated", G_CALLBACK(web_sureci_bitti), uyg);
+  g_signal_connect(gorunum, "web-process-terminated", G_CALLBACK(web_sureci_bitti_sinirda), uyg);
   g_signal_connect(gorunum, "load-changed", G_CALLBACK(yukleme_degisti), uyg);
   g_signal_connect(gorunum, "load-failed", G_CALLBACK(yukleme_basarisiz), uyg);
   g_signal_connect(gorunum, "decide-policy", G_CALLBACK(karar_ver), uyg);

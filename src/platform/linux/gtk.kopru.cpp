@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "ortak/json.hpp"
 #include "platform/linux/gtk.sinir.hpp"
 #include "platform/linux/gtk.tutamak.hpp"
 
@@ -28,6 +29,100 @@ std::string kopru_anahtari_uret() {
     anahtar.push_back(onaltilik[b & 0xf]);
   }
   return anahtar;
+}
+
+namespace {
+
+// The two document events between the worlds; their detail is JSON text:
+//   request: {"sira": n, "ileti": [kind, ...]}   (without the key)
+//   answer:  {"sira": n, "ok": true|false, "metin": answer or error text}
+constexpr std::string_view kIstekOlayi = "norel-kopru-istek";
+constexpr std::string_view kYanitOlayi = "norel-kopru-yanit";
+
+}  // namespace
+
+std::string kopru_dunyasi_betigi(std::string_view anahtar) {
+  // Everything it calls is taken here, at document start, in a world no
+  // page script reaches; the key is put in front of each message.
+  static constexpr std::string_view kIslev = R"JS((anahtar, istekOlayi, yanitOlayi) => {
+  'use strict';
+  const kanal = window.webkit.messageHandlers.norelKopru;
+  const gonder = kanal.postMessage.bind(kanal);
+  const belge = document;
+  const yanitla = (sira, ok, metin) => {
+    belge.dispatchEvent(new CustomEvent(yanitOlayi, { detail: JSON.stringify({ sira, ok, metin: String(metin) }) }));
+  };
+  belge.addEventListener(istekOlayi, (e) => {
+    let istek;
+    try {
+      istek = JSON.parse(e.detail);
+    } catch (_) {
+      return;
+    }
+    if (!istek || typeof istek.sira !== 'number' || !Array.isArray(istek.ileti)) return;
+    const ileti = [anahtar];
+    for (const parca of istek.ileti) ileti.push(String(parca));
+    let vaat;
+    try {
+      vaat = gonder(ileti);
+    } catch (hata) {
+      yanitla(istek.sira, false, hata instanceof Error ? hata.message : hata);
+      return;
+    }
+    vaat.then((metin) => {
+      if (typeof metin === 'string') yanitla(istek.sira, true, metin);
+      else yanitla(istek.sira, false, 'Komut yanıt vermedi.');
+    }, (hata) => yanitla(istek.sira, false, hata instanceof Error ? hata.message : hata));
+  });
+})JS";
+  std::string b = "(";
+  b.append(kIslev).append(")(");
+  ortak::json::dize_yaz(b, anahtar);
+  b.append(", ");
+  ortak::json::dize_yaz(b, kIstekOlayi);
+  b.append(", ");
+  ortak::json::dize_yaz(b, kYanitOlayi);
+  b.append(");");
+  return b;
+}
+
+std::string kopru_sayfa_tasiyicisi() {
+  // What it needs is taken at document start, before the page's own script.
+  static constexpr std::string_view kIslev = R"JS(((istekOlayi, yanitOlayi) => {
+  const belge = document;
+  const dagit = EventTarget.prototype.dispatchEvent;
+  const Olay = CustomEvent;
+  const yaz = JSON.stringify;
+  const oku = JSON.parse;
+  const bekleyen = new Map();
+  let sira = 0;
+  belge.addEventListener(yanitOlayi, (e) => {
+    let y;
+    try {
+      y = oku(e.detail);
+    } catch (_) {
+      return;
+    }
+    const b = y && bekleyen.get(y.sira);
+    if (!b) return;
+    bekleyen.delete(y.sira);
+    if (y.ok) b.coz(y.metin);
+    else b.reddet(new Error(y.metin));
+  });
+  return (ileti) => new Promise((coz, reddet) => {
+    const s = ++sira;
+    bekleyen.set(s, { coz, reddet });
+    // The key's place stays out: the bridge's world puts the key there.
+    dagit.call(belge, new Olay(istekOlayi, { detail: yaz({ sira: s, ileti: ileti.slice(1) }) }));
+  });
+}))JS";
+  std::string b(kIslev);
+  b.append("(");
+  ortak::json::dize_yaz(b, kIstekOlayi);
+  b.append(", ");
+  ortak::json::dize_yaz(b, kYanitOlayi);
+  b.append(")");
+  return b;
 }
 
 namespace {

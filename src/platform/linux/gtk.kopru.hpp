@@ -13,8 +13,21 @@
 
 namespace norel::kabuk {
 
-// The script message channel the bridge posts to.
+// The script message channel the bridge posts to, and the script world it
+// is registered in: the page's own scripts run in another world and do not
+// see it.
 inline constexpr const char* kopru_kanali = "norelKopru";
+inline constexpr const char* kKopruDunyasi = "norel-kopru";
+
+// The script of the bridge's world: holds the key and the channel, takes the
+// messages the page's kopru.js hands over through the document and answers
+// them the same way. Only texts cross between the worlds.
+std::string kopru_dunyasi_betigi(std::string_view anahtar);
+
+// The send function kopru.js gets in the page's world (a script expression):
+// a message goes to the bridge's world as a document event and its answer
+// comes back as one. The key is not there; the bridge's world puts it in.
+std::string kopru_sayfa_tasiyicisi();
 
 // A fresh random bridge key (hexadecimal), one per application.
 std::string kopru_anahtari_uret();

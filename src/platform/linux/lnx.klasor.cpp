@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/klasor.hpp"
@@ -30,6 +31,11 @@ bool klasor_mu(const std::filesystem::path& yol) {
   return ::stat(yol.c_str(), &bilgi) == 0 && S_ISDIR(bilgi.st_mode);
 }
 
+std::string yabanci_klasor_metni(const std::filesystem::path& klasor) {
+  return "Klasör başka bir kullanıcıya ait ya da başkaları yazabiliyor, kullanılmıyor: " + klasor.string() +
+         " (klasör senin olmalı ve yalnız sen yazabilmelisin)";
+}
+
 }  // namespace
 
 }  // namespace lnx
@@ -53,12 +59,21 @@ bool klasor_olustur(const std::filesystem::path& klasor) {
 bool ozel_klasor_olustur(const std::filesystem::path& klasor) {
   if (!klasor_olustur(klasor)) return false;
   struct stat bilgi {};
-  if (::stat(klasor.c_str(), &bilgi) == 0 && bilgi.st_uid == ::geteuid() && (bilgi.st_mode & 077) != 0) {
-    // A failure leaves the folder as usable as it was.
-    ::chmod(klasor.c_str(), 0700);
+  if (::stat(klasor.c_str(), &bilgi) != 0) return false;
+  // A folder another user owns is theirs to fill: the device key written
+  // there and the records read from there would be in their hands.
+  if (bilgi.st_uid != ::geteuid()) {
+    std::fprintf(stderr, "%s\n", lnx::yabanci_klasor_metni(klasor).c_str());
+    return false;
+  }
+  if ((bilgi.st_mode & 077) != 0 && ::chmod(klasor.c_str(), 0700) != 0 && (bilgi.st_mode & 022) != 0) {
+    // Others may still write into it.
+    std::fprintf(stderr, "%s\n", lnx::yabanci_klasor_metni(klasor).c_str());
+    return false;
   }
   return true;
 }
+
 
 ortak::Sonuc<void> dosyayi_degistir(const std::filesystem::path& yol, std::span<const unsigned char> icerik) {
   std::filesystem::path ust = yol.parent_path();

@@ -31,10 +31,12 @@ namespace {
 bool oku(const std::string& yol, std::string& icerik, std::size_t en_fazla) {
   Tanitici t(::open(yol.c_str(), O_RDONLY | O_CLOEXEC));
   if (!t) return false;
-  icerik.resize(en_fazla);
+  // Grows as the file turns out longer: most files here are short.
+  icerik.resize(std::min<std::size_t>(en_fazla, 4096));
   std::size_t dolu = 0;
   while (dolu < en_fazla) {
-    const ssize_t n = ::read(fd(t), icerik.data() + dolu, en_fazla - dolu);
+    if (dolu == icerik.size()) icerik.resize(std::min(en_fazla, icerik.size() * 2));
+    const ssize_t n = ::read(fd(t), icerik.data() + dolu, icerik.size() - dolu);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;
@@ -58,6 +60,11 @@ std::string_view son_parca(std::string_view yol) {
   const auto ayrac = yol.find_last_of("/\\");
   return ayrac == std::string_view::npos ? yol : yol.substr(ayrac + 1);
 }
+
+// The whole command line is read: a long account name must not hide the
+// token behind it. The kernel takes at most a quarter of the stack limit for
+// all arguments together; this is far above the default 2 MiB.
+constexpr std::size_t kKomutSatiriSiniri = std::size_t{1} << 26;
 
 // The kernel keeps at most 15 bytes of a command name.
 constexpr std::size_t kKomutAdiSiniri = 15;
@@ -139,7 +146,7 @@ Aday aday_mi(pid_t kimlik, const Imza& imza) {
   if (!wine_yukleyicisi_mi(baglanti(proc(kimlik, "exe")))) return Aday::degil;
   if (baglanti(proc(kimlik, "cwd")) != imza.klasor) return Aday::degil;
   std::string satir;
-  if (!oku(proc(kimlik, "cmdline"), satir, 1 << 16)) return Aday::degil;
+  if (!oku(proc(kimlik, "cmdline"), satir, kKomutSatiriSiniri)) return Aday::degil;
   const auto k = kelimeler(satir, imza.istemci.argumanlar.size() + 1);
   if (k.size() != imza.istemci.argumanlar.size() + 1 || !istemci_yolu_mu(k[0], imza.dosya_adi_kucuk) ||
       !std::equal(k.begin() + 1, k.end(), imza.istemci.argumanlar.begin()))
@@ -203,11 +210,17 @@ std::optional<std::filesystem::path> programi_bul(std::string_view ad) {
   std::string_view kalan = yol != nullptr ? yol : "/usr/local/bin:/usr/bin:/bin";
   for (;;) {
     const auto son = std::min(kalan.find(':'), kalan.size());
-    // An empty entry is the current folder, as the shell takes it.
-    const std::filesystem::path klasor(kalan.substr(0, son).empty() ? std::string_view(".") : kalan.substr(0, son));
+    // Only absolute folders count. An empty or relative entry would name a
+    // folder relative to wherever the launcher happens to be, and the program
+    // runs from the game folder, where anyone who can write there could put
+    // a `wine` of their own; the shell's reading (empty means the current
+    // folder) is not followed.
+    const std::filesystem::path klasor(kalan.substr(0, son));
     const auto aday = klasor / ad;
     struct stat bilgi {};
-    if (::stat(aday.c_str(), &bilgi) == 0 && S_ISREG(bilgi.st_mode) && ::access(aday.c_str(), X_OK) == 0) return aday;
+    if (klasor.is_absolute() && ::stat(aday.c_str(), &bilgi) == 0 && S_ISREG(bilgi.st_mode) &&
+        ::access(aday.c_str(), X_OK) == 0)
+      return aday;
     if (son == kalan.size()) return std::nullopt;
     kalan.remove_prefix(son + 1);
   }

@@ -27,8 +27,8 @@ inline constexpr std::string_view kWineYok =
 // the signature "PE\0\0".
 bool pe_dosyasi_mi(const std::filesystem::path& yol);
 
-// The first executable file `ad` in the folders of PATH (as a shell finds a
-// command).
+// The first executable file `ad` in the absolute folders of PATH, as an
+// absolute path. Empty and relative entries of PATH are passed over.
 std::optional<std::filesystem::path> programi_bul(std::string_view ad);
 
 // The launcher's own Wine prefix: the XDG data home joined with the

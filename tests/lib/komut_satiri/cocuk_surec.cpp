@@ -43,8 +43,19 @@ std::expected<CocukSurec, std::string> CocukSurec::baslat(
   ::posix_spawn_file_actions_adddup2(&eylemler, cikti[1], STDOUT_FILENO);
   std::string yol = program.string();
   char* argv[] = {yol.data(), nullptr};
+  // The child starts with every signal at its default, as from a shell:
+  // this process ignores SIGPIPE (see yaz()), which would otherwise be
+  // inherited and hide how the child meets a closed output.
+  posix_spawnattr_t ozellik;
+  ::posix_spawnattr_init(&ozellik);
+  sigset_t varsayilan;
+  ::sigemptyset(&varsayilan);
+  ::sigaddset(&varsayilan, SIGPIPE);
+  ::posix_spawnattr_setsigdefault(&ozellik, &varsayilan);
+  ::posix_spawnattr_setflags(&ozellik, POSIX_SPAWN_SETSIGDEF);
   CocukSurec c;
-  const int h = ::posix_spawn(&c.pid_, yol.c_str(), &eylemler, nullptr, argv, envp.data());
+  const int h = ::posix_spawn(&c.pid_, yol.c_str(), &eylemler, &ozellik, argv, envp.data());
+  ::posix_spawnattr_destroy(&ozellik);
   ::posix_spawn_file_actions_destroy(&eylemler);
   ::close(girdi[0]);
   ::close(cikti[1]);
@@ -90,6 +101,12 @@ bool CocukSurec::yaz(std::string_view baytlar) {
 void CocukSurec::girdiyi_kapat() {
   if (girdi_ >= 0) ::close(girdi_);
   girdi_ = -1;
+}
+
+void CocukSurec::ciktiyi_kapat() {
+  if (cikti_ >= 0) ::close(cikti_);
+  cikti_ = -1;
+  cikti_bitti_ = true;
 }
 
 std::optional<std::string> CocukSurec::satir_oku(std::chrono::milliseconds sure) {

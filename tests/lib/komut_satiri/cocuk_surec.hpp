@@ -30,6 +30,9 @@ class CocukSurec {
   bool yaz(std::string_view baytlar);
   // Closes the child's input: the end of its input.
   void girdiyi_kapat();
+  // Closes the reading end of the child's output, as a reader that went
+  // away does (`norel-komut | head -1`).
+  void ciktiyi_kapat();
   // The next output line without its line break; none at the end of the
   // output or when no whole line came within `sure`.
   std::optional<std::string> satir_oku(std::chrono::milliseconds sure = std::chrono::seconds(60));

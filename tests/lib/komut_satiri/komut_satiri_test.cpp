@@ -222,6 +222,33 @@ TEST_F(KomutSatiri, BetikSirayla) {
   EXPECT_EQ(c.bitisi_bekle(), 0);
 }
 
+// A reader that goes away in the middle of a download (`norel-komut | head`):
+// no signal ends the process, the download finishes its files, the cache
+// is saved, and the status is 1. A new run then knows every file from the
+// cache without reading one.
+TEST_F(KomutSatiri, KapananCiktiIndirmeyiYarimBirakmaz) {
+  auto c = baslat();
+  json kontrol = cevap(c, istek("guncelleme_kontrol", {{"tam", true}}));
+  ASSERT_TRUE(kontrol.contains("ok")) << kontrol.dump();
+  ASSERT_FALSE(kontrol["ok"]["eksik"].empty());
+  // Slow enough that the output closes while files are still coming.
+  ASSERT_TRUE(hizmet_->ariza({.yol = "/patch/client/", .tur = "hiz", .onek = true, .bayt_saniye = 4 << 20}));
+  gonder(c, istek("guncellemeyi_uygula", {{"rapor", kontrol["ok"]}}));
+  json ilk = satir(c);
+  ASSERT_EQ(ilk.value("olay", ""), "ilerleme") << ilk.dump();
+  c.ciktiyi_kapat();
+  c.girdiyi_kapat();
+  EXPECT_EQ(c.bitisi_bekle(std::chrono::seconds(60)), 1) << "ended by a signal, or with success";
+
+  ASSERT_TRUE(hizmet_->arizalari_temizle());
+  auto yeni = baslat();
+  json hizli = cevap(yeni, istek("guncelleme_kontrol", {{"tam", false}}));
+  ASSERT_TRUE(hizli.contains("ok")) << hizli.dump();
+  EXPECT_EQ(hizli["ok"]["eksik"], json::array());
+  EXPECT_EQ(hizli["ok"]["hash_edilen"], 0) << "the download's cache entries were saved";
+  temiz_biter(yeni);
+}
+
 // Nothing on the input, or only blank lines: nothing on the output, status 0.
 TEST_F(KomutSatiri, BosGirdi) {
   for (const char* girdi : {"", "\n\n  \n"}) {

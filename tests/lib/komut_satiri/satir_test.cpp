@@ -2,9 +2,11 @@
 // others are told, and the exact output lines.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "lib/komut_satiri/oturum.hpp"
 #include "lib/komut_satiri/satir.hpp"
 
 namespace {
@@ -96,8 +98,37 @@ TEST(KomutSatiriSatir, CiktiSatirlari) {
       {cevap_satiri(std::string("1 2")), R"({"hata":"Komutun cevabı geçerli JSON değil."})"},
       {cevap_satiri(std::string("{\n}")), R"({"hata":"Komutun cevabı geçerli JSON değil."})"},
       {olay_satiri("ilerleme", ""), R"({"hata":"`ilerleme` olayının verisi geçerli JSON değil."})"},
+      // Ill-formed UTF-8 (a service's reason phrase, a folder name from the
+      // disk) leaves as U+FFFD, never as the raw byte.
+      {cevap_satiri(hata("Sunucu hatası: 500 K\xf6t\xfc")), "{\"hata\":\"Sunucu hatası: 500 K\uFFFDt\uFFFD\"}"},
+      {cevap_satiri(std::string("{\"klasor\":\"/oyun/\xff\xfe\"}")), "{\"ok\":{\"klasor\":\"/oyun/\uFFFD\uFFFD\"}}"},
+      {olay_satiri("ilerleme", "{\"dosya\":\"a\xc3.dat\"}"), "{\"olay\":\"ilerleme\",\"veri\":{\"dosya\":\"a\uFFFD.dat\"}}"},
+      {hata_satiri("\xe2\x82"), "{\"hata\":\"\uFFFD\"}"},
   };
   for (const auto& d : durumlar) EXPECT_EQ(d.gelen, d.beklenen);
+}
+
+// A line longer than the limit gets one error line, its bytes are dropped
+// to its end, and the run goes on with the next line; a line at the limit
+// is read. (The real limit is 512 MiB; the test gives a small one.)
+TEST(KomutSatiriOturum, UzunSatirBirHataIleAtlanir) {
+  using namespace norel::komut_satiri;
+  const std::string sinirda = R"({"komut":")" + std::string(20, 'a') + R"("})";
+  std::istringstream girdi(std::string(100000, 'x') + "\n" + sinirda + "\n" + std::string(33, '{') + "\n" +
+                           R"({"komut":"son"})");
+  std::vector<std::string> satirlar;
+  Cikti cikti([&](std::string_view s) { return satirlar.emplace_back(s), true; });
+  std::vector<std::string> komutlar;
+  calistir(
+      girdi, cikti,
+      [&](std::string_view ad, std::string, norel::kabuk::Yanitlayici yanit) {
+        komutlar.emplace_back(ad);
+        yanit(std::string("null"));
+      },
+      sinirda.size());
+  const std::string uzun = R"j({"hata":"Satır okunamadı: satır çok uzun (en çok 32 bayt)"})j";
+  EXPECT_EQ(satirlar, (std::vector<std::string>{uzun, R"({"ok":null})", uzun, R"({"ok":null})"}));
+  EXPECT_EQ(komutlar, (std::vector<std::string>{std::string(20, 'a'), "son"}));
 }
 
 }  // namespace

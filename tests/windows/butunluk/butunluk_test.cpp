@@ -1,10 +1,13 @@
-// The integrity core on Windows, under Wine: the file digest and the scan over
-// a real game folder, with paths that carry Turkish letters through the UTF-16
+// The integrity core on Windows, under Wine: the file digest, the scan over
+// a real game folder and the launcher's own files under their short names,
+// with paths that carry Turkish letters through the UTF-16
 // boundary. The verification cache's cases are the shared suite's
 // (tests/butunluk/onbellek_test.cpp, in win.butunluk.cekirdek), which runs
 // them in a folder with Turkish letters too.
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +17,8 @@
 #include "butunluk/tarama.hpp"
 #include "gecici_klasor.hpp"
 #include "indirme/gecici_yol.hpp"
+#include "indirme/uygula.hpp"
+#include "platform/kisa_ad.hpp"
 #include "ortak/yol.hpp"
 #include "platform/dosya.hpp"
 
@@ -21,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace norel::butunluk;
+using norel::test::dosya_oku;
 using norel::test::u8;
 using norel::test::WinGeciciKlasor;
 
@@ -116,6 +122,58 @@ TEST(WinTarama, DurumTablosu) {
     EXPECT_EQ(s->yeni_kayitlar.at("data/büyük.dat").m, kMd5Hello);
     EXPECT_EQ(s->yeni_kayitlar.at("data/büyük.dat").z,
               norel::platform::dosya_bilgisi(k.yol() / u8("Data/Büyük.DAT"))->zaman_ms);
+  }
+}
+
+// The short name Windows (here Wine) gives the entry, as UTF-8.
+std::string kisa_ad(const fs::path& yol) {
+  wchar_t kisa[MAX_PATH];
+  const DWORD n = GetShortPathNameW(yol.c_str(), kisa, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  const std::wstring ad = fs::path(kisa).filename().wstring();
+  std::string u(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, ad.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, ad.c_str(), -1, u.data(), static_cast<int>(u.size()), nullptr, nullptr);
+  u.pop_back();
+  return u;
+}
+
+// A list or report entry under the short name of the download lock or the
+// verification cache ("NORE~VL3.KIL") opens that file as its own name would:
+// it is taken for the launcher's own file and never deleted.
+TEST(WinKisaAd, BaslaticiDosyasininKisaAdiKendiAdiGibiSayilir) {
+  WinGeciciKlasor k;
+  for (const std::string ad : {"norel_indirme.kilit", "norel_dogrulama.json"}) {
+    SCOPED_TRACE(ad);
+    yaz(k.yol(), ad, "kendi");
+    yaz(k.yol(), "alt/dosya.dat", "x");
+    const std::string kisa = kisa_ad(k.yol() / ad);
+    ASSERT_FALSE(kisa.empty());
+    ASSERT_NE(kisa, ad) << "the prefix gives no short names";
+    ASSERT_NE(kisa.find('~'), std::string::npos) << kisa;
+    EXPECT_EQ(norel::platform::kisa_adlari_coz(k.yol(), kisa), ad);
+    EXPECT_EQ(norel::platform::kisa_adlari_coz(k.yol(), "alt/../" + kisa), "alt/../" + ad);
+    EXPECT_EQ(norel::platform::kisa_adlari_coz(k.yol(), "yok/" + kisa), "yok/" + kisa);
+    EXPECT_TRUE(baslatici_dosyasi_diskte(k.yol(), kisa));
+    EXPECT_TRUE(baslatici_dosyasi_diskte(k.yol(), "alt\\..\\" + kisa));
+    EXPECT_FALSE(baslatici_dosyasi_diskte(k.yol(), "alt/dosya.dat"));
+
+    // Passed over as the name itself is, and the file stays as it was.
+    const auto uzun_karari = yollari_denetle({}, {ad}, k.yol());
+    const auto kisa_karari = yollari_denetle({}, {kisa}, k.yol());
+    ASSERT_TRUE(uzun_karari.has_value());
+    ASSERT_TRUE(kisa_karari.has_value()) << kisa_karari.error();
+    ASSERT_TRUE(kisa_karari->has_value()) << "the short name was not passed over";
+    EXPECT_TRUE((*kisa_karari)->silinecek.empty());
+    ASSERT_TRUE(uzun_karari->has_value());
+    EXPECT_TRUE((*uzun_karari)->silinecek.empty());
+    Rapor rapor;
+    rapor.silinecek = {kisa};
+    const auto s = norel::indirme::guncellemeyi_uygula(
+        k.yol(), rapor, [](const norel::indirme::Ilerleme&) -> norel::ortak::Sonuc<void> { return {}; },
+        [](std::chrono::milliseconds) {});
+    EXPECT_TRUE(s.has_value()) << s.error();
+    EXPECT_TRUE(fs::exists(k.yol() / ad));
+    if (ad != "norel_indirme.kilit") EXPECT_EQ(dosya_oku(k.yol() / ad), "kendi");
   }
 }
 
