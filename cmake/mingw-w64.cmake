@@ -22,7 +22,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # Debian 12's `wine` picks the 64-bit loader (/usr/lib/wine/wine64) when no
 # 32-bit Wine is installed. The prefix lives in the build folder, set up once
-# per test run by a fixture (tests/platform/windows); nothing may open a
+# per test run by a fixture (tests/windows); nothing may open a
 # window or print Wine's own diagnostics into the test output.
 find_program(NOREL_WINE wine REQUIRED)
 set(NOREL_WINE_ONEKI ${CMAKE_BINARY_DIR}/wine-onek CACHE INTERNAL "Wine prefix of the Windows tests")

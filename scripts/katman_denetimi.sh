@@ -9,9 +9,13 @@
 #   - every module includes only itself and the modules below it, in this
 #     order (docs/mimari.md):
 #       ortak < platform < kabuk < window backend < kimlik < oyun_kaydi
-#             < butunluk < indirme < lib < front ends
+#             < butunluk < indirme < hesap < lib < front ends
 #     so the platform layer and the shell include no core module, and
-#     nothing below src/lib/ includes "lib/…";
+#     nothing below src/lib/ includes "lib/…". The account (hesap) stands
+#     on the device store (kimlik) and the account key (oyun_kaydi), and
+#     the application wires it into its commands; no file, scan or download
+#     module needs the service client or sign-in, so it comes right below
+#     lib, above every core module;
 #   - outside src/platform/ only the seam (src/platform/*.hpp) is included,
 #     never one system's side of it.
 # Prints every offending line and exits 1 when there is one.
@@ -71,8 +75,9 @@ if kaynaklar '^\s*#\s*include\s*"[^"]*/[^"]*"' | awk '
     if (yol ~ /^oyun_kaydi\//) return "5 oyun_kaydi"
     if (yol ~ /^butunluk\//) return "6 butunluk"
     if (yol ~ /^indirme\//) return "7 indirme"
-    if (yol ~ /^lib\/(launcher|komut_satiri)\//) return "9 ön yüz"
-    if (yol ~ /^lib\//) return "8 lib"
+    if (yol ~ /^hesap\//) return "8 hesap"
+    if (yol ~ /^lib\/(launcher|komut_satiri)\//) return "10 ön yüz"
+    if (yol ~ /^lib\//) return "9 lib"
     return ""
   }
   {
@@ -88,7 +93,7 @@ if kaynaklar '^\s*#\s*include\s*"[^"]*/[^"]*"' | awk '
   }
   END { exit bulundu ? 0 : 1 }'; then
   echo "katman denetimi: bir modül kendinden yukarıdaki (ya da yanındaki) bir modülü içeriyor (yukarıda);" \
-    "sıra: ortak < platform < kabuk < pencere arka ucu < kimlik < oyun_kaydi < butunluk < indirme < lib < ön yüz" >&2
+    "sıra: ortak < platform < kabuk < pencere arka ucu < kimlik < oyun_kaydi < butunluk < indirme < hesap < lib < ön yüz" >&2
   hata=1
 fi
 

@@ -88,10 +88,14 @@ void CihazKimligi::sil() const {
   std::filesystem::remove(*yol, hata);
 }
 
-std::optional<platform::DosyaKilidi> CihazKimligi::kilitle() const {
+CihazKilidi CihazKimligi::kilitle() const {
+  // One for the process, whatever store object or folder a caller holds:
+  // the launcher has one device key.
+  static std::mutex surec_kilidi;
+  std::unique_lock surec(surec_kilidi);
   auto yol = dosya(kCihazKilidiAdi);
-  if (!yol) return std::nullopt;
-  return platform::DosyaKilidi::al(*yol);
+  if (!yol) return CihazKilidi(std::move(surec), std::nullopt);
+  return CihazKilidi(std::move(surec), platform::DosyaKilidi::al(*yol));
 }
 
 }  // namespace norel::kimlik

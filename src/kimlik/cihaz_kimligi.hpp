@@ -5,6 +5,7 @@
 // operation goes to the file.
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,23 @@ inline constexpr std::string_view kCihazKilidiAdi = "cihaz.kilit";
 inline constexpr std::string_view kAppdataYok = "APPDATA bulunamadı.";
 inline constexpr std::string_view kKorumaBasarisiz = "DPAPI işlemi başarısız.";
 inline constexpr std::string_view kYazilamadi = "Cihaz anahtarı yazılamadı: ";
+
+// The hold on the device key around one device sign-in: this process's
+// threads one at a time, and the lock file between launchers of the user
+// (none when the application data folder is not there). Released together
+// when it goes out of scope.
+class CihazKilidi {
+ public:
+  CihazKilidi(std::unique_lock<std::mutex> surec, std::optional<platform::DosyaKilidi> dosya)
+      : surec_(std::move(surec)), dosya_(std::move(dosya)) {}
+
+  // Whether another launcher is kept out too.
+  bool dosya_tutuyor() const { return dosya_ && dosya_->tutuyor(); }
+
+ private:
+  std::unique_lock<std::mutex> surec_;          // taken first, released last
+  std::optional<platform::DosyaKilidi> dosya_;  // destroyed before the mutex is let go
+};
 
 class CihazKimligi {
  public:
@@ -51,9 +69,11 @@ class CihazKimligi {
   // Deletes the file, read-only or not. Every failure is ignored.
   void sil() const;
 
-  // Waits for the lock that every launcher of this user takes around a
-  // device sign-in. None when the application data folder is not there.
-  std::optional<platform::DosyaKilidi> kilitle() const;
+  // Waits for this process's other device sign-ins, then for the lock that
+  // every launcher of this user takes around one. The service replaces the
+  // key at every device sign-in, so two sign-ins that present the same key
+  // leave one of them refused: they take turns here.
+  CihazKilidi kilitle() const;
 
  private:
   std::optional<std::filesystem::path> dosya(std::string_view ad) const;

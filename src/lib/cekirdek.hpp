@@ -8,11 +8,11 @@
 #include <stop_token>
 #include <vector>
 
+#include "hesap/jeton_yuvasi.hpp"
 #include "indirme/kilit.hpp"
 #include "kimlik/cihaz_kimligi.hpp"
 #include "lib/ayarlar.hpp"
 #include "lib/dagitici.hpp"
-#include "lib/jeton_yuvasi.hpp"
 #include "lib/komut.hpp"
 #include "oyun_kaydi/oyun_listesi.hpp"
 #include "platform/koruma.hpp"

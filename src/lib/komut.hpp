@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "hesap/jeton_yuvasi.hpp"
 #include "indirme/kilit.hpp"
 #include "kabuk/yanit.hpp"
 #include "kimlik/cihaz_kimligi.hpp"
 #include "lib/ayarlar.hpp"
-#include "lib/jeton_yuvasi.hpp"
 #include "ortak/json.hpp"
 #include "ortak/sonuc.hpp"
 #include "oyun_kaydi/oyun_listesi.hpp"

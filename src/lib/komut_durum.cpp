@@ -1,4 +1,4 @@
-#include "lib/durum.hpp"
+#include "hesap/durum.hpp"
 #include "lib/komut.hpp"
 
 namespace norel {

@@ -1,4 +1,4 @@
-#include "lib/giris.hpp"
+#include "hesap/giris.hpp"
 #include "lib/komut.hpp"
 #include "ortak/tani.hpp"
 

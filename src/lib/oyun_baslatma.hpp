@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/jeton_yuvasi.hpp"
+#include "hesap/giris.hpp"  // kHesapYok, told by a start too
+#include "hesap/jeton_yuvasi.hpp"
 #include "ortak/sonuc.hpp"
 #include "oyun_kaydi/oyun_listesi.hpp"
 
@@ -43,7 +44,6 @@ struct Baglam;
 // Everything from the commands' context, which must outlive the result.
 BaslatmaOrtami baslatma_ortami(Baglam& baglam);
 
-inline constexpr std::string_view kHesapYok = "Hesap bilgisi bulunamadı, tekrar giriş yap.";
 inline constexpr std::string_view kZatenAcik = "Bu hesabın oyun clienti zaten açık.";
 inline constexpr std::string_view kOturumYok = "Oturum bulunamadı, tekrar giriş yap.";
 inline constexpr std::string_view kIstemciYok = "RarerAduvuz.exe bulunamadı: ";

@@ -1,7 +1,7 @@
 // The launcher's own sources for the client start, all from the context: the
 // game folder, the device identity store, the device sign-in and the
 // running-client list.
-#include "lib/giris.hpp"
+#include "hesap/giris.hpp"
 #include "lib/komut.hpp"
 #include "lib/oyun_baslatma.hpp"
 

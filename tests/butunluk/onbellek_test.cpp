@@ -11,9 +11,11 @@
 #include <csignal>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <iterator>
@@ -33,6 +35,29 @@ using namespace norel::butunluk;
 using norel::platform::dosya_bilgisi;
 using norel::platform::DosyaBilgisi;
 using yerel::GeciciKlasor;
+namespace fs = std::filesystem;
+
+// The folders the save and load cases run in, side by side under one test
+// folder: a plain one, and one whose name carries Turkish letters, so that on
+// Windows every path crosses the UTF-16 boundary (not the ANSI code page).
+std::vector<fs::path> klasorler(const GeciciKlasor& k) {
+  std::vector<fs::path> sonuc{k / "duz", k.yol() / fs::path(u8"Türkçe_ğüşıöç")};
+  for (const auto& klasor : sonuc) fs::create_directories(klasor);
+  return sonuc;
+}
+
+std::string oku(const fs::path& yol) {
+  std::ifstream f(yol, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> adlar(const fs::path& klasor) {
+  std::vector<std::string> sonuc;
+  for (const auto& g : fs::directory_iterator(klasor)) sonuc.push_back(g.path().filename().string());
+  std::ranges::sort(sonuc);
+  return sonuc;
+}
 
 TEST(Onbellek, EksikVeyaBozukDosyaBosOnbellekVerir) {
   GeciciKlasor k;
@@ -79,16 +104,33 @@ TEST(Onbellek, GidipGelmeBaytiBaytina) {
   o.ekle("a/b", {2, 20, "y"});
   o.ekle("a.dat", {1, 10, "x"});
   o.ekle("ç\n", {4, 40, "w"});
-  onbellek_kaydet(k.yol(), o);
   const std::string beklenen =
       R"({"surum":"W/\"ab\\c\"","zaman":1700000000,"liste":[{"delete":0,"name":"Data\\a.dat","size":3,"md5":"ABC","uid":"u/1"}],)"
       R"("dosyalar":{"a.dat":{"b":1,"z":10,"m":"x"},"a/b":{"b":2,"z":20,"m":"y"},"a_b":{"b":3,"z":30,"m":"z"},"ç\n":{"b":4,"z":40,"m":"w"}}})";
-  EXPECT_EQ(k.oku("norel_dogrulama.json"), beklenen);
-  EXPECT_FALSE(std::filesystem::exists(k / "norel_dogrulama.json.yeni"));
+  for (const auto& klasor : klasorler(k)) {
+    onbellek_kaydet(klasor, o);
+    EXPECT_EQ(oku(klasor / "norel_dogrulama.json"), beklenen) << klasor;
 
-  // Loading and saving again changes nothing.
-  onbellek_kaydet(k.yol(), onbellek_yukle(k.yol()));
-  EXPECT_EQ(k.oku("norel_dogrulama.json"), beklenen);
+    // Loading and saving again changes nothing.
+    onbellek_kaydet(klasor, onbellek_yukle(klasor));
+    EXPECT_EQ(oku(klasor / "norel_dogrulama.json"), beklenen) << klasor;
+    // No temporary file of either save is left behind.
+    EXPECT_EQ(adlar(klasor), std::vector<std::string>{"norel_dogrulama.json"}) << klasor;
+  }
+}
+
+// A save's temporary file that a crashed save left (its lock went with its
+// process) is removed by the next save.
+TEST(Onbellek, CokenKaydinArtigiKaldirilir) {
+  GeciciKlasor k;
+  for (const auto& klasor : klasorler(k)) {
+    std::ofstream(klasor / (std::string(kOnbellekGeciciAdi) + ".ABC123"), std::ios::binary) << "yarım";
+    Onbellek o;
+    o.surum = "1";
+    onbellek_kaydet(klasor, o);
+    EXPECT_EQ(adlar(klasor), std::vector<std::string>{"norel_dogrulama.json"}) << klasor;
+    EXPECT_EQ(onbellek_yukle(klasor).surum, "1") << klasor;
+  }
 }
 
 TEST(Onbellek, KaydedilemezseEskiDosyaKalirVeTaniSatiriYazilir) {
@@ -191,6 +233,9 @@ TEST(DosyaOzeti, BilinenOzetlerVeHatalar) {
 // the two documents whole, and the file stays its owner's alone.
 TEST(Onbellek, AyniAndaIkiKayitBirbiriniBozmaz) {
   GeciciKlasor k;
+  // In the folder with Turkish letters: on Windows every save's and read's
+  // path crosses the UTF-16 boundary.
+  const fs::path yer = klasorler(k).back();
   const auto belge = [](char harf) {
     Onbellek o;
     o.surum = std::string(1, harf);
@@ -202,10 +247,10 @@ TEST(Onbellek, AyniAndaIkiKayitBirbiriniBozmaz) {
   const Onbellek b = belge('b');
   const std::string metin_a = norel::ortak::json::yaz(a);
   const std::string metin_b = norel::ortak::json::yaz(b);
-  onbellek_kaydet(k.yol(), a);
+  onbellek_kaydet(yer, a);
   // Read as the launcher reads: on Windows every other opener's access is
   // shared, so that a reader never stands in the way of a rename.
-  const auto klasor = norel::platform::SinirliKlasor::ac(k.yol());
+  const auto klasor = norel::platform::SinirliKlasor::ac(yer);
   ASSERT_TRUE(klasor);
 
   testing::internal::CaptureStderr();
@@ -218,7 +263,7 @@ TEST(Onbellek, AyniAndaIkiKayitBirbiriniBozmaz) {
     const std::shared_future<void> basla = ac.get_future().share();
     const auto kaydet = [&](const Onbellek& o) {
       basla.wait();
-      onbellek_kaydet(k.yol(), o);
+      onbellek_kaydet(yer, o);
       ++biten;
     };
     std::thread t1(kaydet, std::cref(a));
@@ -251,13 +296,11 @@ TEST(Onbellek, AyniAndaIkiKayitBirbiriniBozmaz) {
 #ifndef _WIN32
   // Windows has no permission bits: there the file takes its folder's rights.
   struct stat st {};
-  ASSERT_EQ(::stat((k / "norel_dogrulama.json").c_str(), &st), 0);
+  ASSERT_EQ(::stat((yer / "norel_dogrulama.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 #endif
   // No temporary file of either save is left behind.
-  std::vector<std::string> adlar;
-  for (const auto& g : std::filesystem::directory_iterator(k.yol())) adlar.push_back(g.path().filename().string());
-  EXPECT_EQ(adlar, std::vector<std::string>{"norel_dogrulama.json"});
+  EXPECT_EQ(adlar(yer), std::vector<std::string>{"norel_dogrulama.json"});
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ struct Vaka {
   long en_yuksek_mib;           // the peak resident size stays under this
 };
 
-TEST_F(GovdeSiniri, EndlessAndHugeAnswersEndWithTheCapText) {
+TEST_F(GovdeSiniri, BitmeyenVeDevYanitlarSinirMetniyleBiter) {
   const std::string hesap_metni = "yanıt çok büyük (1 MiB sınırı aşıldı)";
   const std::string liste_metni = "Yama sunucusuna ulaşılamadı: yanıt çok büyük (256 MiB sınırı aşıldı)";
   const std::uint64_t devasa = std::uint64_t{1} << 50;

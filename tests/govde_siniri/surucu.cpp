@@ -8,9 +8,9 @@
 
 #include "butunluk/kontrol.hpp"
 #include "butunluk/yama_kaynagi.hpp"
+#include "hesap/durum.hpp"
+#include "hesap/giris.hpp"
 #include "lib/cekirdek.hpp"
-#include "lib/durum.hpp"
-#include "lib/giris.hpp"
 
 namespace {
 

@@ -59,7 +59,7 @@ std::string kucuk(std::string s) {
   return s;
 }
 
-TEST(Http, PostSendsOnlyTheGivenHeadersAndTheBody) {
+TEST(Http, PostYalnizVerilenBasliklariVeGovdeyiGonderir) {
   HamSunucu sunucu([](int s, const std::string&) {
     HamSunucu::yaz(s, "HTTP/1.1 201 Created\r\nETag: \"abc\"\r\nX-Bir:  iki \r\nContent-Length: 5\r\n\r\nmerha");
   });
@@ -87,7 +87,7 @@ TEST(Http, PostSendsOnlyTheGivenHeadersAndTheBody) {
   }
 }
 
-TEST(Http, LargePostBodyIsSentWithoutExpect) {
+TEST(Http, BuyukPostGovdesiExpectOlmadanGider) {
   HamSunucu sunucu(
       [](int s, const std::string&) { HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"); });
   const std::string govde(2 * 1024 * 1024, 'x');
@@ -101,7 +101,7 @@ TEST(Http, LargePostBodyIsSentWithoutExpect) {
 // The raw server answers one request per connection, so redirect answers say
 // so: otherwise curl may send the next request down a connection the server
 // is closing and fail on the reset instead of on what the test is about.
-TEST(Http, FollowsRedirectsAndReportsTheFinalHead) {
+TEST(Http, YonlendirmeleriIzlerVeSonBasiBildirir) {
   HamSunucu sunucu([](int s, const std::string& istek) {
     if (istek.starts_with("GET /ilk ")) {
       HamSunucu::yaz(
@@ -119,7 +119,7 @@ TEST(Http, FollowsRedirectsAndReportsTheFinalHead) {
   EXPECT_EQ(sunucu.istekler().size(), 2u);
 }
 
-TEST(Http, EndlessRedirectsFailBeforeTheHead) {
+TEST(Http, BitmeyenYonlendirmelerBastanOnceBasarisizOlur) {
   HamSunucu sunucu([](int s, const std::string&) {
     HamSunucu::yaz(s, "HTTP/1.1 302 Found\r\nLocation: /yine\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
   });
@@ -137,7 +137,7 @@ std::string istek_ozeti(const std::string& ham) {
   return ilk + "|" + (bas_sonu == std::string::npos ? "" : ham.substr(bas_sonu + 4));
 }
 
-TEST(Http, RedirectToAnotherOriginSendsNothingThereUnderTheAccountRule) {
+TEST(Http, HesapKuralindaBaskaKokeYonlendirmeOrayaHicbirSeyGondermez) {
   HamSunucu baska([](int s, const std::string&) {
     HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n{\"ok\":true}");
   });
@@ -160,7 +160,7 @@ TEST(Http, RedirectToAnotherOriginSendsNothingThereUnderTheAccountRule) {
   EXPECT_TRUE(baska.istekler().empty());
 }
 
-TEST(Http, SameOriginRedirectsRepeatOrDropTheBodyAsBrowsersDo) {
+TEST(Http, AyniKokYonlendirmeleriGovdeyiTarayicilarGibiYinelerYaDaBirakir) {
   struct Durum {
     int kod;
     std::string ikinci;  // what the second request is
@@ -189,7 +189,7 @@ TEST(Http, SameOriginRedirectsRepeatOrDropTheBodyAsBrowsersDo) {
   }
 }
 
-TEST(Http, UpdateClientFollowsRedirectsToOtherServers) {
+TEST(Http, GuncellemeIstemcisiBaskaSunucularaYonlendirmeyiIzler) {
   HamSunucu baska(
       [](int s, const std::string&) { HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nliste"); });
   HamSunucu sunucu([&](int s, const std::string&) {
@@ -203,7 +203,7 @@ TEST(Http, UpdateClientFollowsRedirectsToOtherServers) {
   EXPECT_TRUE(baska.istekler()[0].starts_with("GET /patch/ HTTP/1.1\r\n"));
 }
 
-TEST(Http, RedirectRules) {
+TEST(Http, YonlendirmeKurallari) {
   using norel::platform::http::Yonlendirme;
   struct Durum {
     const char* nereden;
@@ -251,7 +251,7 @@ TEST(Http, RedirectRules) {
 
 // A body cap at the head (announced length), during the body (no length, or
 // a false one) and exactly at the cap.
-TEST(Http, BodyCap) {
+TEST(Http, GovdeSiniri) {
   norel::platform::http::Ayarlar ayarlar = norel::platform::http::hesap_ayarlari();
   ayarlar.govde_siniri = 1000;
   struct Durum {
@@ -297,7 +297,7 @@ TEST(Http, BodyCap) {
 
 // A refused status goes first: the receiver sees the head of an answer
 // announced over the cap and may refuse it for its status.
-TEST(Http, ReceiverSeesTheHeadBeforeTheCapApplies) {
+TEST(Http, AliciSinirUygulanmadanOnceBasiGorur) {
   HamSunucu sunucu([](int s, const std::string&) {
     HamSunucu::yaz(s, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 5000000\r\n\r\n");
   });
@@ -313,7 +313,7 @@ TEST(Http, ReceiverSeesTheHeadBeforeTheCapApplies) {
   EXPECT_EQ(gorulen, 503);
 }
 
-TEST(Http, ErrorStatusIsAnAnswerNotATransportFailure) {
+TEST(Http, HataDurumuAktarimHatasiDegilYanittir) {
   HamSunucu sunucu([](int s, const std::string&) {
     HamSunucu::yaz(s, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 4\r\n\r\nyok!");
   });
@@ -331,7 +331,7 @@ struct AsamaDurumu {
   Hata::Asama asama;
 };
 
-TEST(Http, FailuresSayWhetherTheHeadHadArrived) {
+TEST(Http, HatalarBasinGelipGelmediginiSoyler) {
   // A port that was free a moment ago: nothing listens there any more.
   std::string kapali;
   {
@@ -365,7 +365,7 @@ TEST(Http, FailuresSayWhetherTheHeadHadArrived) {
   }
 }
 
-TEST(Http, TotalTimeLimitBeforeAndAfterTheHead) {
+TEST(Http, ToplamSureSiniriBastanOnceVeSonra) {
   norel::platform::http::Ayarlar kisa;
   kisa.toplam_sure = std::chrono::milliseconds(1500);
   {
@@ -387,7 +387,7 @@ TEST(Http, TotalTimeLimitBeforeAndAfterTheHead) {
   }
 }
 
-TEST(Http, ReceiverGetsPiecesInOrderAndCanStop) {
+TEST(Http, AliciParcalariSirasiylaAlirVeDurdurabilir) {
   const std::string govde(300000, 'z');
   HamSunucu sunucu([&](int s, const std::string&) {
     HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(govde.size()) + "\r\n\r\n" + govde);
@@ -434,7 +434,7 @@ TEST(Http, ReceiverGetsPiecesInOrderAndCanStop) {
 }
 
 // A Location read against the current address as browsers read it.
-TEST(Http, LocationIsReadAgainstTheCurrentAddress) {
+TEST(Http, LocationGecerliAdreseGoreOkunur) {
   struct Durum {
     const char* taban;
     const char* konum;
@@ -462,7 +462,7 @@ TEST(Http, LocationIsReadAgainstTheCurrentAddress) {
 
 // A redirect out of http and https is refused before anything goes there,
 // under the update's rule too.
-TEST(Http, RedirectToAnotherSchemeIsRefused) {
+TEST(Http, BaskaSemayaYonlendirmeReddedilir) {
   for (const char* hedef : {"ftp://127.0.0.1/liste", "file:///etc/passwd"}) {
     SCOPED_TRACE(hedef);
     HamSunucu sunucu([&](int s, const std::string&) {
@@ -478,7 +478,7 @@ TEST(Http, RedirectToAnotherSchemeIsRefused) {
 
 // No byte for the silence limit fails the transfer, before the head and in
 // the body alike; bytes that keep coming slowly do not.
-TEST(Http, SilenceLimit) {
+TEST(Http, SessizlikSiniri) {
   norel::platform::http::Ayarlar ayarlar;
   ayarlar.sessizlik_suresi = std::chrono::seconds(1);
   {
@@ -515,7 +515,7 @@ TEST(Http, SilenceLimit) {
 
 // A large chunked body reaches the receiver in pieces no larger than the
 // client's piece size: the client keeps none of it.
-TEST(Http, LargeBodyStreamsInBoundedPieces) {
+TEST(Http, BuyukGovdeSinirliParcalarlaAkar) {
   constexpr std::size_t kParca = 64 * 1024;
   constexpr int kParcaSayisi = 512;  // 32 MiB
   HamSunucu sunucu([&](int s, const std::string&) {
@@ -543,7 +543,7 @@ TEST(Http, LargeBodyStreamsInBoundedPieces) {
   EXPECT_GT(adet, 100u);
 }
 
-TEST(Http, ChainJoinsCausesAndSkipsEmptyOnes) {
+TEST(Http, ZincirNedenleriBirlestirirBoslariAtlar) {
   EXPECT_EQ(norel::platform::http::zincir({"dış", "", "iç"}), "dış <- iç");
   EXPECT_EQ(norel::platform::http::zincir({}), "");
 }
@@ -551,7 +551,7 @@ TEST(Http, ChainJoinsCausesAndSkipsEmptyOnes) {
 // A stop request ends a transfer that has stalled half-way, passed to the
 // download preset or through the thread's scope that the account preset
 // picks up; a client already stopped sends nothing.
-TEST(Http, StopRequestEndsAStalledTransfer) {
+TEST(Http, DurdurmaIstegiTikananAktarimiBitirir) {
   std::atomic<bool> bitir{false};
   HamSunucu sunucu([&](int s, const std::string&) {
     HamSunucu::yaz(s, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nbaslangic");

@@ -154,7 +154,7 @@ class GeciciKok {
 
 // Wine 8 compares the server's name with the certificate's DNS names only,
 // never with an IP address entry: an address as host name is not tried.
-TEST(Https, OnlyACertificateOfTheNameFromATrustedCaIsAccepted) {
+TEST(Https, YalnizGuvenilenCaninAdaUygunSertifikasiKabulEdilir) {
   ASSERT_FALSE(ortam("NOREL_TEST_CA").empty()) << "https_test.sh çalıştırır";
   const auto ca = pem_oku(ortam("NOREL_TEST_CA"));
   ASSERT_FALSE(ca.empty()) << ortam("NOREL_TEST_CA");
@@ -179,7 +179,7 @@ TEST(Https, OnlyACertificateOfTheNameFromATrustedCaIsAccepted) {
 
 #else
 
-TEST(Https, CertificatesOfNoTrustedCaAreRefused) {
+TEST(Https, GuvenilenCaOlmayanSertifikalarReddedilir) {
   ASSERT_FALSE(ortam("NOREL_TEST_CA").empty()) << "https_test.sh çalıştırır";
   reddedilir("test CA'sından", "NOREL_GUVENILIR_PORT");
   reddedilir("kendinden imzalı", "NOREL_KENDINDEN_PORT");

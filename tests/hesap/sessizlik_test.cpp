@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "destek/hesap_ortami.hpp"
-#include "lib/servis_istemcisi.hpp"
+#include "hesap/servis_istemcisi.hpp"
 
 namespace {
 
 class Sessizlik : public destek::HesapOrtami {};
 
-TEST_F(Sessizlik, AnswerAfterTwentyFiveSecondsIsUnreachable) {
+TEST_F(Sessizlik, YirmiBesSaniyeSonrakiYanitUlasilamazSayilir) {
   ariza({.yol = "/api/launcher/jeton", .tur = "yavas", .gecikme_ms = 25000});
   const auto once = std::chrono::steady_clock::now();
   auto y = norel::servis_istegi(servis_, norel::kJetonYolu, norel::GirisIstegi{"a", "b", "", "c"});

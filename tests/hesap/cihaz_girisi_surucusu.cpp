@@ -5,8 +5,8 @@
 //   2  the sign-in failed (the text goes to the standard error stream)
 #include <cstdio>
 
+#include "hesap/giris.hpp"
 #include "lib/cekirdek.hpp"
-#include "lib/giris.hpp"
 
 int main() {
   norel::Cekirdek cekirdek(norel::ortamdan_ayarlar(), nullptr);

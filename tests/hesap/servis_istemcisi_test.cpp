@@ -1,6 +1,6 @@
 // The account request against the service simulator: what goes on the wire
 // and how each kind of answer or failure reads.
-#include "lib/servis_istemcisi.hpp"
+#include "hesap/servis_istemcisi.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ class ServisIstemcisi : public destek::HesapOrtami {};
 
 const GirisIstegi kIstek{"ali", "p\"ş\\", "", "Ziver Evorovez — Linux x86_64"};
 
-TEST_F(ServisIstemcisi, SendsTheBodyCompactInFieldOrderWithOnlyTheContentType) {
+TEST_F(ServisIstemcisi, GovdeyiAlanSirasindaSikiVeYalnizIcerikTuruyleGonderir) {
   hesap({.kullanici = "ali", .sifre = "p\"ş\\"});
   auto y = servis_istegi(servis_, norel::kJetonYolu, kIstek);
   ASSERT_TRUE(y.has_value()) << y.error();
@@ -47,7 +47,7 @@ TEST_F(ServisIstemcisi, SendsTheBodyCompactInFieldOrderWithOnlyTheContentType) {
   }
 }
 
-TEST_F(ServisIstemcisi, DeviceSignInBodyHasTheKeyOnly) {
+TEST_F(ServisIstemcisi, CihazGirisiGovdesindeYalnizAnahtarVar) {
   auto y = servis_istegi(servis_, norel::kCihazGirisYolu, norel::CihazGirisIstegi{"anahtar-ğ"});
   ASSERT_TRUE(y.has_value()) << y.error();
   EXPECT_FALSE(y->ok);
@@ -65,7 +65,7 @@ struct GovdeDurumu {
   std::optional<ServisYaniti> beklenen;  // none: "Sunucudan beklenmeyen yanıt geldi."
 };
 
-TEST_F(ServisIstemcisi, EveryBodyIsReadStrictlyWhateverTheStatus) {
+TEST_F(ServisIstemcisi, HerGovdeDurumNeOlursaOlsunKatiOkunur) {
   const std::vector<GovdeDurumu> durumlar = {
       {"empty object", 200, "{}", "", ServisYaniti{}},
       {"error status with a record", 500, R"({"ok":false,"hata":"Bakımdayız."})", "application/json",
@@ -103,7 +103,7 @@ TEST_F(ServisIstemcisi, EveryBodyIsReadStrictlyWhateverTheStatus) {
 
 // The simulator's control API carries texts only; a bare server sends the
 // bytes that are not UTF-8.
-TEST_F(ServisIstemcisi, InvalidUtf8IsReplacedBeforeReading) {
+TEST_F(ServisIstemcisi, GecersizUtf8OkumadanOnceDegistirilir) {
   destek::HamSunucu ham([](int s, const std::string&) {
     const std::string govde = "{\"ok\":false,\"hata\":\"a\xff\xc3(b\"}";
     destek::HamSunucu::yaz(s,
@@ -115,7 +115,7 @@ TEST_F(ServisIstemcisi, InvalidUtf8IsReplacedBeforeReading) {
   EXPECT_EQ(y->hata, "a\uFFFD\uFFFD(b");
 }
 
-TEST_F(ServisIstemcisi, TransportFailuresNameWhereTheyHappened) {
+TEST_F(ServisIstemcisi, AktarimHatalariNeredeOlduklariniSoyler) {
   ariza({.yol = "/api/launcher/jeton", .tur = "kes", .kez = 1});
   auto y = servis_istegi(servis_, norel::kJetonYolu, kIstek);
   ASSERT_FALSE(y.has_value());
@@ -132,7 +132,7 @@ TEST_F(ServisIstemcisi, TransportFailuresNameWhereTheyHappened) {
 // The account API never follows a redirect to another origin: the other
 // server (here one that knows the account and would sign it in) sees no
 // request at all, so no password or device key reaches it.
-TEST_F(ServisIstemcisi, RedirectToAnotherPortSendsNothingThere) {
+TEST_F(ServisIstemcisi, BaskaBaglantiNoktasinaYonlendirmeOrayaHicbirSeyGondermez) {
   hesap({.kullanici = "ali", .sifre = "p\"ş\\"});
   auto baska = destek::Benzetici::baslat();
   ASSERT_TRUE(baska.has_value()) << baska.error();
@@ -158,7 +158,7 @@ TEST_F(ServisIstemcisi, RedirectToAnotherPortSendsNothingThere) {
   EXPECT_TRUE(oradaki->empty());
 }
 
-TEST_F(ServisIstemcisi, RedirectWithinTheServiceIsFollowedWithTheSameBody) {
+TEST_F(ServisIstemcisi, ServisIcindekiYonlendirmeAyniGovdeyleIzlenir) {
   hesap({.kullanici = "ali", .sifre = "p\"ş\\"});
   ariza({.yol = "/api/launcher/jeton", .tur = "yonlendir", .kez = 1, .kod = 308, .konum = "/api/launcher/jeton"});
   auto y = servis_istegi(servis_, norel::kJetonYolu, kIstek);
@@ -171,7 +171,7 @@ TEST_F(ServisIstemcisi, RedirectWithinTheServiceIsFollowedWithTheSameBody) {
   EXPECT_EQ(kayit[1].govde, kayit[0].govde);
 }
 
-TEST_F(ServisIstemcisi, UnreachableOrIllFormedBaseAddress) {
+TEST_F(ServisIstemcisi, UlasilamayanYaDaBozukTabanAdres) {
   std::string kapali;
   {
     auto gecici = destek::Benzetici::baslat();
@@ -228,7 +228,7 @@ TEST_F(ServisIstemcisi, AgHatalariTurkceCumlelerleSoylenir) {
   }
 }
 
-TEST_F(ServisIstemcisi, BaseAddressIsTrimmedAndUsedAsItIs) {
+TEST_F(ServisIstemcisi, TabanAdresKirpilirVeOlduguGibiKullanilir) {
   servis_ = norel::servis_adresi_sec("\u3000 " + hizmet().taban() + "/ \t");
   (void)servis_istegi(servis_, norel::kJetonYolu, kIstek);  // the simulator knows no such path
   const auto kayit = istekler();
@@ -240,7 +240,7 @@ TEST_F(ServisIstemcisi, BaseAddressIsTrimmedAndUsedAsItIs) {
 }
 
 // RAZER_IVA is read once, into the launcher's settings.
-TEST(ServisAdresi, ServiceBaseAddressFromTheEnvironment) {
+TEST(ServisAdresi, ServisTabanAdresiOrtamdanOkunur) {
   struct Durum {
     const char* deger;  // nullptr: unset
     std::string beklenen;

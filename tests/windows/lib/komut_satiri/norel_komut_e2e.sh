@@ -43,7 +43,7 @@ hata() {
   fi
   exit 1
 }
-source "$(dirname "$0")/../destek/bekle.sh"
+source "$(dirname "$0")/../../../destek/bekle.sh"
 sonunda_temizle "$kok" pid benzetici_pid
 # After sonunda_temizle, which sets a trap of its own.
 trap 'sonlandir; sonunda_temizle_calistir' EXIT

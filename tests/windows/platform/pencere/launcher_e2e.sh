@@ -36,7 +36,7 @@ hata() {
   [[ -f $kok/hata.txt ]] && sed 's/^/  stderr: /' "$kok/hata.txt" >&2
   exit 1
 }
-source "$(dirname "$0")/../../destek/bekle.sh"
+source "$(dirname "$0")/../../../destek/bekle.sh"
 sonunda_temizle "$kok" pid launcher_pid benzetici_pid
 trap 'touch "$kok/istemci_dur"; sonunda_temizle_calistir' EXIT
 windows_yolu() { local y=${1//\//\\}; echo "Z:$y"; }

@@ -3,7 +3,7 @@
 // whole-file reads and writes.
 #include <memory>
 
-#include "../oyun_kaydi/destek.hpp"
+#include "../../oyun_kaydi/destek.hpp"
 #include "gecici_klasor.hpp"
 
 namespace oyun_test {

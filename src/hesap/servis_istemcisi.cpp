@@ -1,4 +1,4 @@
-#include "lib/servis_istemcisi.hpp"
+#include "hesap/servis_istemcisi.hpp"
 
 #include "ortak/metin.hpp"
 #include "platform/http_metni.hpp"

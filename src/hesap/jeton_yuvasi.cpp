@@ -1,4 +1,4 @@
-#include "lib/jeton_yuvasi.hpp"
+#include "hesap/jeton_yuvasi.hpp"
 
 namespace norel {
 

@@ -1,18 +1,10 @@
-#include "lib/giris.hpp"
+#include "hesap/giris.hpp"
 
-#include <mutex>
-
-#include "lib/oyun_baslatma.hpp"
 #include "oyun_kaydi/hesap_anahtari.hpp"
 
 namespace norel {
 
 namespace {
-
-// The service replaces the key at every device sign-in, so two sign-ins that
-// present the same key leave one of them refused. Within this launcher they
-// wait for one another here; between launchers of the user, on the lock file.
-std::mutex cihaz_girisi_kilidi;
 
 // Whether the service itself looked at the key and refused it. A gateway in
 // front of it (maintenance, overload) answers with 5xx, and its text says
@@ -57,8 +49,9 @@ ortak::Sonuc<GirisSonucu> giris_yap(std::string_view servis, JetonYuvasi& jeton,
 }
 
 ortak::Sonuc<ServisYaniti> cihazla_oturum_ac(std::string_view servis, const kimlik::CihazKimligi& kimlik) {
-  std::lock_guard kilit(cihaz_girisi_kilidi);
-  const auto dosya_kilidi = kimlik.kilitle();
+  // Other device sign-ins, in this launcher and in the user's others, wait
+  // until the key this one is given is stored.
+  const auto kilit = kimlik.kilitle();
   // Read only now: a sign-in that held the lock before may have stored the
   // key the service gave in place of the one this launcher last saw.
   auto anahtar = kimlik.oku();

@@ -5,15 +5,17 @@
 // device key only into the device identity file; the page receives `GirisSonucu`.
 #include <string>
 
+#include "hesap/jeton_yuvasi.hpp"
+#include "hesap/servis_istemcisi.hpp"
 #include "kimlik/cihaz_kimligi.hpp"
-#include "lib/jeton_yuvasi.hpp"
-#include "lib/servis_istemcisi.hpp"
 #include "ortak/json.hpp"
 #include "ortak/sonuc.hpp"
 
 namespace norel {
 
 inline constexpr std::string_view kKayitliCihazYok = "Kayıtlı cihaz yok.";
+// An accepted sign-in or a start without the account's name.
+inline constexpr std::string_view kHesapYok = "Hesap bilgisi bulunamadı, tekrar giriş yap.";
 
 // What the page learns of a sign-in. Never the token nor a device key.
 struct GirisSonucu {

@@ -1,6 +1,6 @@
-#include "lib/durum.hpp"
+#include "hesap/durum.hpp"
 
-#include "lib/servis_istemcisi.hpp"
+#include "hesap/servis_istemcisi.hpp"
 #include "ortak/metin.hpp"
 #include "platform/http.hpp"
 #include "platform/http_metni.hpp"

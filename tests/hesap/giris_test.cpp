@@ -1,6 +1,6 @@
 // Sign-in, device sign-in and sign-out against the service simulator, with
 // the real device identity store in a temporary user folder.
-#include "lib/giris.hpp"
+#include "hesap/giris.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ class Giris : public destek::HesapOrtami {
   CihazKimligi kimlik_;
 };
 
-TEST_F(Giris, WrongPasswordEmptiesTheSlot) {
+TEST_F(Giris, YanlisSifreYuvayiBosaltir) {
   hesap({.kullanici = "Ayşe", .sifre = "dogru"});
   auto s = giris("Ayşe", "yanlis", "", false);
   ASSERT_TRUE(s.has_value()) << s.error();
@@ -70,7 +70,7 @@ TEST_F(Giris, WrongPasswordEmptiesTheSlot) {
   EXPECT_EQ(jeton_.oku(), "");
 }
 
-TEST_F(Giris, PasswordOnlyMakesOneRequestAndLeavesTheDeviceFileAlone) {
+TEST_F(Giris, YalnizSifreTekIstekYaparCihazDosyasinaDokunmaz) {
   hesap({.kullanici = "Ayşe", .sifre = "dogru"});
   ASSERT_TRUE(kimlik_.kaydet("eski-anahtar").has_value());
   auto s = giris("ayşe", "dogru", "", false);
@@ -84,7 +84,7 @@ TEST_F(Giris, PasswordOnlyMakesOneRequestAndLeavesTheDeviceFileAlone) {
   EXPECT_EQ(kimlik_.oku(), "eski-anahtar");
 }
 
-TEST_F(Giris, TwoStepCodeOnTheSecondCall) {
+TEST_F(Giris, IkiAdimKoduIkinciCagrida) {
   hesap({.kullanici = "Ayşe", .sifre = "dogru", .kod = "123456"});
   auto ilk = giris("Ayşe", "dogru", "", false);
   ASSERT_TRUE(ilk.has_value()) << ilk.error();
@@ -100,7 +100,7 @@ TEST_F(Giris, TwoStepCodeOnTheSecondCall) {
   EXPECT_FALSE(jeton_.oku().empty());
 }
 
-TEST_F(Giris, RememberWithTwoStepStoresTheKeyAndRepeatsTheRequest) {
+TEST_F(Giris, IkiAdimlaHatirlaAnahtariSaklarVeIstegiYineler) {
   hesap({.kullanici = "Ayşe", .sifre = "dogru", .kod = "123456"});
   auto ilk = giris("Ayşe", "dogru", "", true);
   ASSERT_TRUE(ilk.has_value()) << ilk.error();
@@ -124,7 +124,7 @@ TEST_F(Giris, RememberWithTwoStepStoresTheKeyAndRepeatsTheRequest) {
   EXPECT_NE(jeton_.oku(), gonderilen_yanit(kayit[0]).jeton);
 }
 
-TEST_F(Giris, RememberWithARecoveryCode) {
+TEST_F(Giris, KurtarmaKoduylaHatirla) {
   hesap({.kullanici = "Ayşe", .sifre = "dogru", .kod = "123456", .kurtarma = {"KURTAR-1"}});
   auto s = giris("Ayşe", "dogru", "KURTAR-1", true);
   ASSERT_TRUE(s.has_value()) << s.error();
@@ -133,7 +133,7 @@ TEST_F(Giris, RememberWithARecoveryCode) {
   EXPECT_EQ(istekler().size(), 2u);
 }
 
-TEST_F(Giris, SettledAnswerTakesOkAndErrorFromTheRepeatedRequest) {
+TEST_F(Giris, KesinYanitOkVeHatayiYinelenenIstektenAlir) {
   hesap({.kullanici = "Ayşe", .sifre = "dogru"});
   ariza({.yol = "/api/launcher/jeton",
          .tur = "govde",
@@ -148,7 +148,7 @@ TEST_F(Giris, SettledAnswerTakesOkAndErrorFromTheRepeatedRequest) {
   EXPECT_TRUE(kimlik_.oku().has_value());
 }
 
-TEST_F(Giris, RememberWithoutAnIssuedKeyWritesNothing) {
+TEST_F(Giris, VerilmisAnahtarYoksaHatirlaHicbirSeyYazmaz) {
   hesap({.kullanici = "Ayşe", .sifre = "dogru", .anahtar_ver = false});
   auto s = giris("Ayşe", "dogru", "", true);
   ASSERT_TRUE(s.has_value()) << s.error();
@@ -159,7 +159,7 @@ TEST_F(Giris, RememberWithoutAnIssuedKeyWritesNothing) {
   EXPECT_EQ(jeton_.oku(), gonderilen_yanit(kayit[0]).jeton);
 }
 
-TEST_F(Giris, KeyThatCannotBeStoredEndsTheSignIn) {
+TEST_F(Giris, SaklanamayanAnahtarGirisiBitirir) {
   hesap({.kullanici = "Ayşe", .sifre = "dogru"});
   std::filesystem::create_directories(cihaz_dosyasi() / "engel");
   auto s = giris("Ayşe", "dogru", "", true);
@@ -169,7 +169,7 @@ TEST_F(Giris, KeyThatCannotBeStoredEndsTheSignIn) {
   EXPECT_EQ(jeton_.oku(), "onceki-jeton");
 }
 
-TEST_F(Giris, FailedRepeatKeepsTheStoredKeyAndTheSlot) {
+TEST_F(Giris, BasarisizYinelemeSaklananAnahtariVeYuvayiKorur) {
   hesap({.kullanici = "Ayşe", .sifre = "dogru"});
   ariza({.yol = "/api/launcher/jeton", .tur = "kes"});
   auto s = giris("Ayşe", "dogru", "", true);
@@ -179,7 +179,7 @@ TEST_F(Giris, FailedRepeatKeepsTheStoredKeyAndTheSlot) {
   EXPECT_EQ(jeton_.oku(), "onceki-jeton");
 }
 
-TEST_F(Giris, EmptyTokenInAnAnswerEmptiesTheSlot) {
+TEST_F(Giris, YanittakiBosJetonYuvayiBosaltir) {
   ariza({.yol = "/api/launcher/jeton", .tur = "govde", .govde = R"({"ok":true,"kullanici":"Ayşe","jeton":""})"});
   auto s = giris("Ayşe", "x", "", false);
   ASSERT_TRUE(s.has_value()) << s.error();
@@ -187,7 +187,7 @@ TEST_F(Giris, EmptyTokenInAnAnswerEmptiesTheSlot) {
   EXPECT_EQ(jeton_.oku(), "");
 }
 
-TEST_F(Giris, UnreadableAnswerLeavesTheSlot) {
+TEST_F(Giris, OkunamayanYanitYuvayaDokunmaz) {
   ariza({.yol = "/api/launcher/jeton", .tur = "durum", .kod = 502, .govde = "<html>Bad Gateway</html>"});
   auto s = giris("Ayşe", "x", "", false);
   ASSERT_FALSE(s.has_value());
@@ -262,7 +262,7 @@ class CihazGirisi : public Giris {
   }
 };
 
-TEST_F(CihazGirisi, NoReadableKeySendsNothing) {
+TEST_F(CihazGirisi, OkunurAnahtarYoksaHicbirSeyGonderilmez) {
   auto s = norel::cihazla_giris(servis_, jeton_, kimlik_);
   ASSERT_FALSE(s.has_value());
   EXPECT_EQ(s.error(), "Kayıtlı cihaz yok.");
@@ -276,7 +276,7 @@ TEST_F(CihazGirisi, NoReadableKeySendsNothing) {
   EXPECT_EQ(jeton_.oku(), "onceki-jeton");
 }
 
-TEST_F(CihazGirisi, AcceptedKeySetsTheTokenAndKeepsTheFile) {
+TEST_F(CihazGirisi, KabulEdilenAnahtarJetonuKoyarDosyayiKorur) {
   const std::string anahtar = kayitli_anahtar();
   auto s = norel::cihazla_giris(servis_, jeton_, kimlik_);
   ASSERT_TRUE(s.has_value()) << s.error();
@@ -289,7 +289,7 @@ TEST_F(CihazGirisi, AcceptedKeySetsTheTokenAndKeepsTheFile) {
   EXPECT_EQ(kimlik_.oku(), anahtar);
 }
 
-TEST_F(CihazGirisi, RotatedKeyReplacesTheFileAndIsPresentedNextTime) {
+TEST_F(CihazGirisi, YenilenenAnahtarDosyayiDegistirirVeSonrakiSefereSunulur) {
   const std::string ilk = kayitli_anahtar(/*dondur=*/true);
   auto s = norel::cihazla_giris(servis_, jeton_, kimlik_);
   ASSERT_TRUE(s.has_value()) << s.error();
@@ -309,7 +309,7 @@ TEST_F(CihazGirisi, RotatedKeyReplacesTheFileAndIsPresentedNextTime) {
   EXPECT_EQ(kayit[1].govde, R"({"anahtar":")" + yeni + "\"}");
 }
 
-TEST_F(CihazGirisi, RefusedKeyRemovesTheFile) {
+TEST_F(CihazGirisi, ReddedilenAnahtarDosyayiSiler) {
   kayitli_anahtar();
   ASSERT_TRUE(hizmet().cihazlari_sil().has_value());
   auto s = norel::cihazla_giris(servis_, jeton_, kimlik_);
@@ -321,7 +321,7 @@ TEST_F(CihazGirisi, RefusedKeyRemovesTheFile) {
   EXPECT_FALSE(norel::kayitli_cihaz_var(kimlik_));
 }
 
-TEST_F(CihazGirisi, UnreachableServiceKeepsFileAndSlot) {
+TEST_F(CihazGirisi, UlasilamayanServisDosyayiVeYuvayiKorur) {
   const std::string anahtar = kayitli_anahtar();
   ariza({.yol = "/api/launcher/cihaz/giris", .tur = "kes"});
   auto s = norel::cihazla_giris(servis_, jeton_, kimlik_);
@@ -333,7 +333,7 @@ TEST_F(CihazGirisi, UnreachableServiceKeepsFileAndSlot) {
 
 // Only the service's own refusal of the key (a 2xx or 4xx answer) drops the
 // device; a gateway's answer during maintenance keeps it and says why.
-TEST_F(CihazGirisi, OnlyTheServicesRefusalRemovesTheFile) {
+TEST_F(CihazGirisi, DosyayiYalnizServisinReddiSiler) {
   struct Durum {
     int kod;
     std::string govde;
@@ -373,7 +373,7 @@ TEST_F(CihazGirisi, OnlyTheServicesRefusalRemovesTheFile) {
 
 // An accepted device without an account name cannot show the main screen:
 // the command fails, the device stays with the key it was just given.
-TEST_F(CihazGirisi, AcceptedWithoutAccountNameFailsAndKeepsTheDevice) {
+TEST_F(CihazGirisi, HesapAdsizKabulBasarisizSayilirCihazKalir) {
   kayitli_anahtar();
   ariza({.yol = "/api/launcher/cihaz/giris",
          .tur = "durum",
@@ -388,7 +388,7 @@ TEST_F(CihazGirisi, AcceptedWithoutAccountNameFailsAndKeepsTheDevice) {
 
 // The service hands out a new key at every device sign-in. Two at once (the
 // start-up sign-in and Play's token refresh) must not present the same key.
-TEST_F(CihazGirisi, SignInsAtOnceEachPresentTheLatestKey) {
+TEST_F(CihazGirisi, AyniAndakiGirislerHerBiriSonAnahtariSunar) {
   kayitli_anahtar(/*dondur=*/true);
   ariza({.yol = "/api/launcher/cihaz/giris", .tur = "yavas", .gecikme_ms = 300});
   auto biri = std::async(std::launch::async, [&] { return norel::cihazla_oturum_ac(servis_, kimlik_); });
@@ -406,7 +406,7 @@ TEST_F(CihazGirisi, SignInsAtOnceEachPresentTheLatestKey) {
 
 // The same between two launchers of one user: each is a process of its own
 // and both sign in at once, in a few rounds.
-TEST_F(CihazGirisi, TwoLaunchersSigningInAtOnceKeepTheDevice) {
+TEST_F(CihazGirisi, AyniAndaGirenIkiBaslaticiCihaziKorur) {
   // The protection key as the other launchers find it: in this test's user
   // folders, which exist only now.
   kimlik_ = CihazKimligi();
@@ -428,7 +428,7 @@ TEST_F(CihazGirisi, TwoLaunchersSigningInAtOnceKeepTheDevice) {
   EXPECT_EQ(kimlik_.oku(), gonderilen_yanit(kayit.back()).yeni_anahtar);
 }
 
-TEST_F(CihazGirisi, DeviceSignInAloneLeavesTheSlot) {
+TEST_F(CihazGirisi, YalnizCihazGirisiYuvayaDokunmaz) {
   kayitli_anahtar();
   auto y = norel::cihazla_oturum_ac(servis_, kimlik_);
   ASSERT_TRUE(y.has_value()) << y.error();
@@ -437,7 +437,7 @@ TEST_F(CihazGirisi, DeviceSignInAloneLeavesTheSlot) {
   EXPECT_EQ(jeton_.oku(), "onceki-jeton");
 }
 
-TEST_F(CihazGirisi, SignOutRemovesTheFileAndEmptiesTheSlot) {
+TEST_F(CihazGirisi, CikisDosyayiSilerVeYuvayiBosaltir) {
   kayitli_anahtar();
   ASSERT_TRUE(norel::kayitli_cihaz_var(kimlik_));
   norel::cikis_yap(jeton_, kimlik_);
@@ -474,7 +474,7 @@ class GirisKomutlari : public Giris {
   std::unique_ptr<norel::Cekirdek> cekirdek_;
 };
 
-TEST_F(GirisKomutlari, AnswersCarryNoSecretsAndFollowTheFieldOrder) {
+TEST_F(GirisKomutlari, YanitlarGizliBilgiTasimazAlanSirasinaUyar) {
   hesap({.kullanici = "Ayşe", .sifre = "dogru", .dondur = true});
   EXPECT_EQ(cagir("kayitli_cihaz_var", "{}"), norel::Cevap("false"));
   auto c =
@@ -516,7 +516,7 @@ TEST_F(GirisKomutlari, BadInvocationsReachNoService) {
   EXPECT_EQ(jeton().oku(), "onceki-jeton");
 }
 
-TEST_F(GirisKomutlari, SignInsBackToBackEachGetTheirOwnAnswer) {
+TEST_F(GirisKomutlari, ArdArdaGirislerinHerBiriKendiYanitiniAlir) {
   hesap({.kullanici = "Ayşe", .sifre = "bir"});
   hesap({.kullanici = "Mehmet", .sifre = "iki"});
   std::promise<norel::Cevap> a, b;

@@ -37,7 +37,7 @@ bekleme_suresi=${BEKLEME_SURESI:-120}
 kok=$(mktemp -d /tmp/norel-kurulum-XXXXXX)
 benzetici_pid="" komut_pid=""
 hata() { echo "HATA: $*" >&2; exit 1; }
-source "$(dirname "$0")/../destek/bekle.sh"
+source "$(dirname "$0")/../../destek/bekle.sh"
 sonunda_temizle "$kok" komut_pid benzetici_pid
 
 windows_yolu() { local y=${1//\//\\}; echo "Z:$y"; }

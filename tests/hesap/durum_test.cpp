@@ -1,6 +1,6 @@
 // Server status and announcements against the service simulator, through
 // the dispatcher as the page calls them.
-#include "lib/durum.hpp"
+#include "hesap/durum.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ struct Vaka {
 
 norel::Cevap hata(std::string metin) { return norel::Cevap(std::unexpect, std::move(metin)); }
 
-TEST_F(Durum, StatusBodyAloneDecides) {
+TEST_F(Durum, DurumaYalnizGovdeKararVerir) {
   const std::string okunamadi = "Durum bilgisi okunamadı.";
   const std::vector<Vaka> vakalar = {
       {"open", 200, R"({"ok":true,"acik":true,"oyuncu":152})", R"({"ok":true,"acik":true,"oyuncu":152})"},
@@ -77,7 +77,7 @@ TEST_F(Durum, StatusBodyAloneDecides) {
   }
 }
 
-TEST_F(Durum, StatusTransportFailures) {
+TEST_F(Durum, DurumAktarimHatalari) {
   ariza({.yol = "/api/launcher/durum", .tur = "kes", .kez = 1});
   auto c = cagir("sunucu_durumu");
   ASSERT_FALSE(c.has_value());
@@ -87,7 +87,7 @@ TEST_F(Durum, StatusTransportFailures) {
   EXPECT_EQ(cagir("sunucu_durumu"), hata("Durum bilgisi okunamadı."));
 }
 
-TEST_F(Durum, AnnouncementsAreCheckedByStatusThenBodyThenOk) {
+TEST_F(Durum, DuyurularDurumGovdeVeOkSirasiylaDenetlenir) {
   const std::string haber_yolu = "/api/launcher/haberler";
   sun(haber_yolu, 503, R"({"ok":true,"haberler":[]})");
   auto c = cagir("haberler");
@@ -119,7 +119,7 @@ TEST_F(Durum, AnnouncementsAreCheckedByStatusThenBodyThenOk) {
   }
 }
 
-TEST_F(Durum, AllAnnouncementsInTheServicesOrder) {
+TEST_F(Durum, TumDuyurularServisinSirasiyla) {
   std::string govde = R"({"ok":true,"haberler":[)";
   std::string beklenen = "[";
   for (int i = 0; i < 10; ++i) {
@@ -146,7 +146,7 @@ TEST_F(Durum, AnnouncementTransportFailures) {
   EXPECT_TRUE(c.error().starts_with("Duyurular çözülemedi: ")) << c.error();
 }
 
-TEST_F(Durum, RedirectsAreFollowedOnlyWithinTheService) {
+TEST_F(Durum, YonlendirmelerYalnizServisIcindeIzlenir) {
   auto baska = destek::Benzetici::baslat();
   ASSERT_TRUE(baska.has_value()) << baska.error();
   ASSERT_TRUE(baska->durum(R"({"ok":true,"acik":true,"oyuncu":7})").has_value());
@@ -166,7 +166,7 @@ TEST_F(Durum, RedirectsAreFollowedOnlyWithinTheService) {
   EXPECT_EQ(cagir("sunucu_durumu"), norel::Cevap(R"({"ok":true,"acik":true,"oyuncu":3})"));
 }
 
-TEST_F(Durum, TwoStatusCallsBackToBackEachGetTheirOwnAnswer) {
+TEST_F(Durum, ArdArdaIkiDurumCagrisininHerBiriKendiYanitiniAlir) {
   ASSERT_TRUE(hizmet().durum(R"({"ok":true,"acik":true,"oyuncu":5})").has_value());
   // Whichever request arrives first meets the one-time fault.
   ariza({.yol = "/api/launcher/durum", .tur = "durum", .kez = 1, .kod = 502, .govde = "<html></html>"});

@@ -1,20 +1,18 @@
-// The integrity core on Windows, under Wine: the file digest, the scan over a
-// real game folder and the verification cache with its durable replace —
-// the same cases as the Linux suites where the system allows, with paths
-// that carry Turkish letters through the UTF-16 boundary.
+// The integrity core on Windows, under Wine: the file digest, the scan over
+// a real game folder and the launcher's own files under their short names,
+// with paths that carry Turkish letters through the UTF-16
+// boundary. The verification cache's cases are the shared suite's
+// (tests/butunluk/onbellek_test.cpp, in win.butunluk.cekirdek), which runs
+// them in a folder with Turkish letters too.
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "butunluk/kayit.hpp"
-#include "butunluk/onbellek.hpp"
 #include "butunluk/ozet.hpp"
 #include "butunluk/tarama.hpp"
 #include "gecici_klasor.hpp"
@@ -28,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace norel::butunluk;
-using norel::test::adlar;
 using norel::test::dosya_oku;
 using norel::test::u8;
 using norel::test::WinGeciciKlasor;
@@ -126,93 +123,6 @@ TEST(WinTarama, DurumTablosu) {
     EXPECT_EQ(s->yeni_kayitlar.at("data/büyük.dat").z,
               norel::platform::dosya_bilgisi(k.yol() / u8("Data/Büyük.DAT"))->zaman_ms);
   }
-}
-
-TEST(WinOnbellek, GidipGelmeBaytiBaytina) {
-  WinGeciciKlasor k;
-  Onbellek o;
-  o.surum = "W/\"ab\\c\"";
-  o.zaman = 1700000000;
-  o.liste = {{0, "Data\\a.dat", 3, "ABC", "u/1"}};
-  o.ekle("a_b", {3, 30, "z"});
-  o.ekle("a.dat", {1, 10, "x"});
-  o.ekle("ç\n", {4, 40, "w"});
-  onbellek_kaydet(k.yol(), o);
-  const std::string beklenen =
-      R"({"surum":"W/\"ab\\c\"","zaman":1700000000,"liste":[{"delete":0,"name":"Data\\a.dat","size":3,"md5":"ABC","uid":"u/1"}],)"
-      R"("dosyalar":{"a.dat":{"b":1,"z":10,"m":"x"},"a_b":{"b":3,"z":30,"m":"z"},"ç\n":{"b":4,"z":40,"m":"w"}}})";
-  EXPECT_EQ(dosya_oku(k.yol() / "norel_dogrulama.json"), beklenen);
-  onbellek_kaydet(k.yol(), onbellek_yukle(k.yol()));
-  EXPECT_EQ(dosya_oku(k.yol() / "norel_dogrulama.json"), beklenen);
-  EXPECT_EQ(adlar(k.yol()), std::vector<std::string>{"norel_dogrulama.json"});
-}
-
-// A save's temporary file that a crashed save left (its lock went with its
-// process) is removed by the next save.
-TEST(WinOnbellek, CokenKaydinArtigiKaldirilir) {
-  WinGeciciKlasor k;
-  yaz(k.yol(), std::string(kOnbellekGeciciAdi) + ".ABC123", "yarım");
-  Onbellek o;
-  o.surum = "1";
-  onbellek_kaydet(k.yol(), o);
-  EXPECT_EQ(adlar(k.yol()), std::vector<std::string>{"norel_dogrulama.json"});
-  EXPECT_EQ(onbellek_yukle(k.yol()).surum, "1");
-}
-
-// Two saves at once: every read finds one document whole, no save fails
-// and no temporary file is left.
-TEST(WinOnbellek, AyniAndaIkiKayitBirbiriniBozmaz) {
-  WinGeciciKlasor k;
-  const auto belge = [](char harf) {
-    Onbellek o;
-    o.surum = std::string(1, harf);
-    for (int i = 0; i < 500; ++i)
-      o.ekle(std::string(1, harf) + "/dosya_" + std::to_string(i), {1u * i, 2u * i, "0123456789abcdef"});
-    return o;
-  };
-  const Onbellek a = belge('a'), b = belge('b');
-  const std::string metin_a = norel::ortak::json::yaz(a), metin_b = norel::ortak::json::yaz(b);
-  onbellek_kaydet(k.yol(), a);
-  const auto klasor = norel::platform::SinirliKlasor::ac(k.yol());
-  ASSERT_TRUE(klasor);
-  testing::internal::CaptureStderr();
-  std::vector<std::string> bozuklar;
-  for (int tur = 0; tur < 5 && bozuklar.empty(); ++tur) {
-    std::atomic<int> biten{0};
-    // The start gate is a future, not a std::latch: MinGW's libstdc++ 12 has
-    // no futex on Windows, and the latch's waiters re-check nothing under the
-    // lock that its last arrival notifies without, so a wake-up that falls
-    // between a waiter's look and its sleep is lost and both sleep for good.
-    std::promise<void> ac;
-    const std::shared_future<void> basla = ac.get_future().share();
-    const auto kaydet = [&](const Onbellek& o) {
-      basla.wait();
-      onbellek_kaydet(k.yol(), o);
-      ++biten;
-    };
-    std::thread t1(kaydet, std::cref(a)), t2(kaydet, std::cref(b));
-    ac.set_value();
-    // Read as the launcher reads: every other opener's access shared, so
-    // that a reader never stands in the way of a rename.
-    for (bool son = false; !son;) {
-      son = biten.load() == 2;
-      const auto okunan = klasor->hepsini_oku("norel_dogrulama.json");
-      if (!okunan) {
-        bozuklar.push_back(okunan.error().metin);
-      } else if (*okunan != metin_a && *okunan != metin_b) {
-        bozuklar.push_back(okunan->substr(0, 40));
-      }
-      // A breath between reads: Wine refuses a rename over an open target,
-      // and a reader that never lets go would starve both writers.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    t1.join();
-    t2.join();
-  }
-  const std::string hatalar = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(hatalar.empty()) << hatalar.substr(0, hatalar.find('\n'));
-  EXPECT_TRUE(bozuklar.empty()) << bozuklar.size() << " bozuk okuma, ilki: \"" << bozuklar.front() << "\"";
-  EXPECT_EQ(adlar(k.yol()), std::vector<std::string>{"norel_dogrulama.json"});
 }
 
 // The short name Windows (here Wine) gives the entry, as UTF-8.

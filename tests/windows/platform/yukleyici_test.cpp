@@ -3,7 +3,7 @@
 // the Wine prefix (no runtime, the installed runtime's key in HKCU or in
 // HKLM's 32-bit view, both, the folder variable, a runtime whose DLL is
 // missing) both must load the same EmbeddedBrowserWebView.dll, or both fail.
-// The runtime is the tests' stand-in (tests/windows/webview2_sahte), copied
+// The runtime is the tests' stand-in (tests/windows/platform/webview2_sahte), copied
 // into folders of its own per state. A loader keeps the DLL it loaded, so
 // each attempt runs in a child process of this program:
 //   win_yukleyici_test --cocuk bizim|referans USER-DATA-FOLDER
