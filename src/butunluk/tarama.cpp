@@ -147,39 +147,44 @@ struct Hesaplanan {
   std::size_t sira;
 };
 
-// Walks the list; `Harita` is const when the caller keeps the old records,
-// in which case the accepted ones are copied instead of moved across.
-template <class Harita>
-ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
-                                   Harita& eski_kayitlar, bool tam, const std::stop_token& durdurma) {
-  using Dizin = KayitDizini<decltype(eski_kayitlar.begin())>;
-  constexpr bool tasinir = !std::is_const_v<Harita>;
+// What the phases of a scan share: one buffer holding "<folder>/<relative
+// path>" for every entry in turn, joined the way the filesystem library joins
+// them, one for the entry's cache key, and the folders held open.
+struct Gezinti {
+  explicit Gezinti(const std::filesystem::path& oyun_klasoru)
+      : yol(ortak::yol_metni(oyun_klasoru)), klasorler(oyun_klasoru) {
+    if (!yol.empty() && yol.back() != '/') yol.push_back('/');
+    kok = yol.size();
+  }
 
-  TaramaSonucu s;
-  Rapor& r = s.rapor;
-  auto eksik = [&r](const Kayit& k) {
-    r.eksik.push_back(k);
-    r.toplam_bayt += k.size;
-  };
+  // Writes the entry's path after the folder; its part below the folder.
+  std::string_view yaz(const Kayit& k) {
+    yol_yaz(yol, kok, k.name);
+    return std::string_view(yol).substr(kok);
+  }
 
-  // One buffer holds "<folder>/<relative path>" for every entry in turn,
-  // joined the way the filesystem library joins them.
-  std::string yol = ortak::yol_metni(oyun_klasoru);
-  if (!yol.empty() && yol.back() != '/') yol.push_back('/');
-  const std::size_t kok = yol.size();
+  std::string yol;
+  std::size_t kok = 0;
   std::string anahtar;
-  Klasorler klasorler(oyun_klasoru);
+  Klasorler klasorler;
+};
 
+// The first phase: every entry of the list looked at in the folder, one
+// after another, before any record is consulted: the records lie all over
+// memory, and reaching them between two system calls costs several times
+// what it costs in a run of their own. A full check reads the game's own
+// files of the right size at once, through the descriptor it already holds.
+ortak::Sonuc<std::vector<Bakis>> klasore_bak(Gezinti& g, const std::vector<Kayit>& liste, bool tam,
+                                             const std::stop_token& durdurma) {
   // The entry's folder and its own metadata, the name itself never through a
   // link: a link, pipe or folder under the name is not the game's file and
   // so is missing. A link on the way is followed only when the player placed
   // it (see `SinirliKlasor::alt_klasor`); any other makes the entry missing.
-  // A full
-  // check reads every file of the game, so it opens each one right away and
-  // takes its metadata from the open file.
-  const auto bak = [&klasorler](std::string_view ust, std::string_view ad,
-                                bool hemen_ac) -> YolSonucu<SinirliKlasor::AcilanGirdi> {
-    const auto& klasor = klasorler.al(ust);
+  // A full check reads every file of the game, so it opens each one right
+  // away and takes its metadata from the open file.
+  const auto bak = [&g](std::string_view ust, std::string_view ad,
+                        bool hemen_ac) -> YolSonucu<SinirliKlasor::AcilanGirdi> {
+    const auto& klasor = g.klasorler.al(ust);
     if (!klasor) return std::unexpected(klasor.error());
     if (hemen_ac) return klasor->bilgi_ve_ac(ad);
     auto b = klasor->bilgi(ad);
@@ -187,51 +192,61 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
     return SinirliKlasor::AcilanGirdi{*b, {}};
   };
 
-  // Every entry is looked at in the folder first, one after another, and
-  // only then are the records consulted: they lie all over memory, and
-  // reaching them between two system calls costs several times what it
-  // costs in a run of their own. A full check reads the game's own files
-  // of the right size at once, through the descriptor it already holds.
   std::vector<Bakis> bakislar(liste.size());
-  // A stop is looked at before every file and, inside a digest, before
-  // every piece: a full check of a large game ends within a moment.
-  const auto durduruldu = [&durdurma] { return durdurma.stop_requested(); };
   for (std::size_t i = 0; i < liste.size(); ++i) {
-    if (durduruldu()) return ortak::hata(std::string(ortak::kDurduruldu));
+    if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
     const Kayit& k = liste[i];
-    yol_yaz(yol, kok, k.name);
-    const auto [ust, ad] = norel::platform::yolu_bol(std::string_view(yol).substr(kok));
+    const auto [ust, ad] = norel::platform::yolu_bol(g.yaz(k));
     bool hemen_ac = false;
     if (tam && !k.silinecek_mi()) {
-      onbellek_anahtari_yaz(k.name, anahtar);
-      hemen_ac = !oyuncu_dosyasi(anahtar);
+      onbellek_anahtari_yaz(k.name, g.anahtar);
+      hemen_ac = !oyuncu_dosyasi(g.anahtar);
     }
     // Nothing usable under the name: missing, as an unreadable file is. A
     // link on the way that the player cannot have placed is one of these:
     // it fails its own entry, and the rest of the check goes on.
-    auto g = bak(ust, ad, hemen_ac);
-    if (!g) continue;
+    auto girdi = bak(ust, ad, hemen_ac);
+    if (!girdi) continue;
     Bakis& b = bakislar[i];
-    b.bilgi = g->bilgi;
-    if (g->dosya && g->bilgi.tur == GirdiTuru::dosya && g->bilgi.boyut == k.size) {
+    b.bilgi = girdi->bilgi;
+    if (girdi->dosya && girdi->bilgi.tur == GirdiTuru::dosya && girdi->bilgi.boyut == k.size) {
       b.okundu = true;
-      b.ozet = ozet_oku(g->dosya, g->bilgi.boyut, yol, durdurma);
+      b.ozet = ozet_oku(girdi->dosya, girdi->bilgi.boyut, g.yol, durdurma);
     }
   }
+  return bakislar;
+}
 
-  const Dizin dizin(eski_kayitlar);
+// What the second phase decided about the records.
+struct Kararlar {
   // For every old record, the position in the list (from 1) of the last
   // entry that accepted it; 0 when none did.
-  std::vector<std::size_t> kabul(dizin.size(), 0);
+  std::vector<std::size_t> kabul;
   std::vector<Hesaplanan> hesaplananlar;
+};
+
+// The second phase: each entry against what the folder showed and the old
+// records, into the report; the files whose record does not hold are
+// hashed here (a full check's were read in the first phase).
+template <class Dizin>
+ortak::Sonuc<Kararlar> karar_ver(Gezinti& g, const std::vector<Kayit>& liste, const std::vector<Bakis>& bakislar,
+                                 const Dizin& dizin, bool tam, const std::stop_token& durdurma, Rapor& r) {
+  auto eksik = [&r](const Kayit& k) {
+    r.eksik.push_back(k);
+    r.toplam_bayt += k.size;
+  };
+  Kararlar karar;
+  karar.kabul.assign(dizin.size(), 0);
 
   for (std::size_t sira = 1; sira <= liste.size(); ++sira) {
-    if (durduruldu()) return ortak::hata(std::string(ortak::kDurduruldu));
+    // A stop is looked at before every file and, inside a digest, before
+    // every piece: a full check of a large game ends within a moment.
+    if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
     const Kayit& k = liste[sira - 1];
     const Bakis& b = bakislar[sira - 1];
-    yol_yaz(yol, kok, k.name);
-    onbellek_anahtari_yaz(k.name, anahtar);
-    const std::string_view goreli(yol.data() + kok, yol.size() - kok);
+    const std::string_view goreli = g.yaz(k);
+    onbellek_anahtari_yaz(k.name, g.anahtar);
+    const std::string& anahtar = g.anahtar;
     const bool oyuncunun = oyuncu_dosyasi(anahtar);
 
     if (k.silinecek_mi()) {
@@ -251,15 +266,15 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
     // A valid record already holds this file's size and time: it is kept as it is.
     if (!tam && eski != Dizin::yok && giris_gecerli(dizin[eski]->second, k, *bilgi)) {
       r.atlanan_bayt += bilgi->boyut;
-      kabul[eski] = sira;
+      karar.kabul[eski] = sira;
       continue;
     }
     ++r.hash_edilen;
     std::optional<OzetMetni> metin = b.ozet;
     if (!b.okundu) {
       const auto [ust, ad] = norel::platform::yolu_bol(goreli);
-      const auto& klasor = klasorler.al(ust);
-      if (klasor) metin = ozet_al(*klasor, ad, bilgi->boyut, yol, durdurma);
+      const auto& klasor = g.klasorler.al(ust);
+      if (klasor) metin = ozet_al(*klasor, ad, bilgi->boyut, g.yol, durdurma);
     }
     const std::string_view ozet = metin ? std::string_view(metin->data(), metin->size()) : std::string_view();
     if (!metin || !ozet_esit(ozet, k.md5)) {
@@ -270,11 +285,23 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
     // the old one.
     if (eski != Dizin::yok && dizin[eski]->second.b == bilgi->boyut && dizin[eski]->second.z == bilgi->zaman_ms &&
         dizin[eski]->second.m == ozet) {
-      kabul[eski] = sira;
+      karar.kabul[eski] = sira;
     } else {
-      hesaplananlar.push_back(Hesaplanan{anahtar, Giris{bilgi->boyut, bilgi->zaman_ms, std::string(ozet)}, sira});
+      karar.hesaplananlar.push_back(
+          Hesaplanan{anahtar, Giris{bilgi->boyut, bilgi->zaman_ms, std::string(ozet)}, sira});
     }
   }
+  return karar;
+}
+
+// The third phase: the new records in key order. `Harita` is const when the
+// caller keeps the old records, in which case the accepted ones are copied
+// instead of moved across.
+template <class Harita, class Dizin>
+void kayitlari_birlestir(Harita& eski_kayitlar, const Dizin& dizin, Kararlar& karar, TaramaSonucu& s) {
+  constexpr bool tasinir = !std::is_const_v<Harita>;
+  auto& hesaplananlar = karar.hesaplananlar;
+  const auto& kabul = karar.kabul;
 
   // Nothing new and every old record kept, as in a normal check of an
   // unchanged game: the new records are the old ones, taken over whole.
@@ -285,12 +312,12 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
       s.yeni_kayitlar = eski_kayitlar;
     }
     s.kayitlar_ayni = true;
-    return s;
+    return;
   }
 
-  // The new records in key order, each placed at the end without a search:
-  // the kept old ones in the map's own order merged with the new ones,
-  // sorted. A name listed twice keeps what its last acceptance gave.
+  // Each record placed at the end without a search: the kept old ones in
+  // the map's own order merged with the new ones, sorted. A name listed
+  // twice keeps what its last acceptance gave.
   std::ranges::stable_sort(hesaplananlar, {}, &Hesaplanan::anahtar);
   auto kayitlar_sonu = s.yeni_kayitlar.end();
   std::size_t j = 0;
@@ -336,6 +363,21 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
     j = son;
   }
   s.kayitlar_ayni = hepsi_kaldi && hesaplananlar.empty();
+}
+
+// The scan in its three phases: the folder, the decisions, the records.
+template <class Harita>
+ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
+                                   Harita& eski_kayitlar, bool tam, const std::stop_token& durdurma) {
+  Gezinti g(oyun_klasoru);
+  const auto bakislar = klasore_bak(g, liste, tam, durdurma);
+  if (!bakislar) return ortak::hata(bakislar.error());
+
+  const KayitDizini<decltype(eski_kayitlar.begin())> dizin(eski_kayitlar);
+  TaramaSonucu s;
+  auto karar = karar_ver(g, liste, *bakislar, dizin, tam, durdurma, s.rapor);
+  if (!karar) return ortak::hata(karar.error());
+  kayitlari_birlestir(eski_kayitlar, dizin, *karar, s);
   return s;
 }
 
