@@ -190,6 +190,12 @@ class CokmeTesti : public ::testing::Test {
         gecici_var = gecici_var || g.last_write_time() >= tur_basi;
         continue;
       }
+      // The note beside a temporary file, which lets the next start resume it.
+      if (ad.ends_with(norel::butunluk::kGeciciNotEki)) {
+        auto gecici = g.path();
+        gecici.replace_filename(ad.substr(0, ad.size() - norel::butunluk::kGeciciNotEki.size()));
+        if (geciciler.contains(gecici)) continue;
+      }
       if (g.path().parent_path() == oyun() && (ad == norel::butunluk::kOnbellekDosyaAdi || onbellek_gecicisi_mi(ad) ||
                                                ad == norel::indirme::kKilitDosyaAdi)) {
         continue;

@@ -114,8 +114,10 @@ oyna_kapali() {
     [[ $(piksel 23 150) == "79 195 247" ]] && read -r r g b <<<"$(piksel 700 580)" && ((r > 180 && g > 140 && b < 170 && b > 60))
 }
 
-# The status line above the progress bar, cut from the last screenshot.
-durum_satiri() { convert "$ekran" -crop 600x22+20+551 +repage "$1"; }
+# The status line above the progress bar, cut from the last screenshot:
+# its text only, inside the place of the focus ring, which the page draws
+# when it moves the focus there before any input and not after a click.
+durum_satiri() { convert "$ekran" -crop 590x16+24+554 +repage "$1"; }
 satir_farki() {
   durum_satiri "$kok/satir.png"
   compare -metric AE "$kok/satir.png" "$1" null: 2>&1 || true

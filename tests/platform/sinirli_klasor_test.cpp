@@ -30,6 +30,11 @@ class SinirliKlasorTest : public ::testing::TestWithParam<bool> {
     fs::create_directory_symlink(disari_, oyun_ / "baglanti");
     fs::create_directory_symlink(oyun_ / "ic", oyun_ / "ic_baglanti");
     fs::create_symlink(disari_ / "kanarya", oyun_ / "dosya_baglantisi");
+    // Links as someone else could plant them: into folders that others may
+    // write to. (A link the player placed to a folder closed to others is
+    // followed: the moved-folder cases of the check and the download.)
+    fs::permissions(disari_, fs::perms::others_write, fs::perm_options::add);
+    fs::permissions(oyun_ / "ic", fs::perms::others_write, fs::perm_options::add);
     auto k = SinirliKlasor::ac(oyun_);
     ASSERT_TRUE(k) << k.error().metin;
     kok_.emplace(std::move(*k));
