@@ -229,13 +229,15 @@ class DosyaIndirici {
         return false;
       }
       // The whole file after all (no range support): from zero, as without
-      // a leftover.
+      // a leftover. The leftover's handle is closed first: Windows neither
+      // removes nor replaces a file that is still open.
+      dosya.reset();
       auto d = yeni_dosya(kayit, klasor, gecici_adi, not_adi);
       if (!d) {
         kendi_hatasi = std::move(d.error().metin);
+        bastan = true;  // nothing of this attempt is kept: no file holds it
         return false;
       }
-      dosya.reset();
       dosya.emplace(std::move(*d));
       tampon_.baslat(*dosya);
       devam = 0;
