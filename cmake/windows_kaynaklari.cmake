@@ -9,8 +9,10 @@
 # business: a window program sets WIN32_EXECUTABLE, a console one does not.
 enable_language(RC)
 # ImageMagick (scripts/kur.sh installs it) writes the sizes under 256 as
-# 32-bit bitmaps and the 256 pixel one as PNG, as the shell expects.
+# 32-bit bitmaps; simge_yap.py puts the 256 pixel one in as its PNG, as the
+# shell expects (some ImageMagick builds write that one as a bitmap too).
 find_program(NOREL_CONVERT convert REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(NOREL_KAYNAK_SABLONLARI ${CMAKE_CURRENT_LIST_DIR}/../src/platform/windows/kaynak CACHE INTERNAL "")
 set(NOREL_SIMGE_BOYUTLARI 16 24 32 48 64 256 CACHE INTERNAL "icon sizes of the icon group")
@@ -31,8 +33,8 @@ function(norel_windows_kaynaklari hedef)
     add_custom_command(
       OUTPUT ${simge}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/kaynak
-      COMMAND ${NOREL_CONVERT} ${resimler} ${simge}
-      DEPENDS ${resimler}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/simge_yap.py ${NOREL_CONVERT} ${simge} ${resimler}
+      DEPENDS ${resimler} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/simge_yap.py
       COMMENT "Uygulama simgesi (icons/ → norel.ico)"
       VERBATIM)
     add_custom_target(norel_simge DEPENDS ${simge})
