@@ -138,7 +138,7 @@ bool baslatici_dosyasi(std::string_view anahtar) {
       anahtar, [](char c) { return c == '/'; },
       [&](std::string_view parca) {
         if (parca.ends_with(kGeciciNotEki)) parca.remove_suffix(kGeciciNotEki.size());
-        gecici = gecici || parca.ends_with(kGeciciUzanti);
+        gecici = gecici || parca.ends_with(kGeciciUzanti) || parca.ends_with(kKenarUzanti);
       });
   if (gecici) return true;
   if (son.derinlik == 0) return false;

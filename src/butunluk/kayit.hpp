@@ -15,12 +15,14 @@
 namespace norel::butunluk {
 
 // The launcher's own files in the game folder: the verification cache, its
-// temporary twin, the download lock, and the ending of every download's
-// temporary file.
+// temporary twin, the download lock, the ending of every download's
+// temporary file, and the ending of a program set aside while it ran (see
+// `platform::kenar_adi`).
 inline constexpr std::string_view kOnbellekDosyaAdi = "norel_dogrulama.json";
 inline constexpr std::string_view kOnbellekGeciciAdi = "norel_dogrulama.json.yeni";
 inline constexpr std::string_view kKilitDosyaAdi = "norel_indirme.kilit";
 inline constexpr std::string_view kGeciciUzanti = "norel_indiriliyor";
+inline constexpr std::string_view kKenarUzanti = "norel_kenarda";
 // The note beside a download's temporary file: the temporary name followed by
 // this, naming the entry (uid and size) whose bytes the file holds.
 inline constexpr std::string_view kGeciciNotEki = ".not";
@@ -80,7 +82,7 @@ bool guvenli_yol(std::string_view ad);
 // Whether a cache key names one of the launcher's own files or anything
 // below such a name ("norel_dogrulama.json/x"), a name that starts like the
 // cache's temporary files, or a name that ends like a download's temporary
-// file. `.` and `..` are resolved as written, so
+// file or a file set aside. `.` and `..` are resolved as written, so
 // "a/../norel_indirme.kilit" counts too. A patch list may not write, delete
 // or make folders of these: the cache could no longer be saved, and the lock
 // would no longer keep two launchers apart.

@@ -122,9 +122,12 @@ class DosyaIndirici {
       auto sonuc = dene(kayit, klasor, gecici_adi, not_adi, ortak::yol_metni(gecici), adres, ilerleme);
       if (sonuc) {
         // Replaces whatever stands under the target's name, a link or a
-        // pipe included, never what a link points at. A failed rename
-        // leaves the temporary file where it is.
-        if (auto t = sonuc->yerine_koy(hedef_adi); !t) return ortak::hata(std::move(t.error().metin));
+        // pipe included, never what a link points at; a running program
+        // (the launcher's own, on Windows) is set aside first. A failed
+        // rename leaves the temporary file where it is.
+        if (auto t = sonuc->yerine_koy(hedef_adi, butunluk::kKenarUzanti); !t) {
+          return ortak::hata(std::move(t.error().metin));
+        }
         (void)klasor.sil(not_adi);
         return {};
       }
@@ -343,12 +346,15 @@ ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, cons
   auto istemci = http::Istemci::kur(http::indirme_ayarlari(durdurma));
   if (!istemci) return ortak::hata(std::string(platform::http::kIstemciKurulamadi) + istemci.error());
 
-  // A file that is already gone or a folder changes nothing.
+  // A file that is already gone or a folder changes nothing. A running
+  // program (Windows) is set aside, so that its name is gone as the list
+  // asks, and removed at a later start.
   for (const auto& yol : rapor.silinecek) {
     if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
     const auto [ust, ad] = norel::platform::yolu_bol(yol);
     auto klasor = kok.alt_klasor(ust, false);
-    auto silindi = klasor ? klasor->sil(ad) : std::unexpected(klasor.error());
+    auto silindi = klasor ? norel::platform::kenara_alarak_sil(*klasor, ad, butunluk::kKenarUzanti)
+                          : std::unexpected(klasor.error());
     if (!silindi && reddedildi(silindi.error())) return ortak::hata(butunluk::guvensiz_yol_metni(yol));
   }
 
@@ -443,6 +449,22 @@ ortak::Sonuc<std::uint64_t> guncellemeyi_uygula(const std::filesystem::path& oyu
 
   if (!sonuc) return ortak::hata(std::move(sonuc.error()));
   return static_cast<std::uint64_t>(rapor.eksik.size());
+}
+
+std::size_t kenarda_kalanlari_sil(const std::filesystem::path& oyun_klasoru) {
+  auto kok = SinirliKlasor::ac(oyun_klasoru);
+  if (!kok) return 0;
+  // Nearly every start ends here, having listed one folder: the lock file
+  // is neither made nor taken.
+  const auto kenardakiler = kok->sonu_olan_adlar("." + std::string(butunluk::kKenarUzanti));
+  if (kenardakiler.empty()) return 0;
+  // A download under way may have set its target aside this instant and
+  // still rename it back: its folder is left alone.
+  auto kilit = IndirmeKilidi::al(oyun_klasoru, *kok);
+  if (!kilit) return kenardakiler.size();
+  const std::size_t kalan = norel::platform::kenardakileri_sil(*kok, butunluk::kKenarUzanti);
+  kok->diske_yaz();
+  return kalan;
 }
 
 }  // namespace norel::indirme

@@ -48,6 +48,14 @@ ortak::Sonuc<std::uint64_t> guncellemeyi_uygula(const std::filesystem::path& oyu
                                                 const butunluk::Bekleyici& bekle = butunluk::gercek_bekleyici(),
                                                 const std::stop_token& durdurma = {});
 
+// Removes the files that a download set aside in the game folder because
+// they were running programs (Windows), now that they may have ended; one
+// still in use stays for the next start. Called as each of the launcher's
+// programs starts. Never fails and never waits: a folder that cannot be
+// opened or listed, or a download of another launcher under way there,
+// leaves everything for later. Returns how many set-aside files stay.
+std::size_t kenarda_kalanlari_sil(const std::filesystem::path& oyun_klasoru);
+
 }  // namespace norel::indirme
 
 template <>

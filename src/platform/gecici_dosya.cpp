@@ -44,4 +44,12 @@ ortak::Sonuc<void> GeciciDosya::kapat() {
   return t_.kapat();
 }
 
+YolSonucu<void> GeciciDosya::yerine_koy(std::string_view hedef_adi, std::string_view kenar_eki) {
+  if (kaldir_) return yerine_koy(hedef_adi);
+  if (auto k = kapat(); !k) return std::unexpected(YolHatasi{YolHatasi::Tur::diger, std::move(k.error())});
+  if (auto t = kenara_alarak_tasi(*klasor_, ad_, hedef_adi, kenar_eki); !t) return t;
+  klasor_->diske_yaz();
+  return {};
+}
+
 }  // namespace norel::platform

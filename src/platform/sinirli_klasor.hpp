@@ -15,9 +15,11 @@
 // blocking on something that is not a regular file.
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ortak/sonuc.hpp"
 #include "platform/dosya.hpp"
@@ -29,7 +31,12 @@ struct YolHatasi {
   enum class Tur {
     yok,         // nothing of that name
     reddedildi,  // a link on the way, a climb out of the folder, or a name that names no entry
-    diger,       // anything else the system reported
+    // A rename or a removal refused with access denied or a sharing
+    // violation (Windows), what an entry in use gives: a running program
+    // can be renamed but neither replaced nor removed, a file open without
+    // delete sharing can be neither. Never on Linux.
+    kullanimda,
+    diger,  // anything else the system reported
   };
   Tur tur = Tur::diger;
   std::string metin;  // the system's description
@@ -102,6 +109,10 @@ class SinirliKlasor {
   // Makes renames and removals in this folder durable; failures are ignored.
   void diske_yaz() const;
 
+  // The names of the entries in this folder that end with `son_ek` and are
+  // longer than it; none when the folder cannot be listed.
+  std::vector<std::string> sonu_olan_adlar(std::string_view son_ek) const;
+
  private:
   friend class GeciciDosya;
   explicit SinirliKlasor(Tanitici t) : t_(std::move(t)) {}
@@ -156,6 +167,10 @@ class GeciciDosya {
   // folder and makes the rename durable. On failure the target is as it was.
   YolSonucu<void> yerine_koy(std::string_view hedef_adi);
 
+  // The same for a fixed-name file whose target may be a running program:
+  // the rename goes through `kenara_alarak_tasi` with `kenar_eki`.
+  YolSonucu<void> yerine_koy(std::string_view hedef_adi, std::string_view kenar_eki);
+
  private:
   GeciciDosya(const SinirliKlasor& klasor, std::string ad, Tanitici t, bool kaldir)
       : klasor_(&klasor), ad_(std::move(ad)), t_(std::move(t)), kaldir_(kaldir) {}
@@ -164,6 +179,42 @@ class GeciciDosya {
   Tanitici t_;
   bool kaldir_;
 };
+
+// An entry in use (`YolHatasi::Tur::kullanimda`) is set aside: renamed in
+// its own folder to `kenar_adi(ad, kenar_eki)`, a name that its owner treats
+// as its own leftover and removes once nothing uses the file any more
+// (`kenardakileri_sil`). Windows renames a running program, which it neither
+// replaces nor removes; the process keeps running its old code from the
+// file under the new name. On Linux nothing is ever in use in this sense,
+// and these calls are `tasi` and `sil`.
+
+// `ad`, a dot, sixteen characters another call picks only by chance, a dot
+// and `kenar_eki`.
+std::string kenar_adi(std::string_view ad, std::string_view kenar_eki);
+
+// One rename in the folder, from `ad` to `yeni_ad` replacing what stands
+// there (`SinirliKlasor::tasi` unless a test puts its own in between).
+using Tasiyici = std::function<YolSonucu<void>(std::string_view ad, std::string_view yeni_ad)>;
+
+// Renames `ad` over `hedef_adi` in `klasor`. When the target is in use, the
+// other leftovers of the folder are removed where they can be, the target
+// is set aside (tried a few times, briefly, while it stays in use), `ad` is
+// moved in, and the set-aside file removed where it can be. Should moving
+// in fail, the old file is renamed back: the target is never lost. On any
+// failure the error is that of the first rename, or of the move in, and the
+// target is what it was.
+YolSonucu<void> kenara_alarak_tasi(const SinirliKlasor& klasor, std::string_view ad, std::string_view hedef_adi,
+                                   std::string_view kenar_eki, const Tasiyici& tasi = {});
+
+// Removes `ad` in `klasor` as `SinirliKlasor::sil` does; an entry in use is
+// set aside instead, so that its name is gone, and left for
+// `kenardakileri_sil`.
+YolSonucu<void> kenara_alarak_sil(const SinirliKlasor& klasor, std::string_view ad, std::string_view kenar_eki);
+
+// Removes the set-aside files in `klasor` (names ending in "." and
+// `kenar_eki`) that nothing uses any more; one still in use stays. Returns
+// how many stay.
+std::size_t kenardakileri_sil(const SinirliKlasor& klasor, std::string_view kenar_eki);
 
 // Splits a relative path (`/` separated) at its last separator: the folder
 // part (possibly empty) and the file's own name.

@@ -11,6 +11,7 @@
 #include "butunluk/oyun_klasoru.hpp"
 #include "butunluk/yama_kaynagi.hpp"
 #include "destek/ortam.hpp"
+#include "platform/sinirli_klasor.hpp"
 
 namespace {
 
@@ -169,7 +170,8 @@ TEST(TuretilmisAdlar, BaslaticininKendiDosyalari) {
        {"norel_dogrulama.json", "NOREL_DOGRULAMA.JSON.YENI", "norel_indirme.kilit", "norel_dogrulama.json/x",
         "Norel_Indirme.Kilit\\a", "./norel_indirme.kilit", "veri/../norel_dogrulama.json", "veri\\a.norel_indiriliyor",
         "a.norel_indiriliyor/b", "veri/a.norel_indiriliyor.not", "norel_indiriliyor", "x.NOREL_INDIRILIYOR", "norel_dogrulama.json.yeni.Ab12Cd",
-        "a/../Norel_Dogrulama.json.yeni.x/b"}) {
+        "a/../Norel_Dogrulama.json.yeni.x/b", "norel-komut.exe.0123456789abcdef.norel_kenarda",
+        "Veri\\Oyun.DLL.a1b2.NOREL_KENARDA", "norel_kenarda"}) {
     EXPECT_TRUE(baslatici_dosyasi(onbellek_anahtari(ad))) << ad;
     // Passed over, the other paths kept in their order.
     testing::internal::CaptureStderr();
@@ -184,8 +186,11 @@ TEST(TuretilmisAdlar, BaslaticininKendiDosyalari) {
     const std::string satir = "Başlatıcının kendi dosyasını adlandıran yol geçildi: " + std::string(ad) + "\n";
     EXPECT_EQ(tani, satir + satir);
   }
+  // A set-aside name as the platform makes it.
+  EXPECT_TRUE(baslatici_dosyasi(onbellek_anahtari(norel::platform::kenar_adi("launcher.exe", kKenarUzanti))));
   for (const char* ad : {"veri/norel_dogrulama.json", "norel_dogrulama.jsonx", "norel_indirme.kilit.eski",
-                         "norel_indiriliyor.dat", "a.norel_indiriliyor.b", "norel_dogrulama"}) {
+                         "norel_indiriliyor.dat", "a.norel_indiriliyor.b", "norel_dogrulama", "norel_kenarda.exe",
+                         "a.norel_kenarda.b", "launcher.exe.eski"}) {
     EXPECT_FALSE(baslatici_dosyasi(onbellek_anahtari(ad))) << ad;
     auto d = yollari_denetle({{0, ad, 0, "", ""}}, {ad});
     ASSERT_TRUE(d) << ad;

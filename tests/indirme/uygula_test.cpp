@@ -710,4 +710,34 @@ TEST_F(Indirme, YazarkenDiskDolarsaTekDenemedeBiter) {
 
 #endif  // _WIN32
 
+// At a program's start: what an update set aside in the game folder goes,
+// everything else stays. Nothing is made while there is nothing to remove,
+// and a download of another launcher under way keeps the folder as it is.
+TEST(KenardaKalanlar, BaslangictaSilinir) {
+  destek::GeciciKlasor kok;
+  const fs::path oyun = kok / "oyun";
+  const std::string kenar = "norel-komut.exe.0123456789abcdef." + std::string(norel::butunluk::kKenarUzanti);
+  ASSERT_TRUE(destek::dosya_yaz(oyun / "norel-komut.exe", "yeni program"));
+  ASSERT_TRUE(destek::dosya_yaz(oyun / "veri/a.dat", "veri"));
+  EXPECT_EQ(norel::indirme::kenarda_kalanlari_sil(oyun), 0u);
+  EXPECT_FALSE(fs::exists(oyun / norel::indirme::kKilitDosyaAdi));
+
+  ASSERT_TRUE(destek::dosya_yaz(oyun / kenar, "eski program"));
+  {
+    auto klasor = norel::platform::SinirliKlasor::ac(oyun);
+    ASSERT_TRUE(klasor);
+    auto baskasi = norel::indirme::IndirmeKilidi::al(oyun, *klasor);
+    ASSERT_TRUE(baskasi) << baskasi.error();
+    EXPECT_EQ(norel::indirme::kenarda_kalanlari_sil(oyun), 1u);
+    EXPECT_TRUE(fs::exists(oyun / kenar));
+  }
+  EXPECT_EQ(norel::indirme::kenarda_kalanlari_sil(oyun), 0u);
+  EXPECT_FALSE(fs::exists(oyun / kenar));
+  EXPECT_EQ(destek::dosya_oku(oyun / "norel-komut.exe"), "yeni program");
+  EXPECT_EQ(destek::dosya_oku(oyun / "veri/a.dat"), "veri");
+  // A game folder that is not there: nothing happens.
+  EXPECT_EQ(norel::indirme::kenarda_kalanlari_sil(kok / "yok"), 0u);
+  EXPECT_FALSE(fs::exists(kok / "yok"));
+}
+
 }  // namespace

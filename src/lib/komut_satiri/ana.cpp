@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
 
+#include "indirme/uygula.hpp"
 #include "lib/cekirdek.hpp"
 #include "lib/komut_satiri/oturum.hpp"
 #include "lib/komut_satiri/yardim.hpp"
@@ -50,9 +52,12 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   komut_satiri::Cikti cikti(satir_yaz);
   {
+    CekirdekAyarlari ayarlar = ortamdan_ayarlar();
+    // What an update left of a program that ran then (this one, on Windows).
+    if (ayarlar.oyun_klasoru) (void)indirme::kenarda_kalanlari_sil(*ayarlar.oyun_klasoru);
     // Destroyed before the output: the context's command threads write to it
     // until they are joined.
-    Cekirdek cekirdek(ortamdan_ayarlar(), cikti.olay_yayici());
+    Cekirdek cekirdek(std::move(ayarlar), cikti.olay_yayici());
     komut_satiri::calistir(std::cin, cikti,
                            [&cekirdek](std::string_view ad, std::string argumanlar, kabuk::Yanitlayici yanit) {
                              cekirdek.dagitici().dagit(ad, std::move(argumanlar), std::move(yanit));

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "indirme/uygula.hpp"
 #include "kabuk/pencere.hpp"
 #include "lib/baslangic.hpp"
 #include "lib/cekirdek.hpp"
@@ -22,7 +24,10 @@ norel::ortak::Sonuc<void> kabugu_calistir(const norel::kabuk::PencereAyari& ayar
   // Built after the window's application and torn down before it: closing
   // the window stops the commands still running and waits for their threads,
   // which answer and emit through the application until then.
-  Cekirdek cekirdek(ortamdan_ayarlar(), kabuk::olay_yayici(uyg));
+  CekirdekAyarlari ayarlar = ortamdan_ayarlar();
+  // What an update left of a program that ran then (this one, on Windows).
+  if (ayarlar.oyun_klasoru) (void)indirme::kenarda_kalanlari_sil(*ayarlar.oyun_klasoru);
+  Cekirdek cekirdek(std::move(ayarlar), kabuk::olay_yayici(uyg));
   kabuk::dagitici_kaydet(uyg, [&cekirdek](std::string_view ad, std::string argumanlar, kabuk::Yanitlayici yanit) {
     cekirdek.dagitici().dagit(ad, std::move(argumanlar), std::move(yanit));
   });

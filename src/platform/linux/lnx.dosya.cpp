@@ -114,24 +114,33 @@ std::string rastgele_ek() {
   return ek;
 }
 
+// The names in a folder longer than `en_az` that `secilir` takes, read
+// through a descriptor of its own so that two callers in one folder never
+// share a listing position.
+template <class Secici>
+std::vector<std::string> adlar(int klasor_fd, Secici secilir, std::size_t en_az) {
+  std::vector<std::string> sonuc;
+  const int liste_fd = ::openat(klasor_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (liste_fd < 0) return sonuc;
+  DIR* liste = ::fdopendir(liste_fd);
+  if (!liste) {
+    ::close(liste_fd);
+    return sonuc;
+  }
+  while (const dirent* girdi = ::readdir(liste)) {
+    const std::string_view ad = girdi->d_name;
+    if (ad.size() > en_az && secilir(ad)) sonuc.emplace_back(ad);
+  }
+  ::closedir(liste);
+  return sonuc;
+}
+
 // Every writer holds an exclusive lock on its temporary file from its
 // creation until the file is in place or removed, so a file under the prefix
 // that can be locked is one a crashed writer left behind. Such files are
 // removed; a file still being written is never touched.
 void artiklari_kaldir(int klasor_fd, std::string_view onek) {
-  const int liste_fd = ::openat(klasor_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (liste_fd < 0) return;
-  DIR* liste = ::fdopendir(liste_fd);
-  if (!liste) {
-    ::close(liste_fd);
-    return;
-  }
-  std::vector<std::string> adaylar;
-  while (const dirent* girdi = ::readdir(liste)) {
-    const std::string_view ad = girdi->d_name;
-    if (ad.size() > onek.size() && ad.starts_with(onek)) adaylar.emplace_back(ad);
-  }
-  ::closedir(liste);
+  const auto adaylar = adlar(klasor_fd, [onek](std::string_view ad) { return ad.starts_with(onek); }, onek.size());
   for (const auto& ad : adaylar) {
     Tanitici t(::openat(klasor_fd, ad.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
@@ -169,6 +178,10 @@ YolSonucu<GeciciDosya> GeciciDosya::olustur(const SinirliKlasor& klasor, std::st
     hata_no = EEXIST;
   }
   return std::unexpected(YolHatasi{YolHatasi::Tur::diger, lnx::sistem_aciklamasi(hata_no)});
+}
+
+std::vector<std::string> SinirliKlasor::sonu_olan_adlar(std::string_view son_ek) const {
+  return adlar(lnx::fd(t_), [son_ek](std::string_view ad) { return ad.ends_with(son_ek); }, son_ek.size());
 }
 
 YolSonucu<void> GeciciDosya::yerine_koy(std::string_view hedef_adi) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ortak/metin.hpp"
 #include "platform/sinirli_klasor.hpp"
 #include "platform/windows/win.sinirli_klasor.hpp"
 
@@ -28,9 +29,11 @@ bool silinecek(HANDLE h) {
   return GetFileInformationByHandleEx(h, FileStandardInfo, &bilgi, sizeof bilgi) && bilgi.DeletePending;
 }
 
-// The names in a folder, read through a handle of its own so that two
-// writers in one folder never share a listing position.
-std::vector<std::string> adlar(HANDLE klasor, std::string_view onek) {
+// The names in a folder longer than `en_az` that `secilir` takes, read
+// through a handle of its own so that two callers in one folder never share
+// a listing position.
+template <class Secici>
+std::vector<std::string> adlar(HANDLE klasor, Secici secilir, std::size_t en_az) {
   std::vector<std::string> sonuc;
   auto liste = win::goreli_ac(klasor, {}, FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE);
   if (!NT_SUCCESS(liste.durum)) return sonuc;
@@ -41,7 +44,7 @@ std::vector<std::string> adlar(HANDLE klasor, std::string_view onek) {
     for (std::size_t konum = 0;;) {
       const auto* girdi = reinterpret_cast<const FILE_FULL_DIR_INFO*>(tampon + konum);
       const std::string ad = win::utf8(std::wstring_view(girdi->FileName, girdi->FileNameLength / sizeof(wchar_t)));
-      if (ad.size() > onek.size() && ad.starts_with(onek)) sonuc.push_back(ad);
+      if (ad.size() > en_az && secilir(std::string_view(ad))) sonuc.push_back(ad);
       if (girdi->NextEntryOffset == 0) break;
       konum += girdi->NextEntryOffset;
     }
@@ -55,7 +58,7 @@ std::vector<std::string> adlar(HANDLE klasor, std::string_view onek) {
 // removed through the handle that holds the lock; a file still being
 // written is never touched.
 void artiklari_kaldir(HANDLE klasor, std::string_view onek) {
-  for (const auto& ad : adlar(klasor, onek)) {
+  for (const auto& ad : adlar(klasor, [onek](std::string_view ad) { return ad.starts_with(onek); }, onek.size())) {
     auto a = win::goreli_ac(klasor, ad, GENERIC_READ | DELETE, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
     if (!NT_SUCCESS(a.durum) || a.baglanti() || !kilitle(win::tutamak(a.t))) continue;
     win::handle_ile_sil(win::tutamak(a.t));
@@ -63,6 +66,14 @@ void artiklari_kaldir(HANDLE klasor, std::string_view onek) {
 }
 
 }  // namespace
+
+std::vector<std::string> SinirliKlasor::sonu_olan_adlar(std::string_view son_ek) const {
+  // Names compared as the folder compares them: without regard to case.
+  const std::string kucuk_ek = ortak::ascii_kucuk_harf(son_ek);
+  return adlar(
+      win::tutamak(t_), [&kucuk_ek](std::string_view ad) { return ortak::ascii_kucuk_harf(ad).ends_with(kucuk_ek); },
+      son_ek.size());
+}
 
 YolSonucu<GeciciDosya> GeciciDosya::olustur(const SinirliKlasor& klasor, std::string_view onek) {
   const HANDLE klasor_h = win::tutamak(klasor.t_);

@@ -157,6 +157,18 @@ std::unexpected<YolHatasi> acma_hatasi(DWORD kod) {
 }
 std::unexpected<YolHatasi> klasor_reddi() { return yol_hatasi_kod(kKlasordeOlmaz); }
 
+// The error of a rename or a removal. A running program refused as the
+// target (STATUS_ACCESS_DENIED, STATUS_CANNOT_DELETE) and an entry open
+// without delete sharing are an entry in use, which the caller may set
+// aside.
+std::unexpected<YolHatasi> degisiklik_hatasi(NTSTATUS durum) {
+  const DWORD kod = RtlNtStatusToDosError(durum);
+  if (kod == ERROR_ACCESS_DENIED || kod == ERROR_SHARING_VIOLATION) {
+    return yol_hatasi_kod(kod, YolHatasi::Tur::kullanimda);
+  }
+  return yol_hatasi(durum);
+}
+
 // One entry name: besides the separators of both systems, a colon is
 // refused, since it would name a stream of a file rather than an entry.
 bool yalin_ad(std::string_view ad) {
@@ -308,10 +320,10 @@ YolSonucu<Tanitici> SinirliKlasor::ac_veya_olustur(std::string_view ad, unsigned
 YolSonucu<void> SinirliKlasor::tasi(std::string_view ad, const SinirliKlasor& hedef, std::string_view yeni_ad) const {
   if (!yalin_ad(ad) || !yalin_ad(yeni_ad)) return reddet();
   auto a = goreli_ac(tutamak(t_), ad, DELETE, FILE_OPEN);
-  if (!NT_SUCCESS(a.durum)) return yol_hatasi(a.durum);
+  if (!NT_SUCCESS(a.durum)) return degisiklik_hatasi(a.durum);
   if (a.hedef_acildi) return baglanti_reddi();
   if (const NTSTATUS d = win::handle_ile_tasi(tutamak(a.t), tutamak(hedef.t_), yeni_ad); !NT_SUCCESS(d)) {
-    return yol_hatasi(d);
+    return degisiklik_hatasi(d);
   }
   return {};
 }
@@ -319,11 +331,11 @@ YolSonucu<void> SinirliKlasor::tasi(std::string_view ad, const SinirliKlasor& he
 YolSonucu<void> SinirliKlasor::sil(std::string_view ad) const {
   if (!yalin_ad(ad)) return reddet();
   auto a = goreli_ac(tutamak(t_), ad, DELETE, FILE_OPEN);
-  if (!NT_SUCCESS(a.durum)) return yol_hatasi(a.durum);
+  if (!NT_SUCCESS(a.durum)) return degisiklik_hatasi(a.durum);
   // A folder is not removed here, a link to one is (as itself).
   if (a.hedef_acildi) return baglanti_reddi();
   if (a.klasor() && !a.baglanti()) return klasor_reddi();
-  if (const NTSTATUS d = win::handle_ile_sil(tutamak(a.t)); !NT_SUCCESS(d)) return yol_hatasi(d);
+  if (const NTSTATUS d = win::handle_ile_sil(tutamak(a.t)); !NT_SUCCESS(d)) return degisiklik_hatasi(d);
   return {};
 }
 

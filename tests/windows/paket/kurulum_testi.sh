@@ -217,8 +217,12 @@ echo "yeniden kurulum: oyun dosyaları ve önbellek yerinde, açık program değ
 cihaz_vardi=1
 [[ -f $uygulama_verisi/cihaz.bin ]] || { cihaz_vardi=0; mkdir -p "$uygulama_verisi"; echo 'cihaz' >"$uygulama_verisi/cihaz.bin"; }
 cihaz_once=$(md5sum <"$uygulama_verisi/cihaz.bin")
+# What an update set aside while the program ran, never started again
+# since: it goes with the programs.
+kenarda=norel-komut.exe.0123456789abcdef.norel_kenarda
+cp "$oyun/norel-komut.exe" "$oyun/$kenarda"
 kaldir "$oyun"
-for f in launcher.exe norel-komut.exe kaldir.exe launcher.exe.eski norel-komut.exe.eski lisans; do
+for f in launcher.exe norel-komut.exe kaldir.exe launcher.exe.eski norel-komut.exe.eski "$kenarda" lisans; do
   [[ ! -e $oyun/$f ]] || hata "kaldırılmadı: $f"
 done
 [[ ! -e $baslat_menusu && ! -e $masaustu ]] || hata "kısayollar kaldırılmadı"

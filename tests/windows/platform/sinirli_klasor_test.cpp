@@ -1,7 +1,7 @@
 // The confined game folder on Windows against the real system calls: names
 // opened one at a time below a held folder handle, links never followed,
-// climbs refused, rename and removal through handles, the durable replace
-// and the removal of what a crashed writer left.
+// climbs refused, rename and removal through handles, the durable replace,
+// the removal of what a crashed writer left, and running programs set aside.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gecici_klasor.hpp"
+#include "platform/dosya.hpp"
 #include "platform/sinirli_klasor.hpp"
 
 namespace {
@@ -327,6 +328,92 @@ TEST_F(WinSinirliKlasorTest, CokenYazicininArtigiKaldirilir) {
   ASSERT_TRUE(ikinci->yerine_koy("önbellek.json"));
   EXPECT_EQ(oyun().hepsini_oku("önbellek.json").value(), "ikinci");
   EXPECT_EQ(adlar(oyun_yolu()), (std::vector<std::string>{".önbellek.jsonX", "Veri", "önbellek.json"}));
+}
+
+// The stand-in client copied to `program`, started and running: its report
+// on standard output comes once its image is loaded, and is read to its end.
+// It runs until `dur` exists.
+PROCESS_INFORMATION calisan_baslat(const fs::path& program, const fs::path& dur) {
+  PROCESS_INFORMATION pi{};
+  SECURITY_ATTRIBUTES kalitim{sizeof kalitim, nullptr, TRUE};
+  HANDLE okuma = nullptr, yazma = nullptr;
+  if (!CreatePipe(&okuma, &yazma, &kalitim, 0)) return pi;
+  SetHandleInformation(okuma, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = yazma;
+  si.hStdError = yazma;
+  SetEnvironmentVariableW(L"NOREL_DUR", dur.c_str());
+  std::wstring komut = L"\"" + program.wstring() + L"\"";
+  const bool basladi = CreateProcessW(program.c_str(), komut.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      program.parent_path().c_str(), &si, &pi);
+  SetEnvironmentVariableW(L"NOREL_DUR", nullptr);
+  CloseHandle(yazma);
+  char tampon[512];
+  DWORD n = 0;
+  while (basladi && ReadFile(okuma, tampon, sizeof tampon, &n, nullptr) && n > 0) {
+  }
+  CloseHandle(okuma);
+  if (basladi) CloseHandle(pi.hThread);
+  return pi;
+}
+
+// A running program: Windows renames it but neither replaces nor removes it.
+// The download's replace and removal set it aside, and the clean-up removes
+// what was set aside once the program has ended.
+TEST_F(WinSinirliKlasorTest, CalisanProgramKenaraAlinir) {
+  const auto test_programi = norel::platform::calisan_dosya_yolu();
+  ASSERT_TRUE(test_programi);
+  const auto istemci = test_programi->parent_path() / L"istemci" / L"RarerAduvuz.exe";
+  const auto degisecek = oyun_yolu() / u8("Çalışan.exe");
+  const auto silinecek = oyun_yolu() / u8("Eski.exe");
+  fs::copy_file(istemci, degisecek);
+  fs::copy_file(istemci, silinecek);
+  const auto dur = kok() / L"dur";
+  const PROCESS_INFORMATION birinci = calisan_baslat(degisecek, dur);
+  const PROCESS_INFORMATION ikinci = calisan_baslat(silinecek, dur);
+  ASSERT_TRUE(birinci.hProcess && ikinci.hProcess);
+  constexpr std::string_view ek = "norel_kenarda";
+  const std::string son_ek = "." + std::string(ek);
+
+  // The plain rename and removal are refused as an entry in use.
+  dosya_yaz(oyun_yolu() / "yeni.part", "yeni program");
+  auto duz = oyun().tasi("yeni.part", oyun(), "Çalışan.exe");
+  ASSERT_FALSE(duz);
+  EXPECT_EQ(duz.error().tur, Tur::kullanimda) << duz.error().metin;
+  auto duz_sil = oyun().sil("Eski.exe");
+  ASSERT_FALSE(duz_sil);
+  EXPECT_EQ(duz_sil.error().tur, Tur::kullanimda) << duz_sil.error().metin;
+
+  // Replaced while it runs: the new file under the name, the old one aside.
+  {
+    auto g = GeciciDosya::adiyla_olustur(oyun(), "yeni.part", 0644);
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(g->yaz(std::string_view("yeni program")));
+    auto yerinde = g->yerine_koy("Çalışan.exe", ek);
+    ASSERT_TRUE(yerinde) << yerinde.error().metin;
+  }
+  EXPECT_EQ(dosya_oku(degisecek), "yeni program");
+  auto kenardakiler = oyun().sonu_olan_adlar(son_ek);
+  ASSERT_EQ(kenardakiler.size(), 1u);
+  EXPECT_TRUE(kenardakiler[0].starts_with("Çalışan.exe.")) << kenardakiler[0];
+  EXPECT_EQ(fs::file_size(oyun_yolu() / u8(kenardakiler[0])), fs::file_size(istemci));
+
+  // Removed while it runs: the name is gone, the file set aside.
+  ASSERT_TRUE(norel::platform::kenara_alarak_sil(oyun(), "Eski.exe", ek));
+  EXPECT_FALSE(fs::exists(silinecek));
+  EXPECT_EQ(oyun().sonu_olan_adlar(son_ek).size(), 2u);
+
+  // Both still run: the clean-up leaves both. Once they end, both go.
+  EXPECT_EQ(norel::platform::kenardakileri_sil(oyun(), ek), 2u);
+  dosya_yaz(dur, "");
+  EXPECT_EQ(WaitForSingleObject(birinci.hProcess, 30000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(ikinci.hProcess, 30000), WAIT_OBJECT_0);
+  CloseHandle(birinci.hProcess);
+  CloseHandle(ikinci.hProcess);
+  EXPECT_EQ(norel::platform::kenardakileri_sil(oyun(), ek), 0u);
+  EXPECT_EQ(adlar(oyun_yolu()), (std::vector<std::string>{"Veri", "Çalışan.exe"}));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 # file (NOREL_SAHTE_GUNLUK), which this script reads: the window's title and
 # client size, the first page file served, a sign-in through the bridge,
 # Play starting the stand-in client, and the process ending once the window
-# is closed. Then once more with no runtime: the start-up error's text
+# is closed; a program an update set aside is removed at the start. Then once more with no runtime: the start-up error's text
 # (through the message-box hook) and the exit status.
 set -euo pipefail
 
@@ -90,6 +90,12 @@ oyna=$(jq -cn '[2, "{anahtar}", "cagir", "oyunu_baslat", ({kullanici: "demo"} | 
   printf 'kapat\n'
 } >"$kok/senaryo.txt"
 
+# What an update set aside while an earlier launcher ran: this start
+# removes it, and nothing else of the folder.
+kenarda=launcher.exe.0123456789abcdef.norel_kenarda
+cp "$launcher_exe" "$oyun/$kenarda"
+printf 'oyuncunun' >"$oyun/launcher.exe.yedek"
+
 rm -f "$kok/durum"
 calistir env WEBVIEW2_BROWSER_EXECUTABLE_FOLDER="$(windows_yolu "$sahte_kok")" \
   NOREL_SAHTE_SENARYO="$(windows_yolu "$kok/senaryo.txt")" NOREL_SAHTE_GUNLUK="$(windows_yolu "$gunluk")"
@@ -101,6 +107,8 @@ bekle "launcher'ın sonu" eval '! kill -0 "$launcher_pid" 2>/dev/null'
 [[ $(cat "$kok/durum" 2>/dev/null) == 0 ]] || hata "çıkış durumu $(cat "$kok/durum" 2>/dev/null)"
 satir_var $'Sahte\teylem\tkapat' || hata "pencere senaryo bitmeden kapandı"
 satir_var $'Senaryo\tbekle __norelKopruYanit(2, \tbulundu' || hata "Oyna yanıt almadı"
+[[ ! -e $oyun/$kenarda ]] || hata "kenara alınmış eski launcher başlangıçta silinmedi"
+[[ $(cat "$oyun/launcher.exe.yedek") == oyuncunun ]] || hata "başlangıç temizliği başka bir dosyaya dokundu"
 
 # The window as the view saw it: title, client size at 96 DPI.
 satir_var $'Pencere\tNorel Vivoze\t0,0,1000x620\t96' || hata "pencere başlığı ya da boyutu"
