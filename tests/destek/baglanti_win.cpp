@@ -1,4 +1,4 @@
-#include "destek/baglanti_win.hpp"
+#include "destek/baglanti.hpp"
 
 #include <windows.h>
 // After windows.h, which they build on.
@@ -30,6 +30,12 @@ bool baglanti_olustur(const std::filesystem::path& klasor, const wchar_t* ad, co
   // Wine does not follow a Unix program to its end: the link is awaited.
   for (int i = 0; i < 100 && !baglanti_mi(klasor / ad); ++i) Sleep(50);
   return baglanti_mi(klasor / ad);
+}
+
+bool klasor_baglantisi_yap(const std::filesystem::path& hedef, const std::filesystem::path& baglanti) {
+  const auto goreli = hedef.lexically_relative(baglanti.parent_path());
+  return !goreli.empty() &&
+         baglanti_olustur(baglanti.parent_path(), baglanti.filename().c_str(), goreli.c_str(), /*klasor_mu=*/true);
 }
 
 bool herkese_yazilabilir_yap(const std::filesystem::path& klasor) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "destek/baglanti_win.hpp"
+#include "destek/baglanti.hpp"
 #include "gecici_klasor.hpp"
 #include "platform/sinirli_klasor.hpp"
 
