@@ -6,8 +6,8 @@ namespace norel::platform::win {
 
 bool yol_guvenli(const Guvenlik& g, Yer yer) {
   if (!g.liste_var) return false;
-  const bool sistemin = g.sahip == Kimlik::sistem || g.sahip == Kimlik::yoneticiler ||
-                        g.sahip == Kimlik::guvenilir_kurucu;
+  const bool sistemin =
+      g.sahip == Kimlik::sistem || g.sahip == Kimlik::yoneticiler || g.sahip == Kimlik::guvenilir_kurucu;
   if (yer == Yer::baglanti_yolu ? g.sahip != Kimlik::kullanici : !(g.sahip == Kimlik::kullanici || sistemin)) {
     return false;
   }

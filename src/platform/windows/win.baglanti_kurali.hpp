@@ -22,7 +22,7 @@ enum class Kimlik {
 // object and conditional entries) comes as an allow entry to `baska` with
 // every right.
 struct ErisimGirdisi {
-  bool izin = true;         // an allow entry
+  bool izin = true;           // an allow entry
   bool yalniz_miras = false;  // INHERIT_ONLY_ACE: for what is made below, not for this folder
   std::uint32_t maske = 0;
   Kimlik kim = Kimlik::baska;

@@ -93,8 +93,7 @@ GoreliAcilan goreli_ac(HANDLE klasor, std::string_view ad, ACCESS_MASK erisim, U
   HANDLE h = nullptr;
   a.durum = NtCreateFile(&h, erisim | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &nitelikler, &durum_blogu, nullptr,
                          FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, eylem,
-                         secenekler | (izle ? 0 : FILE_OPEN_REPARSE_POINT) | FILE_SYNCHRONOUS_IO_NONALERT, nullptr,
-                         0);
+                         secenekler | (izle ? 0 : FILE_OPEN_REPARSE_POINT) | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
   if (!NT_SUCCESS(a.durum)) return a;
   a.t = tanitici(h);
   if (!GetFileInformationByHandle(h, &a.bilgi)) {
@@ -159,10 +158,10 @@ namespace {
 
 using win::goreli_ac;
 using win::GoreliAcilan;
+using win::son_yol;
 using win::tutamak;
 using win::yol_hatasi;
 using win::yol_hatasi_kod;
-using win::son_yol;
 
 // Codes that mingw-w64's winerror.h does not name.
 constexpr DWORD kBaglantidaDurdu = 681;  // ERROR_STOPPED_ON_SYMLINK
