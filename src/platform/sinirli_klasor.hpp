@@ -3,10 +3,14 @@
 // names come from the patch server. Every relative path is resolved one
 // component at a time below the folder, and the last component is never
 // followed. A link on the way is refused unless the player placed it, as
-// players do to move a large folder to another disk (Linux: the link and
-// every folder it sits in from this folder down are the player's and closed
-// to others, and its target lies in folders of the player or the system
-// that no one else may write; Windows refuses every link). A caller first
+// players do to move a large folder to another disk: the link and every
+// folder it sits in from this folder down are the player's and closed to
+// others, and its target lies in folders of the player or the system that
+// no one else may write (Linux: owners and mode bits, a root-owned sticky
+// folder above the target allowed; Windows: a junction or directory
+// symbolic link, owner SIDs and access lists, SYSTEM and the Administrators
+// trusted, a system-owned folder above the target may let others add
+// entries but not remove or rename them). A caller first
 // takes the folder that holds a file (`alt_klasor`) and then works on the
 // file by its bare name there, so that nothing can be swapped in between two
 // steps on one file.

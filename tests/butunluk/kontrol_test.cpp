@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "butunluk/onbellek.hpp"
+#include "destek/baglanti.hpp"
 #include "destek/benzetici.hpp"
 #ifndef _WIN32
 #include "destek/boru.hpp"
@@ -324,34 +325,37 @@ TEST_F(Kontrol, BaslaticininKendiAdlariGecilir) {
   }
 }
 
-// Links and named pipes are made here with the POSIX calls; Wine 8 makes
-// neither (CreateSymbolicLinkW answers success and makes nothing, no named
-// pipe is a file), and the Windows platform suite shows Wine's links.
-#ifndef _WIN32
-// A link in the game folder leading out of it that the player cannot have
-// placed (its target lies in a folder others may write; as root, also one
-// owned by another user): the check neither reads nor counts what lies
-// behind it; those entries count as missing and the rest goes on.
+// Links in the game folder leading out of it that the player cannot have
+// placed (the target lies in a folder others may write; as root on Linux,
+// also a link owned by another user): the check neither reads nor counts
+// what lies behind them; those entries count as missing and the rest goes
+// on. Each case has a link and a target of its own: Wine can remove no link.
 TEST_F(Kontrol, BaglantiArdindakiDosyalarOkunmaz) {
-  yerel::GeciciKlasor disari;
-  disari.yaz("gizli.dat", "abc");
   oyun_.yaz("a.dat", "abc");
-  const auto baglanti = oyun_ / "baglanti";
-  std::vector<std::pair<const char*, std::function<void()>>> ekimler = {
-      {"hedef herkese yazilabilir", [&] { std::filesystem::permissions(disari.yol(), std::filesystem::perms::all); }},
-  };
+  std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&, const std::filesystem::path&)>>>
+      ekimler = {
+          {"hedef herkese yazilabilir",
+           [](const std::filesystem::path& hedef, const std::filesystem::path&) {
+             ASSERT_TRUE(destek::herkese_yazilabilir_yap(hedef));
+           }},
+      };
+#ifndef _WIN32
   if (::geteuid() == 0) {
-    ekimler.emplace_back("baglanti baska kullanicinin", [&] {
-      std::filesystem::permissions(disari.yol(), std::filesystem::perms::owner_all);
-      ASSERT_EQ(::lchown(baglanti.c_str(), 4242, 4242), 0);
-    });
+    ekimler.emplace_back("baglanti baska kullanicinin",
+                         [](const std::filesystem::path&, const std::filesystem::path& baglanti) {
+                           ASSERT_EQ(::lchown(baglanti.c_str(), 4242, 4242), 0);
+                         });
   }
-  for (const auto& [ekim, kur] : ekimler) {
-    std::filesystem::create_directory_symlink(disari.yol(), baglanti);
-    kur();
-    for (const auto& dosya :
-         {YamaDosyasi{"baglanti/gizli.dat", "abc", "", 0}, YamaDosyasi{"baglanti\\gizli.dat", "", "", 1},
-          YamaDosyasi{"baglanti/../gizli.dat", "abc", "", 0}}) {
+#endif
+  for (std::size_t i = 0; i < ekimler.size(); ++i) {
+    const auto& [ekim, kur] = ekimler[i];
+    yerel::GeciciKlasor disari;
+    disari.yaz("gizli.dat", "abc");
+    const std::string ad = "baglanti" + std::to_string(i);
+    ASSERT_TRUE(destek::klasor_baglantisi_yap(disari.yol(), oyun_ / ad));
+    kur(disari.yol(), oyun_ / ad);
+    for (const auto& dosya : {YamaDosyasi{ad + "/gizli.dat", "abc", "", 0}, YamaDosyasi{ad + "\\gizli.dat", "", "", 1},
+                              YamaDosyasi{ad + "/../gizli.dat", "abc", "", 0}}) {
       ASSERT_TRUE(hizmet_->yama_kur({{"a.dat", "abc", "", 0}, dosya}));
       auto r = kontrol(true);
       ASSERT_TRUE(r) << ekim << " " << dosya.ad << ": " << r.error();
@@ -364,9 +368,8 @@ TEST_F(Kontrol, BaglantiArdindakiDosyalarOkunmaz) {
         EXPECT_TRUE(r->eksik.empty()) << ekim << " " << dosya.ad;
       }
     }
-    std::filesystem::remove(baglanti);
+    EXPECT_EQ(disari.oku("gizli.dat"), "abc");
   }
-  EXPECT_EQ(disari.oku("gizli.dat"), "abc");
 }
 
 // A folder the player moved to another disk and linked back: its files are
@@ -374,10 +377,11 @@ TEST_F(Kontrol, BaglantiArdindakiDosyalarOkunmaz) {
 TEST_F(Kontrol, OyuncununTasidigiKlasorOkunur) {
   yerel::GeciciKlasor disk;
   disk.yaz("Data/ui/a.dat", "abc");
+  // (Windows: the user's temporary folder is closed to others already.)
   for (const auto& k : {disk.yol(), disk / "Data", oyun_.yol()})
     std::filesystem::permissions(k, std::filesystem::perms::group_write | std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
-  std::filesystem::create_directory_symlink(disk / "Data", oyun_ / "Data");
+  ASSERT_TRUE(destek::klasor_baglantisi_yap(disk / "Data", oyun_ / "Data"));
   ASSERT_TRUE(hizmet_->yama_kur({{"Data\\ui\\a.dat", "abc", "", 0}, {"Data/yok.dat", "x", "", 0}}));
   auto r = kontrol(true);
   ASSERT_TRUE(r) << r.error();
@@ -387,6 +391,9 @@ TEST_F(Kontrol, OyuncununTasidigiKlasorOkunur) {
   EXPECT_EQ(onbellek_yukle(oyun_.yol()).dosyalar.count("data/ui/a.dat"), 1u);
 }
 
+// Named pipes are made here with the POSIX calls; under Wine 8 no named
+// pipe is a file.
+#ifndef _WIN32
 // A pipe where a listed file or the cache should be: nothing waits on it,
 // and the listed name counts as missing, so the download replaces it.
 TEST_F(Kontrol, BoruBeklemedenEksikSayilir) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "butunluk/onbellek.hpp"
+#include "destek/baglanti.hpp"
 #include "destek/benzetici.hpp"
 #ifndef _WIN32
 #include "destek/boru.hpp"
@@ -528,71 +529,59 @@ TEST_F(Indirme, BaslaticininKendiAdlariGecilir) {
   EXPECT_EQ(kayitlar.count("x.dat"), 1u);
 }
 
-// Links and named pipes are made here with the POSIX calls; Wine 8 makes
-// neither (CreateSymbolicLinkW answers success and makes nothing, no named
-// pipe is a file), and the Windows platform suite shows Wine's links.
-#ifndef _WIN32
-
 // Links planted in the game folder that lead out of it, by someone other
 // than the player as far as the folders tell: no write, rename or deletion
 // reaches past them, and an entry whose path passes one is refused by name.
-// Planted: the target lies in a folder others may write; as root, also a
-// link owned by another user, and a link in a folder others may write.
+// Planted: the target lies in a folder others may write; as root on Linux,
+// a link owned by another user; last, a link in a folder others may write
+// (the game folder). Each case has a link and a target of its own: Wine can
+// neither remove a link nor close a folder again.
 TEST_F(Indirme, BaglantilarKlasorDisinaYazdirmazSildirmez) {
-  const fs::path disari = kok_ / "disari";
-  destek::dosya_yaz(disari / "canary", "kanarya");
-  destek::dosya_yaz(disari / "hedef.txt", "dokunulmamali");
-  const Kayit pwned = dosya("baglanti/pwned", "saldiri", "uid-p");
-  const Kayit pwned2 = dosya("baglanti/../pwned2", "saldiri", "uid-p2");
-  const std::pair<Rapor, std::string> reddedilenler[] = {
-      {rapor_yap({pwned}), "baglanti/pwned"},
-      {rapor_yap({}, {"baglanti/canary"}), "baglanti/canary"},
-      {rapor_yap({pwned2}), "baglanti/../pwned2"},
-  };
   struct Ekim {
     const char* ad;
-    std::function<void()> kur;
-    std::function<void()> geri_al;
+    std::function<void(const fs::path& hedef, const fs::path& baglanti)> kur;
   };
-  const fs::path baglanti = oyun_ / "baglanti";
   std::vector<Ekim> ekimler = {
-      {"hedef herkese yazilabilir", [&] { fs::permissions(disari, fs::perms::all); },
-       [&] { fs::permissions(disari, fs::perms::owner_all); }},
-      {"baglantinin klasoru grupca yazilabilir",
-       [&] { fs::permissions(oyun_, fs::perms::group_write, fs::perm_options::add); },
-       [&] { fs::permissions(oyun_, fs::perms::group_write, fs::perm_options::remove); }},
+      {"hedef herkese yazilabilir",
+       [](const fs::path& hedef, const fs::path&) { ASSERT_TRUE(destek::herkese_yazilabilir_yap(hedef)); }},
   };
+#ifndef _WIN32
   if (::geteuid() == 0) {
-    ekimler.push_back({"baglanti baska kullanicinin", [&] { ASSERT_EQ(::lchown(baglanti.c_str(), 4242, 4242), 0); },
-                       [] {}});
+    ekimler.push_back({"baglanti baska kullanicinin", [](const fs::path&, const fs::path& baglanti) {
+                         ASSERT_EQ(::lchown(baglanti.c_str(), 4242, 4242), 0);
+                       }});
   }
-  for (const auto& e : ekimler) {
-    SCOPED_TRACE(e.ad);
-    fs::create_directory_symlink(disari, baglanti);
-    e.kur();
-    for (const auto& [rapor, ad] : reddedilenler) {
+  ekimler.push_back({"baglantinin klasoru grupca yazilabilir", [this](const fs::path&, const fs::path&) {
+                       fs::permissions(oyun_, fs::perms::group_write, fs::perm_options::add);
+                     }});
+#else
+  ekimler.push_back({"baglantinin klasoru herkese yazilabilir", [this](const fs::path&, const fs::path&) {
+                       ASSERT_TRUE(destek::herkese_yazilabilir_yap(oyun_));
+                     }});
+#endif
+  for (std::size_t i = 0; i < ekimler.size(); ++i) {
+    SCOPED_TRACE(ekimler[i].ad);
+    const fs::path disari = kok_ / ("disari" + std::to_string(i));
+    const std::string ad = "baglanti" + std::to_string(i);
+    destek::dosya_yaz(disari / "canary", "kanarya");
+    ASSERT_TRUE(destek::klasor_baglantisi_yap(disari, oyun_ / ad));
+    ekimler[i].kur(disari, oyun_ / ad);
+    const std::pair<Rapor, std::string> reddedilenler[] = {
+        {rapor_yap({dosya(ad + "/pwned", "saldiri", "uid-p")}), ad + "/pwned"},
+        {rapor_yap({}, {ad + "/canary"}), ad + "/canary"},
+        {rapor_yap({dosya(ad + "/../pwned2", "saldiri", "uid-p2")}), ad + "/../pwned2"},
+    };
+    for (const auto& [rapor, yol] : reddedilenler) {
       auto r = uygula(rapor);
-      ASSERT_FALSE(r) << ad;
-      EXPECT_EQ(r.error(), norel::butunluk::guvensiz_yol_metni(ad));
+      ASSERT_FALSE(r) << yol;
+      EXPECT_EQ(r.error(), norel::butunluk::guvensiz_yol_metni(yol));
     }
-    e.geri_al();
-    fs::remove(baglanti);
+    EXPECT_FALSE(fs::exists(disari / "pwned"));
+    EXPECT_EQ(destek::dosya_oku(disari / "canary"), "kanarya");
+    EXPECT_EQ(std::distance(fs::directory_iterator(disari), fs::directory_iterator()), 1);
   }
-  EXPECT_FALSE(fs::exists(disari / "pwned"));
   EXPECT_FALSE(fs::exists(kok_ / "pwned2"));
   EXPECT_FALSE(fs::exists(oyun_ / "pwned2"));
-  EXPECT_EQ(destek::dosya_oku(disari / "canary"), "kanarya");
-
-  // A link under a download's temporary name is replaced, not written through.
-  fs::create_symlink(disari / "hedef.txt", oyun_ / "a.norel_indiriliyor");
-  const Kayit a = dosya("a.dat", icerik(2000), "uid-a");
-  auto r = uygula(rapor_yap({a}));
-  ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(destek::dosya_oku(oyun_ / "a.dat"), icerik(2000));
-  EXPECT_FALSE(fs::is_symlink(oyun_ / "a.dat"));
-  EXPECT_EQ(destek::dosya_oku(disari / "hedef.txt"), "dokunulmamali");
-  EXPECT_TRUE(gecici_dosyalar().empty());
-  EXPECT_EQ(std::distance(fs::directory_iterator(disari), fs::directory_iterator()), 2);
 }
 
 // A folder the player moved to another disk and linked back (Data ->
@@ -602,17 +591,38 @@ TEST_F(Indirme, BaglantilarKlasorDisinaYazdirmazSildirmez) {
 TEST_F(Indirme, OyuncununTasidigiKlasorBaglantiylaKullanilir) {
   const fs::path baska_disk = kok_ / "disk2";
   destek::dosya_yaz(baska_disk / "Data" / "eski.dat", "eski");
+  // (Windows: the user's temporary folder is closed to others already.)
   for (const auto& k : {kok_.yol(), oyun_, baska_disk, baska_disk / "Data"})
     fs::permissions(k, fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
-  fs::create_directory_symlink(baska_disk / "Data", oyun_ / "Data");
+  ASSERT_TRUE(destek::klasor_baglantisi_yap(baska_disk / "Data", oyun_ / "Data"));
   const Kayit a = dosya("Data/alt/yeni.dat", icerik(3000), "uid-y");
   auto r = uygula(rapor_yap({a}, {"Data/eski.dat"}));
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(destek::dosya_oku(baska_disk / "Data" / "alt" / "yeni.dat"), icerik(3000));
   EXPECT_FALSE(fs::exists(baska_disk / "Data" / "eski.dat"));
-  EXPECT_TRUE(fs::is_symlink(oyun_ / "Data"));
+  EXPECT_TRUE(destek::baglanti_mi(oyun_ / "Data"));
   EXPECT_EQ(norel::butunluk::onbellek_yukle(oyun_).dosyalar.count("data/alt/yeni.dat"), 1u);
   EXPECT_TRUE(gecici_dosyalar().empty());
+}
+
+// Named pipes and file links are made here with the POSIX calls; Wine 8
+// makes neither (CreateSymbolicLinkW answers success and makes nothing, a
+// link to a file shows as the file, no named pipe is a file).
+#ifndef _WIN32
+
+// A link under a download's temporary name is replaced, not written through.
+TEST_F(Indirme, GeciciAddakiBaglantiDegistirilir) {
+  const fs::path disari = kok_ / "disari";
+  destek::dosya_yaz(disari / "hedef.txt", "dokunulmamali");
+  fs::create_symlink(disari / "hedef.txt", oyun_ / "a.norel_indiriliyor");
+  const Kayit a = dosya("a.dat", icerik(2000), "uid-a");
+  auto r = uygula(rapor_yap({a}));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(destek::dosya_oku(oyun_ / "a.dat"), icerik(2000));
+  EXPECT_FALSE(fs::is_symlink(oyun_ / "a.dat"));
+  EXPECT_EQ(destek::dosya_oku(disari / "hedef.txt"), "dokunulmamali");
+  EXPECT_TRUE(gecici_dosyalar().empty());
+  EXPECT_EQ(std::distance(fs::directory_iterator(disari), fs::directory_iterator()), 1);
 }
 
 // A folder at the cache's name and a pipe at a target's: the run places the

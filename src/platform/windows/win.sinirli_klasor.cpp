@@ -2,16 +2,27 @@
 // one bare name relative to the handle of the folder that holds it
 // (NtCreateFile with RootDirectory), always with FILE_OPEN_REPARSE_POINT so
 // that a symbolic link or a junction is opened as itself, and then refused
-// by its attributes. Renames and removals go through the handle of the
-// entry (FileRenameInformation with RootDirectory, FileDispositionInformation).
+// by its attributes. A folder junction or directory symbolic link on the way
+// to a folder is followed only when the player placed it (the link and its
+// folders, the target and its folders: win.baglanti_kurali.hpp); below it
+// the walk goes on from the target's handle the same way. Renames and
+// removals go through the handle of the entry (FileRenameInformation with
+// RootDirectory, FileDispositionInformation).
 // New files take the access list the folder hands down: under the user's
 // profile that is the user, SYSTEM and the administrators only, so the
 // permission bits of the interface have nothing to add here.
 #include "platform/windows/win.sinirli_klasor.hpp"
 
+// After windows.h, which win.sinirli_klasor.hpp brings.
+#include <aclapi.h>
+
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <vector>
+
+#include "platform/windows/win.baglanti_kurali.hpp"
 
 namespace norel::platform {
 
@@ -38,28 +49,36 @@ bool bilinmeyen_sinif(NTSTATUS durum) {
   return durum == kGecersizSinif || durum == kUygulanmadi || durum == kGecersizDeger || durum == kDesteklenmiyor;
 }
 
+// The path of an open entry with every link on it resolved (`\\?\C:\…`,
+// `\\?\UNC\…`); empty when the system cannot tell.
+std::wstring son_yol(HANDLE h) {
+  std::wstring yol(512, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(h, yol.data(), static_cast<DWORD>(yol.size()), 0);
+    if (n == 0) return {};
+    if (n < yol.size()) {
+      yol.resize(n);
+      return yol;
+    }
+    yol.resize(n + 1);
+  }
+}
+
 // Windows opens a link itself and says so in the handle's attributes. Wine 8
 // opens the folder a Unix link points to, tells of the link only when asked
 // by the full path, and does not take RootDirectory for that question: a
 // folder is asked once more that way.
 bool adla_baglanti(HANDLE klasor, const std::wstring& ad) {
-  std::wstring yol(512, L'\0');
-  for (;;) {
-    const DWORD n = GetFinalPathNameByHandleW(klasor, yol.data(), static_cast<DWORD>(yol.size()), 0);
-    if (n == 0) return false;
-    if (n < yol.size()) {
-      yol.resize(n);
-      break;
-    }
-    yol.resize(n + 1);
-  }
+  const std::wstring yol = son_yol(klasor);
+  if (yol.empty()) return false;
   const DWORD oznitelik = GetFileAttributesW((yol + L"\\" + ad).c_str());
   return oznitelik != INVALID_FILE_ATTRIBUTES && (oznitelik & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 }  // namespace
 
-GoreliAcilan goreli_ac(HANDLE klasor, std::string_view ad, ACCESS_MASK erisim, ULONG eylem, ULONG secenekler) {
+GoreliAcilan goreli_ac(HANDLE klasor, std::string_view ad, ACCESS_MASK erisim, ULONG eylem, ULONG secenekler,
+                       bool izle) {
   GoreliAcilan a;
   std::wstring genis_ad = genis(ad);
   const std::size_t bayt = genis_ad.size() * sizeof(wchar_t);
@@ -74,7 +93,7 @@ GoreliAcilan goreli_ac(HANDLE klasor, std::string_view ad, ACCESS_MASK erisim, U
   HANDLE h = nullptr;
   a.durum = NtCreateFile(&h, erisim | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &nitelikler, &durum_blogu, nullptr,
                          FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, eylem,
-                         secenekler | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+                         secenekler | (izle ? 0 : FILE_OPEN_REPARSE_POINT) | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
   if (!NT_SUCCESS(a.durum)) return a;
   a.t = tanitici(h);
   if (!GetFileInformationByHandle(h, &a.bilgi)) {
@@ -82,7 +101,7 @@ GoreliAcilan goreli_ac(HANDLE klasor, std::string_view ad, ACCESS_MASK erisim, U
     a.t = Tanitici();
     return a;
   }
-  if (a.klasor() && !a.baglanti() && bayt > 0 && adla_baglanti(klasor, genis_ad)) {
+  if (!izle && a.klasor() && !a.baglanti() && bayt > 0 && adla_baglanti(klasor, genis_ad)) {
     a.bilgi.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     a.hedef_acildi = true;
   }
@@ -139,6 +158,7 @@ namespace {
 
 using win::goreli_ac;
 using win::GoreliAcilan;
+using win::son_yol;
 using win::tutamak;
 using win::yol_hatasi;
 using win::yol_hatasi_kod;
@@ -219,6 +239,172 @@ YolSonucu<Tanitici> bilesen_ac(HANDLE ust, std::string_view ad, bool olustur) {
   return std::move(a.t);
 }
 
+// Who a security identifier stands for. OWNER RIGHTS stands for the
+// folder's owner, whoever that is.
+class Kimlikler {
+ public:
+  Kimlikler() {
+    HANDLE jeton = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &jeton)) {
+      DWORD n = 0;
+      GetTokenInformation(jeton, TokenUser, nullptr, 0, &n);
+      kullanici_.resize(n);
+      if (n == 0 || !GetTokenInformation(jeton, TokenUser, kullanici_.data(), n, &n)) kullanici_.clear();
+      CloseHandle(jeton);
+    }
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    AllocateAndInitializeSid(&nt, 6, SECURITY_SERVICE_ID_BASE_RID, 956008885, 3418522649, 1831038044, 1853292631,
+                             2271478464, 0, 0, &kurucu_);
+  }
+  ~Kimlikler() {
+    if (kurucu_ != nullptr) FreeSid(kurucu_);
+  }
+  Kimlikler(const Kimlikler&) = delete;
+  Kimlikler& operator=(const Kimlikler&) = delete;
+
+  win::Kimlik kim(PSID sid, win::Kimlik sahip) const {
+    if (sid == nullptr || !IsValidSid(sid)) return win::Kimlik::baska;
+    if (!kullanici_.empty() && EqualSid(sid, reinterpret_cast<const TOKEN_USER*>(kullanici_.data())->User.Sid)) {
+      return win::Kimlik::kullanici;
+    }
+    if (IsWellKnownSid(sid, WinLocalSystemSid)) return win::Kimlik::sistem;
+    if (IsWellKnownSid(sid, WinBuiltinAdministratorsSid)) return win::Kimlik::yoneticiler;
+    if (kurucu_ != nullptr && EqualSid(sid, kurucu_)) return win::Kimlik::guvenilir_kurucu;
+    if (IsWellKnownSid(sid, WinCreatorOwnerRightsSid)) return sahip;
+    return win::Kimlik::baska;
+  }
+
+ private:
+  std::vector<unsigned char> kullanici_;
+  PSID kurucu_ = nullptr;
+};
+
+const Kimlikler& kimlikler() {
+  static const Kimlikler k;
+  return k;
+}
+
+// Whether the folder or link open as `h` (with READ_CONTROL) may stand at
+// `yer` in a followed link's way, by its owner and its access list.
+bool guvenli(HANDLE h, win::Yer yer) {
+  PSID sahip = nullptr;
+  PACL liste = nullptr;
+  PSECURITY_DESCRIPTOR tanim = nullptr;
+  if (GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &sahip, nullptr,
+                      &liste, nullptr, &tanim) != ERROR_SUCCESS) {
+    return false;
+  }
+  const std::unique_ptr<void, decltype(&LocalFree)> birak(tanim, &LocalFree);
+  const win::Kimlik sahibi = kimlikler().kim(sahip, win::Kimlik::baska);
+  std::vector<win::ErisimGirdisi> girdiler;
+  if (liste != nullptr) {
+    for (DWORD i = 0; i < liste->AceCount; ++i) {
+      void* ham = nullptr;
+      if (!GetAce(liste, i, &ham)) return false;
+      const auto* baslik = static_cast<const ACE_HEADER*>(ham);
+      win::ErisimGirdisi g;
+      g.yalniz_miras = (baslik->AceFlags & INHERIT_ONLY_ACE) != 0;
+      switch (baslik->AceType) {
+        case ACCESS_ALLOWED_ACE_TYPE: {
+          const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(ham);
+          g.maske = ace->Mask;
+          g.kim = kimlikler().kim(const_cast<DWORD*>(&ace->SidStart), sahibi);
+          break;
+        }
+        case ACCESS_DENIED_ACE_TYPE:
+        case ACCESS_DENIED_OBJECT_ACE_TYPE:
+        case ACCESS_DENIED_CALLBACK_ACE_TYPE:
+        case ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE:
+          g.izin = false;
+          break;
+        default:
+          // An allow entry whose conditions are not read here: as if it
+          // let anyone do anything.
+          g.maske = ~std::uint32_t{0};
+          break;
+      }
+      girdiler.push_back(g);
+    }
+  }
+  return win::yol_guvenli({sahibi, liste != nullptr, girdiler}, yer);
+}
+
+// The same folder again, as a handle that may read its security.
+bool klasor_guvenli(HANDLE klasor, win::Yer yer) {
+  auto a = goreli_ac(klasor, {}, READ_CONTROL, FILE_OPEN, FILE_DIRECTORY_FILE);
+  return NT_SUCCESS(a.durum) && guvenli(tutamak(a.t), yer);
+}
+
+// Whether the target open as `hedef` and every folder above it up to its
+// volume's root may hold what the game writes there. The folders above are
+// opened by the target's resolved path, as links themselves; then the path
+// must still lead to the target, so none of them was swapped meanwhile.
+bool hedef_guvenli(HANDLE hedef) {
+  if (!guvenli(hedef, win::Yer::hedef)) return false;
+  const std::wstring yol = son_yol(hedef);
+  std::size_t kok = 0;  // the length of the root, `\\?\C:\` or `\\?\UNC\sunucu\paylasim\`
+  if (yol.size() >= 7 && yol.starts_with(LR"(\\?\)") && yol[5] == L':' && yol[6] == L'\\') {
+    kok = 7;
+  } else if (yol.starts_with(LR"(\\?\UNC\)")) {
+    const std::size_t sunucu = yol.find(L'\\', 8);
+    const std::size_t paylasim = sunucu == std::wstring::npos ? sunucu : yol.find(L'\\', sunucu + 1);
+    if (paylasim == std::wstring::npos) return false;
+    kok = paylasim + 1;
+  } else {
+    return false;
+  }
+  const auto ac = [](const std::wstring& y) {
+    return win::tanitici(CreateFileW(y.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  };
+  for (std::wstring ata = yol; ata.size() > kok;) {
+    const std::size_t ayirici = ata.rfind(L'\\');
+    ata.resize(ayirici < kok ? kok : ayirici);
+    const Tanitici t = ac(ata);
+    BY_HANDLE_FILE_INFORMATION b{};
+    if (!t || !GetFileInformationByHandle(tutamak(t), &b) || (b.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+        !guvenli(tutamak(t), ata.size() == kok ? win::Yer::birim_koku : win::Yer::hedef_atasi)) {
+      return false;
+    }
+  }
+  const Tanitici yeniden = ac(yol);
+  BY_HANDLE_FILE_INFORMATION once{}, sonra{};
+  return yeniden && GetFileInformationByHandle(hedef, &once) && GetFileInformationByHandle(tutamak(yeniden), &sonra) &&
+         once.dwVolumeSerialNumber == sonra.dwVolumeSerialNumber && once.nFileIndexHigh == sonra.nFileIndexHigh &&
+         once.nFileIndexLow == sonra.nFileIndexLow;
+}
+
+// The folder that the link `ad` in `ust` leads to, when the player placed it
+// there, as players do to move a large folder to another disk: a folder
+// junction or a directory symbolic link; the link and every folder it sits
+// in from the game folder down (`yol`) owned by the user and closed to
+// others; its target and the target's folders owned by the user or the
+// system and closed to others. Any other link is refused.
+YolSonucu<Tanitici> baglantiyi_izle(HANDLE ust, std::string_view ad, std::span<const HANDLE> yol) {
+  auto baglanti = goreli_ac(ust, ad, READ_CONTROL, FILE_OPEN);
+  if (!NT_SUCCESS(baglanti.durum)) return yol_hatasi(baglanti.durum);
+  if (!baglanti.baglanti()) return baglanti_reddi();
+  // Wine 8 opened the target itself and has no tag to tell; Windows opened
+  // the link, whose tag says what it is: links of other kinds (cloud files,
+  // deduplicated data and the like) are not followed.
+  FILE_ATTRIBUTE_TAG_INFO etiket{};
+  if (!baglanti.hedef_acildi &&
+      (!GetFileInformationByHandleEx(tutamak(baglanti.t), FileAttributeTagInfo, &etiket, sizeof etiket) ||
+       (etiket.ReparseTag != IO_REPARSE_TAG_MOUNT_POINT && etiket.ReparseTag != IO_REPARSE_TAG_SYMLINK))) {
+    return baglanti_reddi();
+  }
+  if (!guvenli(tutamak(baglanti.t), win::Yer::baglanti_yolu)) return baglanti_reddi();
+  for (const HANDLE k : yol) {
+    if (!klasor_guvenli(k, win::Yer::baglanti_yolu)) return baglanti_reddi();
+  }
+  auto hedef = goreli_ac(ust, ad, FILE_LIST_DIRECTORY | FILE_TRAVERSE | READ_CONTROL, FILE_OPEN, FILE_DIRECTORY_FILE,
+                         /*izle=*/true);
+  if (hedef.durum == win::kAdYokDurumu || hedef.durum == win::kYolYokDurumu) return yol_hatasi(hedef.durum);
+  if (!NT_SUCCESS(hedef.durum) || hedef.baglanti() || !hedef_guvenli(tutamak(hedef.t))) return baglanti_reddi();
+  return std::move(hedef.t);
+}
+
 }  // namespace
 
 YolSonucu<SinirliKlasor> SinirliKlasor::ac(const std::filesystem::path& klasor) {
@@ -255,7 +441,14 @@ YolSonucu<SinirliKlasor> SinirliKlasor::alt_klasor(std::string_view goreli, bool
       yigin.pop_back();
       continue;
     }
-    auto t = bilesen_ac(yigin.empty() ? tutamak(t_) : tutamak(yigin.back()), p, olustur);
+    const HANDLE ust = yigin.empty() ? tutamak(t_) : tutamak(yigin.back());
+    auto t = bilesen_ac(ust, p, olustur);
+    // A link on the way (the only refusal of one component).
+    if (!t && t.error().tur == YolHatasi::Tur::reddedildi) {
+      std::vector<HANDLE> yol{tutamak(t_)};
+      for (const auto& y : yigin) yol.push_back(tutamak(y));
+      t = baglantiyi_izle(ust, p, yol);
+    }
     if (!t) return std::unexpected(std::move(t.error()));
     yigin.push_back(std::move(*t));
   }

@@ -2,7 +2,8 @@
 // Windows side of the confined folder, shared by its two files: entries are
 // opened by name relative to a held folder handle (NtCreateFile with
 // RootDirectory, the Windows counterpart of openat), a reparse point
-// (symbolic link, junction) is opened as itself and never followed.
+// (symbolic link, junction) is opened as itself, and followed only on the
+// way to a folder when the player placed it (win.baglanti_kurali.hpp).
 #include "platform/windows/win.yardimci.hpp"
 // After windows.h, which it builds on.
 #include <winternl.h>
@@ -31,8 +32,10 @@ struct GoreliAcilan {
 
 // Opens `ad` (UTF-8, one bare name; empty: the folder itself again) below
 // `klasor`, with every other opener's access shared as on POSIX systems.
-// `eylem` is NtCreateFile's disposition (FILE_OPEN, FILE_CREATE, …).
-GoreliAcilan goreli_ac(HANDLE klasor, std::string_view ad, ACCESS_MASK erisim, ULONG eylem, ULONG secenekler = 0);
+// `eylem` is NtCreateFile's disposition (FILE_OPEN, FILE_CREATE, …). With
+// `izle` a link under the name is followed to what it points at.
+GoreliAcilan goreli_ac(HANDLE klasor, std::string_view ad, ACCESS_MASK erisim, ULONG eylem, ULONG secenekler = 0,
+                       bool izle = false);
 
 // The error of a status, or of a Win32 code, sorted as the seam sorts them.
 std::unexpected<YolHatasi> yol_hatasi(NTSTATUS durum);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "destek/baglanti.hpp"
 #include "gecici_klasor.hpp"
 #include "platform/dosya.hpp"
 #include "platform/sinirli_klasor.hpp"
@@ -28,37 +29,7 @@ using norel::test::u8;
 using norel::test::WinGeciciKlasor;
 using Tur = YolHatasi::Tur;
 
-bool baglanti_mi(const fs::path& yol) {
-  const DWORD a = GetFileAttributesW(yol.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
-// A symbolic link `ad` in `klasor` to the relative path `hedef`. Windows
-// makes it with CreateSymbolicLinkW (developer mode or an administrator).
-// Wine 8 answers that call with success and makes nothing, and cannot make
-// a junction (FSCTL_SET_REPARSE_POINT is not supported), but shows a Unix
-// symbolic link as a reparse point: there the link is made by the Unix
-// `ln`, which Wine starts like any program. Its arguments stay ASCII, since
-// Wine hands them over in the locale's character set; the folder, Turkish
-// letters and all, is its working folder.
-bool baglanti_olustur(const fs::path& klasor, const wchar_t* ad, const wchar_t* hedef, bool klasor_mu) {
-  const DWORD bayrak = (klasor_mu ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
-  if (CreateSymbolicLinkW((klasor / ad).c_str(), hedef, bayrak) && baglanti_mi(klasor / ad)) return true;
-  if (GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name") == nullptr) return false;
-  std::wstring komut = std::wstring(L"ln -s ") + hedef + L" " + ad;
-  for (auto& c : komut)
-    if (c == L'\\') c = L'/';
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(L"Z:\\bin\\ln", komut.data(), nullptr, nullptr, FALSE, 0, nullptr, klasor.c_str(), &si, &pi))
-    return false;
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  // Wine does not follow a Unix program to its end: the link is awaited.
-  for (int i = 0; i < 100 && !baglanti_mi(klasor / ad); ++i) Sleep(50);
-  return baglanti_mi(klasor / ad);
-}
+using destek::baglanti_olustur;
 
 class WinSinirliKlasorTest : public testing::Test {
  protected:
@@ -134,7 +105,10 @@ TEST_F(WinSinirliKlasorTest, DisariCikisVeGecersizAdlarReddedilir) {
 
 bool wine_altinda() { return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name") != nullptr; }
 
+// Links that someone else may have planted (here: their target is a folder
+// others may write) are never followed, on the way or under the name.
 TEST_F(WinSinirliKlasorTest, BaglantilarIzlenmez) {
+  ASSERT_TRUE(destek::herkese_yazilabilir_yap(kok() / "disari"));
   ASSERT_TRUE(baglanti_olustur(oyun_yolu(), L"kisayol", L"..\\disari", true))
       << "bu sistemde sembolik bağlantı yapılamadı";
   std::vector<const char*> baglantilar{"kisayol"};
@@ -185,6 +159,110 @@ TEST_F(WinSinirliKlasorTest, BaglantilarIzlenmez) {
   yeni->kapat().value();
   EXPECT_EQ(oyun().hepsini_oku("bag.txt").value(), "yeni");
   EXPECT_EQ(dosya_oku(kok() / "disari/gizli.txt"), "dışarıdaki");
+}
+
+// A folder the player moved elsewhere and linked back, everything on the
+// way the player's and closed to others: followed, and what is read, made,
+// written and removed below it lands where the player pointed it. ".."
+// leaves it the way it was entered; the link itself stays a link.
+TEST_F(WinSinirliKlasorTest, OyuncununBaglantisiIzlenir) {
+  fs::create_directories(kok() / "disk2/Data/ui");
+  fs::create_directories(kok() / "disk2/ic");
+  dosya_yaz(kok() / "disk2/Data/ui/a.dat", "taşınan");
+  dosya_yaz(kok() / "disk2/Data/eski.dat", "eski");
+  dosya_yaz(kok() / "disk2/ic/b.dat", "içteki");
+  ASSERT_TRUE(baglanti_olustur(oyun_yolu(), L"Data", L"..\\disk2\\Data", true));
+  // A second link inside the moved folder, to a folder beside it.
+  ASSERT_TRUE(baglanti_olustur(kok() / "disk2/Data", L"ic", L"..\\ic", true));
+
+  auto ui = oyun().alt_klasor("Data/ui", false);
+  ASSERT_TRUE(ui) << ui.error().metin;
+  EXPECT_EQ(ui->hepsini_oku("a.dat").value(), "taşınan");
+  EXPECT_EQ(oyun().alt_klasor("data/UI", false)->hepsini_oku("A.DAT").value(), "taşınan");
+  EXPECT_EQ(oyun().alt_klasor("Data/ic", false)->hepsini_oku("b.dat").value(), "içteki");
+
+  auto yeni = oyun().alt_klasor("Data/yeni/alt", true);
+  ASSERT_TRUE(yeni) << yeni.error().metin;
+  {
+    auto g = GeciciDosya::olustur(*yeni, ".b.dat.");
+    ASSERT_TRUE(g) << g.error().metin;
+    ASSERT_TRUE(g->yaz(std::string_view("yeni")));
+    ASSERT_TRUE(g->yerine_koy("b.dat"));
+  }
+  EXPECT_EQ(dosya_oku(kok() / "disk2/Data/yeni/alt/b.dat"), "yeni");
+  auto data = oyun().alt_klasor("Data", false);
+  ASSERT_TRUE(data) << data.error().metin;
+  ASSERT_TRUE(data->sil("eski.dat"));
+  EXPECT_FALSE(fs::exists(kok() / "disk2/Data/eski.dat"));
+  EXPECT_EQ(adlar(kok() / "disk2/Data"), (std::vector<std::string>{"ic", "ui", "yeni"}));
+
+  // Back out through the link: in the game folder again, never beside the
+  // target, and no further.
+  auto geri = oyun().alt_klasor("Data/ui/../..", false);
+  ASSERT_TRUE(geri) << geri.error().metin;
+  EXPECT_EQ(geri->bilgi("Veri")->tur, GirdiTuru::klasor);
+  EXPECT_EQ(oyun().alt_klasor("Data/ic/../../Veri/ağaç", false)->hepsini_oku("dosya-ş.dat").value(), "içerik");
+  for (const char* yol : {"Data/../..", "Data/ic/../../.."}) {
+    auto k = oyun().alt_klasor(yol, false);
+    ASSERT_FALSE(k) << yol;
+    EXPECT_EQ(k.error().tur, Tur::reddedildi) << yol;
+  }
+  EXPECT_EQ(oyun().bilgi("Data")->tur, GirdiTuru::baglanti);
+  EXPECT_TRUE(destek::baglanti_mi(oyun_yolu() / "Data"));
+  EXPECT_EQ(dosya_oku(kok() / "disk2/Data/ui/a.dat"), "taşınan");
+}
+
+// The same link where someone else could have placed or re-pointed it: in a
+// folder others may write (on the way from the game folder, or the game
+// folder itself), or leading into one (the target, or a folder above it that
+// is not the system's). Not followed, also not to make folders, and nothing
+// lands in its target. Left as it is, the same layout is followed.
+TEST_F(WinSinirliKlasorTest, YabancininBaglantisiIzlenmez) {
+  const struct {
+    const char* ad;
+    const char* acik;  // the folder opened to everyone, below the case's folder
+    const char* yol;   // the link's path from the game folder
+  } durumlar[] = {
+      {"hiçbiri", nullptr, "Data"},
+      {"bağlantının klasörü", "oyun/ortak", "ortak/Data"},
+      {"oyun klasörü", "oyun", "Data"},
+      {"hedef", "disk/Data", "Data"},
+      {"hedefin üstü", "disk", "Data"},
+  };
+  int sira = 0;
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    const fs::path yer = kok() / ("durum" + std::to_string(sira++));
+    const bool ortakta = std::string_view(d.yol).starts_with("ortak/");
+    fs::create_directories(yer / "disk/Data");
+    fs::create_directories(yer / "oyun/ortak");
+    dosya_yaz(yer / "disk/Data/a.dat", "hedefteki");
+    ASSERT_TRUE(baglanti_olustur(yer / (ortakta ? "oyun/ortak" : "oyun"), L"Data",
+                                 ortakta ? L"..\\..\\disk\\Data" : L"..\\disk\\Data", true));
+    if (d.acik != nullptr) {
+      ASSERT_TRUE(destek::herkese_yazilabilir_yap(yer / d.acik));
+    }
+    auto oyun = SinirliKlasor::ac(yer / "oyun");
+    ASSERT_TRUE(oyun) << oyun.error().metin;
+
+    const std::string alt = std::string(d.yol) + "/yeni";
+    if (d.acik == nullptr) {
+      auto k = oyun->alt_klasor(d.yol, false);
+      ASSERT_TRUE(k) << k.error().metin;
+      EXPECT_EQ(k->hepsini_oku("a.dat").value(), "hedefteki");
+      EXPECT_TRUE(oyun->alt_klasor(alt, true));
+      EXPECT_TRUE(fs::is_directory(yer / "disk/Data/yeni"));
+      continue;
+    }
+    for (const bool olustur : {false, true}) {
+      for (const std::string& yol : {std::string(d.yol), alt}) {
+        auto k = oyun->alt_klasor(yol, olustur);
+        ASSERT_FALSE(k) << yol;
+        EXPECT_EQ(k.error().tur, Tur::reddedildi) << yol << ": " << k.error().metin;
+      }
+    }
+    EXPECT_EQ(adlar(yer / "disk/Data"), std::vector<std::string>{"a.dat"});
+  }
 }
 
 TEST_F(WinSinirliKlasorTest, AdIslemleri) {
