@@ -335,6 +335,17 @@ class DosyaIndirici {
 
 bool reddedildi(const YolHatasi& h) { return h.tur == YolHatasi::Tur::reddedildi; }
 
+// The paths have passed `yollari_denetle`, so a folder on the way that is
+// refused is a link the player cannot have placed, or whose target others
+// may change (on Windows, typically a folder below a second disk's root that
+// lets every user modify it). The player is told which, not that the path
+// leads out of the game folder.
+std::string baglanti_izlenmedi_metni(std::string_view ad) {
+  return "Klasör bağlantısı izlenmedi (bağlantı ya da gösterdiği klasör başka kullanıcılarca da "
+         "değiştirilebilir): " +
+         std::string(ad);
+}
+
 // Deletions and downloads; the files placed go to `yerlesenler` as they land.
 // Every path is taken below `kok`, following only a folder link the player
 // placed (see `SinirliKlasor::alt_klasor`); one whose way passes any other
@@ -353,8 +364,11 @@ ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, cons
     if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
     const auto [ust, ad] = norel::platform::yolu_bol(yol);
     auto klasor = kok.alt_klasor(ust, false);
-    auto silindi = klasor ? norel::platform::kenara_alarak_sil(*klasor, ad, butunluk::kKenarUzanti)
-                          : std::unexpected(klasor.error());
+    if (!klasor) {
+      if (reddedildi(klasor.error())) return ortak::hata(baglanti_izlenmedi_metni(yol));
+      continue;
+    }
+    auto silindi = norel::platform::kenara_alarak_sil(*klasor, ad, butunluk::kKenarUzanti);
     if (!silindi && reddedildi(silindi.error())) return ortak::hata(butunluk::guvensiz_yol_metni(yol));
   }
 
@@ -382,7 +396,7 @@ ortak::Sonuc<void> islemleri_yap(const std::filesystem::path& oyun_klasoru, cons
     const auto [ust, dosya_adi] = norel::platform::yolu_bol(ad);
     auto klasor = kok.alt_klasor(ust, true);
     if (!klasor) {
-      if (reddedildi(klasor.error())) return ortak::hata(butunluk::guvensiz_yol_metni(kayit.name));
+      if (reddedildi(klasor.error())) return ortak::hata(baglanti_izlenmedi_metni(kayit.name));
       return ortak::hata("Klasör oluşturulamadı: " + klasor.error().metin);
     }
     // A name that is no file's name ("a/b/..") is refused like a link.

@@ -531,7 +531,8 @@ TEST_F(Indirme, BaslaticininKendiAdlariGecilir) {
 
 // Links planted in the game folder that lead out of it, by someone other
 // than the player as far as the folders tell: no write, rename or deletion
-// reaches past them, and an entry whose path passes one is refused by name.
+// reaches past them, and an entry whose path passes one is refused by name,
+// saying that a link was not followed (not that the path leaves the folder).
 // Planted: the target lies in a folder others may write; as root on Linux,
 // a link owned by another user; last, a link in a folder others may write
 // (the game folder). Each case has a link and a target of its own: Wine can
@@ -574,7 +575,10 @@ TEST_F(Indirme, BaglantilarKlasorDisinaYazdirmazSildirmez) {
     for (const auto& [rapor, yol] : reddedilenler) {
       auto r = uygula(rapor);
       ASSERT_FALSE(r) << yol;
-      EXPECT_EQ(r.error(), norel::butunluk::guvensiz_yol_metni(yol));
+      EXPECT_EQ(r.error(),
+                "Klasör bağlantısı izlenmedi (bağlantı ya da gösterdiği klasör başka kullanıcılarca da "
+                "değiştirilebilir): " +
+                    yol);
     }
     EXPECT_FALSE(fs::exists(disari / "pwned"));
     EXPECT_EQ(destek::dosya_oku(disari / "canary"), "kanarya");
