@@ -1,4 +1,7 @@
 #include <pthread.h>
+#include <sched.h>
+
+#include <thread>
 
 #include "platform/is_parcacigi.hpp"
 
@@ -24,6 +27,19 @@ bool ayri_yiginda_calistir(std::size_t yigin, std::function<void()> is) {
   if (!acildi) return false;
   pthread_join(kimlik, nullptr);
   return true;
+}
+
+std::size_t kullanilabilir_islemci_sayisi() {
+  cpu_set_t kume;
+  CPU_ZERO(&kume);
+  // A machine past the fixed set's 1,024 processors fails the call; the
+  // machine's own count stands in then.
+  if (sched_getaffinity(0, sizeof kume, &kume) == 0) {
+    const int adet = CPU_COUNT(&kume);
+    if (adet > 0) return static_cast<std::size_t>(adet);
+  }
+  const unsigned makine = std::thread::hardware_concurrency();
+  return makine > 0 ? makine : 1;
 }
 
 }  // namespace norel::platform
