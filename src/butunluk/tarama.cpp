@@ -123,19 +123,19 @@ class KayitDizini {
 
 // The digest of an open file. It stays in a local buffer (a string is made
 // only for a new record); none when the file cannot be read.
-std::optional<OzetMetni> ozet_oku(const Tanitici& dosya, std::uint64_t boyut, std::string_view yol,
-                                  const std::stop_token& durdurma) {
-  const auto ham = acik_dosya_ozeti(dosya, boyut, yol, durdurma);
+std::optional<OzetMetni> ozet_oku(OzetOkuyucusu& okuyucu, const Tanitici& dosya, std::uint64_t boyut,
+                                  std::string_view yol, const std::stop_token& durdurma) {
+  const auto ham = okuyucu.oku(dosya, boyut, yol, durdurma);
   if (!ham) return std::nullopt;
   return ozet_metni(*ham);
 }
 
 // The same for a file that is not open yet.
-std::optional<OzetMetni> ozet_al(const SinirliKlasor& klasor, std::string_view ad, std::uint64_t boyut,
-                                 std::string_view yol, const std::stop_token& durdurma) {
+std::optional<OzetMetni> ozet_al(OzetOkuyucusu& okuyucu, const SinirliKlasor& klasor, std::string_view ad,
+                                 std::uint64_t boyut, std::string_view yol, const std::stop_token& durdurma) {
   auto t = klasor.oku(ad);
   if (!t) return std::nullopt;
-  return ozet_oku(*t, boyut, yol, durdurma);
+  return ozet_oku(okuyucu, *t, boyut, yol, durdurma);
 }
 
 // What the folder showed for one entry of the list.
@@ -153,9 +153,10 @@ struct Hesaplanan {
   std::size_t sira;
 };
 
-// What the phases of a scan share: one buffer holding "<folder>/<relative
-// path>" for every entry in turn, joined the way the filesystem library joins
-// them, one for the entry's cache key, and the folders held open.
+// What the phases of a scan (or one of a full check's workers) share: one
+// buffer holding "<folder>/<relative path>" for every entry in turn, joined
+// the way the filesystem library joins them, one for the entry's cache key,
+// the folders held open and the digests' read buffer.
 struct Gezinti {
   explicit Gezinti(const std::filesystem::path& oyun_klasoru)
       : yol(ortak::yol_metni(oyun_klasoru)), klasorler(oyun_klasoru) {
@@ -173,6 +174,7 @@ struct Gezinti {
   std::size_t kok = 0;
   std::string anahtar;
   Klasorler klasorler;
+  OzetOkuyucusu okuyucu;
 };
 
 // One entry of the list looked at in the folder. The entry's folder and its
@@ -204,7 +206,7 @@ void girdiye_bak(Gezinti& g, const Kayit& k, bool tam, const std::stop_token& du
   b.bilgi = girdi->bilgi;
   if (girdi->dosya && girdi->bilgi.tur == GirdiTuru::dosya && girdi->bilgi.boyut == k.size) {
     b.okundu = true;
-    b.ozet = ozet_oku(girdi->dosya, girdi->bilgi.boyut, g.yol, durdurma);
+    b.ozet = ozet_oku(g.okuyucu, girdi->dosya, girdi->bilgi.boyut, g.yol, durdurma);
   }
 }
 
@@ -373,7 +375,7 @@ ortak::Sonuc<Kararlar> karar_ver(Gezinti& g, const std::vector<Kayit>& liste, co
     if (!b.okundu) {
       const auto [ust, ad] = norel::platform::yolu_bol(goreli);
       const auto& klasor = g.klasorler.al(ust);
-      if (klasor) metin = ozet_al(*klasor, ad, bilgi->boyut, g.yol, durdurma);
+      if (klasor) metin = ozet_al(g.okuyucu, *klasor, ad, bilgi->boyut, g.yol, durdurma);
     }
     const std::string_view ozet = metin ? std::string_view(metin->data(), metin->size()) : std::string_view();
     if (!metin || !ozet_esit(ozet, k.md5)) {
