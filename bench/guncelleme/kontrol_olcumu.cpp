@@ -252,7 +252,8 @@ int main(int argc, char** argv) {
   // A repair of the same many small files: what a per-file cost of the
   // digest adds up to, and how far the workers share it.
   olcum::baslik_yaz(olcum::bicim("Tam kontrol (onarım): %zu küçük dosya", adet));
-  const OnarimOrani kucuk = onarim_olc("küçük dosyalar", oyun, yollar, toplam, adet, std::max(1, tekrar / 2), islemciler);
+  const OnarimOrani kucuk =
+      onarim_olc("küçük dosyalar", oyun, yollar, toplam, adet, std::max(2, tekrar / 2), islemciler);
   olcum::bilgi_yaz("hız oranı: onarım / yalın EVP, 1 işlemci", olcum::ondalik(kucuk.tek) + "x");
   if (kucuk.cift > 0) {
     olcum::bilgi_yaz("hız oranı: onarım / yalın EVP, 2 işlemci", olcum::ondalik(kucuk.cift) + "x");

@@ -388,8 +388,7 @@ ortak::Sonuc<Kararlar> karar_ver(Gezinti& g, const std::vector<Kayit>& liste, co
         dizin[eski]->second.m == ozet) {
       karar.kabul[eski] = sira;
     } else {
-      karar.hesaplananlar.push_back(
-          Hesaplanan{anahtar, Giris{bilgi->boyut, bilgi->zaman_ms, std::string(ozet)}, sira});
+      karar.hesaplananlar.push_back(Hesaplanan{anahtar, Giris{bilgi->boyut, bilgi->zaman_ms, std::string(ozet)}, sira});
     }
   }
   return karar;
@@ -469,8 +468,7 @@ void kayitlari_birlestir(Harita& eski_kayitlar, const Dizin& dizin, Kararlar& ka
 // The scan in its three phases: the folder, the decisions, the records.
 template <class Harita>
 ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
-                                   Harita& eski_kayitlar, bool tam, const std::stop_token& durdurma,
-                                   std::size_t isci) {
+                                   Harita& eski_kayitlar, bool tam, const std::stop_token& durdurma, std::size_t isci) {
   if (isci == 0) isci = std::min(norel::platform::kullanilabilir_islemci_sayisi(), kEnCokIsci);
   Gezinti g(oyun_klasoru);
   const auto bakislar = klasore_bak(oyun_klasoru, g, liste, tam, isci, durdurma);
@@ -493,8 +491,8 @@ ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const
 }
 
 ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
-                                std::map<std::string, Giris>&& eski_kayitlar, bool tam,
-                                const std::stop_token& durdurma, std::size_t isci) {
+                                std::map<std::string, Giris>&& eski_kayitlar, bool tam, const std::stop_token& durdurma,
+                                std::size_t isci) {
   return tara_ic(oyun_klasoru, liste, eski_kayitlar, tam, durdurma, isci);
 }
 

@@ -224,9 +224,7 @@ struct KarisikOyun {
     for (int g = 0; g < 60; ++g) {
       const std::string n = std::to_string(g);
       const std::string klasor = "Data\\Bolum" + std::to_string(g % 7) + "\\";
-      const auto dosya = [&](const std::string& ad, const std::string& icerik) {
-        k.yaz(goreli_yol(ad), icerik);
-      };
+      const auto dosya = [&](const std::string& ad, const std::string& icerik) { k.yaz(goreli_yol(ad), icerik); };
       const auto ekle = [&](const std::string& ad, std::uint64_t boy, const std::string& md5, bool eksik) {
         liste.push_back({0, ad, boy, md5, "u" + std::to_string(liste.size())});
         if (eksik) beklenen_eksik.push_back(ad);
