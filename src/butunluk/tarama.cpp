@@ -249,7 +249,10 @@ std::vector<std::size_t> parcalara_bol(const std::vector<Kayit>& liste) {
 // the workers' read buffers are held, one each, whatever the list's length
 // or the files' sizes; one file is read by one worker from start to end (a
 // digest is a sequence), so a single huge file takes one processor's time.
-// A worker that cannot be started leaves its share to the others.
+// A worker that cannot be started leaves its share to the others. Each
+// worker is placed on a processor of its own as it starts: left where they
+// were started, the workers of a check started from the command's thread
+// shared one processor for most of a run.
 void paralel_bak(const std::filesystem::path& oyun_klasoru, Gezinti& g, const std::vector<Kayit>& liste,
                  const std::vector<std::size_t>& sinirlar, std::size_t isci, const std::stop_token& durdurma,
                  std::vector<Bakis>& bakislar) {
@@ -281,7 +284,8 @@ void paralel_bak(const std::filesystem::path& oyun_klasoru, Gezinti& g, const st
     isciler.reserve(isci - 1);
     try {
       for (std::size_t n = 1; n < isci; ++n) {
-        isciler.emplace_back([&] {
+        isciler.emplace_back([&, n] {
+          norel::platform::is_parcacigini_yerlestir(n);
           Gezinti kendi(oyun_klasoru);
           calis(kendi);
         });
@@ -289,6 +293,7 @@ void paralel_bak(const std::filesystem::path& oyun_klasoru, Gezinti& g, const st
     } catch (const std::system_error&) {
       // No more threads to be had: the ones started and this one do the rest.
     }
+    norel::platform::is_parcacigini_yerlestir(0);
     calis(g);
   }  // every worker joined here
   if (hata) std::rethrow_exception(hata);

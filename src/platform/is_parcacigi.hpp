@@ -17,4 +17,12 @@ bool ayri_yiginda_calistir(std::size_t yigin, std::function<void()> is);
 // least 1.
 std::size_t kullanilabilir_islemci_sayisi();
 
+// Places the calling thread, one of several that work side by side, on the
+// `sira`-th processor the process may run on (counted round), and leaves it
+// free to move afterwards. Linux starts a thread beside the one that made
+// it, and a thread started from one that then waits is left there sharing a
+// processor with its maker's other workers for long stretches; Windows is
+// given the processor as the thread's ideal one.
+void is_parcacigini_yerlestir(std::size_t sira);
+
 }  // namespace norel::platform

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -26,6 +27,37 @@ TEST(IsParcacigi, IslemciSayisiIzinVerilenlerdir) {
     for (std::size_t i = 0; i < adet; ++i) CPU_SET(izinli[i], &dar);
     ASSERT_EQ(sched_setaffinity(0, sizeof dar, &dar), 0);
     EXPECT_EQ(norel::platform::kullanilabilir_islemci_sayisi(), adet);
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof ilk, &ilk), 0);
+}
+
+// A worker placed on the second processor runs there at once and keeps the
+// whole set it may run on; the count goes round past the last processor.
+TEST(IsParcacigi, YerlestirilenIslemcisineGecerSerbestKalir) {
+  cpu_set_t ilk;
+  CPU_ZERO(&ilk);
+  ASSERT_EQ(sched_getaffinity(0, sizeof ilk, &ilk), 0);
+  std::vector<int> izinli;
+  for (int i = 0; i < CPU_SETSIZE; ++i) {
+    if (CPU_ISSET(i, &ilk)) izinli.push_back(i);
+  }
+  if (izinli.size() < 2) GTEST_SKIP() << "one processor";
+  cpu_set_t iki;
+  CPU_ZERO(&iki);
+  CPU_SET(izinli[0], &iki);
+  CPU_SET(izinli[1], &iki);
+  ASSERT_EQ(sched_setaffinity(0, sizeof iki, &iki), 0);
+  for (const std::size_t sira : {1u, 2u, 3u}) {
+    int islemci = -1;
+    cpu_set_t sonra;
+    CPU_ZERO(&sonra);
+    std::thread([&] {
+      norel::platform::is_parcacigini_yerlestir(sira);
+      islemci = sched_getcpu();
+      sched_getaffinity(0, sizeof sonra, &sonra);
+    }).join();
+    EXPECT_EQ(islemci, izinli[sira % 2]) << sira;
+    EXPECT_TRUE(CPU_EQUAL(&sonra, &iki)) << sira;
   }
   ASSERT_EQ(sched_setaffinity(0, sizeof ilk, &ilk), 0);
 }

@@ -42,4 +42,23 @@ std::size_t kullanilabilir_islemci_sayisi() {
   return makine > 0 ? makine : 1;
 }
 
+void is_parcacigini_yerlestir(std::size_t sira) {
+  cpu_set_t tum;
+  CPU_ZERO(&tum);
+  if (sched_getaffinity(0, sizeof tum, &tum) != 0) return;
+  const int adet = CPU_COUNT(&tum);
+  if (adet <= 1) return;
+  int kalan = static_cast<int>(sira % static_cast<std::size_t>(adet));
+  for (int i = 0; i < CPU_SETSIZE; ++i) {
+    if (!CPU_ISSET(i, &tum) || kalan-- > 0) continue;
+    // Narrowed to the one processor the thread moves there at once; given
+    // its whole set back it stays until the scheduler has a reason to move it.
+    cpu_set_t bir;
+    CPU_ZERO(&bir);
+    CPU_SET(i, &bir);
+    if (sched_setaffinity(0, sizeof bir, &bir) == 0) sched_setaffinity(0, sizeof tum, &tum);
+    return;
+  }
+}
+
 }  // namespace norel::platform

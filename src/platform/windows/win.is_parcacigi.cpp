@@ -41,4 +41,18 @@ std::size_t kullanilabilir_islemci_sayisi() {
   return 1;
 }
 
+void is_parcacigini_yerlestir(std::size_t sira) {
+  DWORD_PTR surec = 0;
+  DWORD_PTR sistem = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &surec, &sistem) == 0 || surec == 0) return;
+  const int adet = std::popcount(static_cast<std::uint64_t>(surec));
+  if (adet <= 1) return;
+  int kalan = static_cast<int>(sira % static_cast<std::size_t>(adet));
+  for (DWORD i = 0; i < sizeof(DWORD_PTR) * CHAR_BIT; ++i) {
+    if ((surec >> i & 1) == 0 || kalan-- > 0) continue;
+    SetThreadIdealProcessor(GetCurrentThread(), i);
+    return;
+  }
+}
+
 }  // namespace norel::platform
