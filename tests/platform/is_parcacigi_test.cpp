@@ -10,14 +10,21 @@
 
 namespace {
 
+// The calling thread's set of processors, and its members in order.
+std::vector<int> izinliler(cpu_set_t& kume) {
+  CPU_ZERO(&kume);
+  std::vector<int> izinli;
+  if (sched_getaffinity(0, sizeof kume, &kume) != 0) return izinli;
+  for (int i = 0; i < CPU_SETSIZE; ++i) {
+    if (CPU_ISSET(i, &kume)) izinli.push_back(i);
+  }
+  return izinli;
+}
+
 TEST(IsParcacigi, IslemciSayisiIzinVerilenlerdir) {
   cpu_set_t ilk;
-  CPU_ZERO(&ilk);
-  ASSERT_EQ(sched_getaffinity(0, sizeof ilk, &ilk), 0);
-  std::vector<int> izinli;
-  for (int i = 0; i < CPU_SETSIZE; ++i) {
-    if (CPU_ISSET(i, &ilk)) izinli.push_back(i);
-  }
+  const std::vector<int> izinli = izinliler(ilk);
+  ASSERT_FALSE(izinli.empty());
   EXPECT_EQ(norel::platform::kullanilabilir_islemci_sayisi(), izinli.size());
 
   // Narrowed to one processor, then to two where there are two.
@@ -35,12 +42,7 @@ TEST(IsParcacigi, IslemciSayisiIzinVerilenlerdir) {
 // whole set it may run on; the count goes round past the last processor.
 TEST(IsParcacigi, YerlestirilenIslemcisineGecerSerbestKalir) {
   cpu_set_t ilk;
-  CPU_ZERO(&ilk);
-  ASSERT_EQ(sched_getaffinity(0, sizeof ilk, &ilk), 0);
-  std::vector<int> izinli;
-  for (int i = 0; i < CPU_SETSIZE; ++i) {
-    if (CPU_ISSET(i, &ilk)) izinli.push_back(i);
-  }
+  const std::vector<int> izinli = izinliler(ilk);
   if (izinli.size() < 2) GTEST_SKIP() << "one processor";
   cpu_set_t iki;
   CPU_ZERO(&iki);
