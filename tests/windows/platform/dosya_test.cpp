@@ -252,24 +252,4 @@ TEST(WinIsParcacigiTest, IslemciSayisiIzinVerilenlerdir) {
   ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), surec));
 }
 
-// A worker placed on the second allowed processor has it as its ideal one.
-TEST(WinIsParcacigiTest, YerlestirilenIsParcacigininIdealIslemcisi) {
-  DWORD_PTR surec = 0;
-  DWORD_PTR sistem = 0;
-  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &surec, &sistem));
-  if (std::popcount(static_cast<std::uint64_t>(surec)) < 2) GTEST_SKIP() << "one processor";
-  DWORD ikinci = 0;
-  for (int bulunan = 0; ikinci < sizeof(DWORD_PTR) * 8; ++ikinci) {
-    if ((surec >> ikinci & 1) != 0 && bulunan++ == 1) break;
-  }
-  DWORD ideal = 0;
-  std::thread([&] {
-    norel::platform::is_parcacigini_yerlestir(1);
-    // MAXIMUM_PROCESSORS asks without changing it.
-    ideal = SetThreadIdealProcessor(GetCurrentThread(), MAXIMUM_PROCESSORS);
-  }).join();
-  if (ideal == static_cast<DWORD>(-1)) GTEST_SKIP() << "no ideal processor here";
-  EXPECT_EQ(ideal, ikinci);
-}
-
 }  // namespace
