@@ -25,31 +25,44 @@ cmake -S "$kok" -B "$derleme" -DNOREL_KABUK=ON >/dev/null
 cmake --build "$derleme" --target olcumler -j2
 
 if [ "${NOREL_OLCUM_HIZLI:-0}" = 1 ]; then
-  kontrol=(2000 3); ozet=(64 2); indirme=(128 2); liste=(10000 5); bellek=(10000); metin=(10000 5); pencere=(2 5); ilerleme=(64)
+  kontrol=(2000 3); olcek=(20000 2); ozet=(64 2); indirme=(128 2); liste=(10000 5); bellek=(10000); metin=(10000 5); pencere=(2 5); ilerleme=(64)
 else
-  kontrol=(20000 7); ozet=(1024 3); indirme=(1024 3); liste=(100000 15); bellek=(100000); metin=(100000 15); pencere=(7 5); ilerleme=(1024)
+  kontrol=(20000 7); olcek=(200000 3); ozet=(1024 3); indirme=(1024 3); liste=(100000 15); bellek=(100000); metin=(100000 15); pencere=(7 5); ilerleme=(1024)
 fi
 
 sonuclar="$(mktemp)"
 trap 'rm -f "$sonuclar"' EXIT
 b="$derleme/bench/guncelleme"
-# The check is measured on one processor: on a small virtual machine the
-# scheduler's placement of its worker thread (the baselines run on the main
-# thread) swung the same ratio between 1.03 and 1.65 from run to run; on one
-# processor both sides see the same machine and repeat within a few
-# hundredths. The others keep the whole machine: the download runs server,
-# client and md5sum side by side, and the list and text figures were steadier
-# unpinned.
-tek_islemci=()
+# The check is measured on two processors, the player's machine of the goal
+# (this one may have many more, shared with others). kontrol_olcumu then
+# places itself: the normal check and every baseline on the first of them,
+# as on a small virtual machine the scheduler's placement of the scan's
+# worker thread (the baselines run on the main thread) swung the same ratio
+# between 1.03 and 1.65 from run to run, while on one processor both sides
+# see the same machine and repeat within a few hundredths; the full check
+# once on that processor (the single-core reference) and once on both, its
+# workers being one per processor it may use. The same for 200,000 files:
+# the ratios must hold as the game grows. The memory peaks run on the two
+# processors too, so the full check's figure is two workers' buffers. The
+# others keep the whole machine: the download runs server, client and
+# md5sum side by side, and the list and text figures were steadier unpinned.
+iki_islemci=()
 if command -v taskset >/dev/null; then
-  islemci="$(awk '/^Cpus_allowed_list/ { split($2, a, /[-,]/); print a[1] }' /proc/self/status)"
-  [ -n "$islemci" ] && tek_islemci=(taskset -c "$islemci")
+  islemciler="$(awk '/^Cpus_allowed_list/ {
+    n = split($2, parca, ","); k = 0
+    for (i = 1; i <= n && k < 2; i++) {
+      split(parca[i], ab, "-"); son = (ab[2] == "" ? ab[1] : ab[2])
+      for (c = ab[1]; c <= son && k < 2; c++) { printf "%s%d", (k ? "," : ""), c; k++ }
+    }
+  }' /proc/self/status)"
+  [ -n "$islemciler" ] && iki_islemci=(taskset -c "$islemciler")
 fi
-"${tek_islemci[@]}" "$b/kontrol_olcumu" "${kontrol[@]}" | tee -a "$sonuclar"
+"${iki_islemci[@]}" "$b/kontrol_olcumu" "${kontrol[@]}" | tee -a "$sonuclar"
+"${iki_islemci[@]}" "$b/kontrol_olcumu" "${olcek[@]}" olcek | tee -a "$sonuclar"
 "$b/ozet_olcumu" "${ozet[@]}" | tee -a "$sonuclar"
 "$b/indirme_olcumu" "${indirme[@]}" | tee -a "$sonuclar"
 "$b/liste_olcumu" "${liste[@]}" | tee -a "$sonuclar"
-"$b/bellek_olcumu" "${bellek[@]}" | tee -a "$sonuclar"
+"${iki_islemci[@]}" "$b/bellek_olcumu" "${bellek[@]}" | tee -a "$sonuclar"
 "$derleme/bench/metin/metin_olcumu" "${metin[@]}" | tee -a "$sonuclar"
 # The window under a virtual display and its own session bus; the bus's and
 # the keyring's chatter on standard error goes to a file.

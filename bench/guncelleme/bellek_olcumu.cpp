@@ -6,7 +6,13 @@
 // resident set (VmHWM) over what it held before the check, so the program's
 // own start-up is the baseline of the same run.
 //
+// Then the full check (repair) of a game whose files are all there, small
+// ones (every file read, every record new, the cache written) and a few
+// large ones: the workers read through one buffer each, so the peak must
+// not follow the files' sizes.
+//
 //   bellek_olcumu [entries, default 100000]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -19,6 +25,7 @@
 #include "destek/gecici_klasor.hpp"
 #include "olcum.hpp"
 #include "ortak/json.hpp"
+#include "platform/is_parcacigi.hpp"
 
 namespace {
 
@@ -36,9 +43,9 @@ std::string liste_metni(std::size_t adet) {
 
 // The child: one check, its answer text made as the command makes it, and
 // "<KiB before> <KiB at peak> <entries reported>" on standard output.
-int cocuk(const std::string& oyun) {
+int cocuk(const std::string& oyun, bool tam) {
   const std::uint64_t once = olcum::vmhwm_kib();
-  auto rapor = norel::butunluk::guncelleme_kontrol(oyun, false, [](std::chrono::milliseconds) {});
+  auto rapor = norel::butunluk::guncelleme_kontrol(oyun, tam, [](std::chrono::milliseconds) {});
   if (!rapor) olcum::dur(rapor.error());
   const std::string cevap = norel::ortak::json::yaz(*rapor);
   std::printf("%llu %llu %zu %zu\n", static_cast<unsigned long long>(once),
@@ -51,23 +58,47 @@ struct Tepe {
   std::size_t eksik = 0;
 };
 
-Tepe olc(destek::Benzetici& hizmet, const std::filesystem::path& oyun, std::size_t adet) {
-  if (auto r = hizmet.yama_listesi(liste_metni(adet)); !r) olcum::dur(r.error());
+// One check in a child over `oyun` with the list the server holds;
+// `eksik_beklenen` entries must be reported.
+Tepe cocukta_olc(const std::filesystem::path& oyun, bool tam, std::size_t eksik_beklenen) {
   std::string cikti;
-  auto durum = olcum::calistir({olcum::kendi_yolum().string(), "cocuk", oyun.string()}, &cikti);
+  auto durum = olcum::calistir({olcum::kendi_yolum().string(), tam ? "cocuk-tam" : "cocuk", oyun.string()}, &cikti);
   if (!durum || *durum != 0) olcum::dur("ölçüm süreci başarısız");
   std::istringstream s(cikti);
   unsigned long long once = 0, sonra = 0;
   std::size_t eksik = 0, bayt = 0;
   if (!(s >> once >> sonra >> eksik >> bayt)) olcum::dur("ölçüm süreci çıktısı okunamadı: " + cikti);
-  if (eksik != adet) olcum::dur("rapor her kaydı eksik göstermedi");
+  if (eksik != eksik_beklenen) olcum::dur("rapor beklenen sayıda eksik göstermedi: " + cikti);
   return {static_cast<double>(sonra - once) / 1024.0, eksik};
+}
+
+Tepe olc(destek::Benzetici& hizmet, const std::filesystem::path& oyun, std::size_t adet) {
+  if (auto r = hizmet.yama_listesi(liste_metni(adet)); !r) olcum::dur(r.error());
+  return cocukta_olc(oyun, false, adet);
+}
+
+// A game of `adet` files of `boy` bytes each, all whole, and its list on the
+// server.
+void oyun_yaz(destek::Benzetici& hizmet, const std::filesystem::path& oyun, std::size_t adet, std::size_t boy) {
+  std::string kaynak(boy + 4096, '\0');
+  olcum::rastgele_doldur(kaynak, 7);
+  std::vector<norel::butunluk::Kayit> liste;
+  for (std::size_t i = 0; i < adet; ++i) {
+    const std::string_view icerik(kaynak.data() + i % 4096, boy);
+    norel::butunluk::Kayit k{0, olcum::bicim("Data\\Bolum_%03zu\\dosya_%07zu.dds", i % 300, i), boy,
+                             destek::md5_onaltilik(icerik), olcum::bicim("u%zu", i)};
+    const auto yol = norel::butunluk::hedef_yol(oyun, norel::butunluk::goreli_yol(k.name));
+    if (!destek::dosya_yaz(yol, icerik)) olcum::dur("dosya yazılamadı: " + yol.string());
+    liste.push_back(std::move(k));
+  }
+  if (auto r = hizmet.yama_listesi(norel::ortak::json::yaz(liste)); !r) olcum::dur(r.error());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2 && std::string(argv[1]) == "cocuk") return cocuk(argv[2]);
+  if (argc > 2 && std::string(argv[1]) == "cocuk") return cocuk(argv[2], false);
+  if (argc > 2 && std::string(argv[1]) == "cocuk-tam") return cocuk(argv[2], true);
   const std::size_t adet = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
 
   destek::GeciciKlasor gecici("norel_olcum_bellek");
@@ -88,5 +119,28 @@ int main(int argc, char** argv) {
   // The launcher at the limit stays within a few hundred MiB.
   olcum::sonuc_yaz("bellek: kontrol, sınırdaki liste", olcum::ondalik(sinir.mib, 0) + " MiB", "≤ 400 MiB",
                    sinir.mib <= 400.0);
+
+  // The full check on as many workers as this process may use processors.
+  const std::size_t isci = std::min<std::size_t>(norel::platform::kullanilabilir_islemci_sayisi(), 16);
+  olcum::baslik_yaz(olcum::bicim("Tam kontrolün bellek tepesi (dosyalar yerinde, %zu işçi)", isci));
+  const auto kucuk_oyun = gecici / "kucuk";
+  oyun_yaz(*hizmet, kucuk_oyun, adet, 1024);
+  const Tepe tam = cocukta_olc(kucuk_oyun, true, 0);
+  const double tam_yuz_bin = tam.mib * 100000.0 / static_cast<double>(adet);
+  olcum::bilgi_yaz(olcum::bicim("%zu dosya × 1 KiB, kayıtların hepsi yeni", adet), olcum::ondalik(tam.mib, 1) + " MiB");
+  std::filesystem::remove_all(kucuk_oyun);
+  constexpr std::size_t buyuk_adet = 8;
+  const std::size_t buyuk_boy = (adet >= 100000 ? 64u : 8u) << 20;
+  const auto buyuk_oyun = gecici / "buyuk";
+  oyun_yaz(*hizmet, buyuk_oyun, buyuk_adet, buyuk_boy);
+  const Tepe buyuk = cocukta_olc(buyuk_oyun, true, 0);
+  olcum::bilgi_yaz(olcum::bicim("%zu dosya × %zu MiB", buyuk_adet, buyuk_boy >> 20),
+                   olcum::ondalik(buyuk.mib, 1) + " MiB");
+  olcum::sonuc_yaz("bellek: tam kontrol, 100.000 dosya başına", olcum::ondalik(tam_yuz_bin, 1) + " MiB", "-", true);
+  // One 1 MiB buffer per worker and little else: far below one file.
+  const double sinir_mib = static_cast<double>(isci) + 8.0;
+  olcum::sonuc_yaz(
+      olcum::bicim("bellek: tam kontrol, %zu × %zu MiB dosya, %zu işçi", buyuk_adet, buyuk_boy >> 20, isci),
+      olcum::ondalik(buyuk.mib, 1) + " MiB", olcum::bicim("≤ %.0f MiB", sinir_mib), buyuk.mib <= sinir_mib);
   return 0;
 }

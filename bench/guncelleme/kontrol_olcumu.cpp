@@ -1,15 +1,24 @@
 // The normal update check of a game whose verification cache vouches for
 // every file, against a bare loop of stat() over the same paths: with the
 // cache, a normal start should cost little more than one metadata query per
-// file.
+// file. Then the full check (repair) of the same small files and of a few
+// large ones, on one processor and on two, against a bare single-threaded
+// MD5 loop over the same files.
 //
 //   kontrol_olcumu [file count, default 20000] [repetitions, default 7] [only]
 //
 // With a third argument only that part runs, over and over, for a profiler:
-// "tara" (the scan), "komut" (the whole normal check) or "onarim" (the full
-// check).
+// "tara" (the scan), "tara-tam" (the scan of a full check), "komut" (the
+// whole normal check) or "onarim" (the full check); "olcek" runs the benchmark without the large files, for a run of
+// many more small files.
+//
+// The program places itself: the normal check and every baseline run on the
+// first processor it may use, the full check once there and once on the
+// first two (the figure for a two-core player's machine). Started on one
+// processor only, it has no two-processor figures.
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,9 +39,110 @@
 #include "olcum.hpp"
 #include "ortak/json.hpp"
 
+namespace {
+
+// The processors this program was allowed at its start, in order.
+std::vector<int> izinli_islemciler() {
+  cpu_set_t k;
+  CPU_ZERO(&k);
+  std::vector<int> v;
+  if (sched_getaffinity(0, sizeof k, &k) != 0) return v;
+  for (int i = 0; i < CPU_SETSIZE; ++i) {
+    if (CPU_ISSET(i, &k)) v.push_back(i);
+  }
+  return v;
+}
+
+// Runs the calling thread, and every thread it starts from now on, on the
+// first `adet` of `islemciler`.
+void yerles(const std::vector<int>& islemciler, std::size_t adet) {
+  cpu_set_t k;
+  CPU_ZERO(&k);
+  for (std::size_t i = 0; i < adet && i < islemciler.size(); ++i) CPU_SET(islemciler[i], &k);
+  if (sched_setaffinity(0, sizeof k, &k) != 0) olcum::dur("işlemci seçilemedi");
+}
+
+// A bare loop of MD5 over whole files with one 1 MiB buffer, on this thread.
+void yalin_md5(const std::vector<std::string>& yollar) {
+  static std::vector<unsigned char> tampon(1 << 20);
+  static std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  for (const auto& y : yollar) {
+    const int fd = ::open(y.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) olcum::dur("açılamadı: " + y);
+    EVP_DigestInit_ex(md.get(), EVP_md5(), nullptr);
+    for (ssize_t n; (n = ::read(fd, tampon.data(), tampon.size())) > 0;) {
+      EVP_DigestUpdate(md.get(), tampon.data(), static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    unsigned char o[EVP_MAX_MD_SIZE];
+    unsigned int u = 0;
+    EVP_DigestFinal_ex(md.get(), o, &u);
+  }
+}
+
+// The full check's figures over one game: the bare loop and the command on
+// one processor, the command on two, alternated; ratios of the medians.
+struct OnarimOrani {
+  double tek = 0;
+  double cift = 0;  // 0 without a second processor
+  double tarama_cift = 0;
+};
+
+OnarimOrani onarim_olc(std::string_view ad, const std::filesystem::path& oyun, const std::vector<std::string>& yollar,
+                       std::uint64_t toplam, std::size_t adet, int tekrar, const std::vector<int>& islemciler) {
+  const auto bekleme = [](std::chrono::milliseconds) {};
+  const auto tam_kontrol = [&] {
+    auto rapor = norel::butunluk::guncelleme_kontrol(oyun, true, bekleme);
+    if (!rapor || rapor->hash_edilen != adet || !rapor->eksik.empty()) olcum::dur("tam kontrol yanlış sonuç verdi");
+  };
+  // The scan alone, its list and records loaded beforehand: what the
+  // command adds around it runs on one thread.
+  const auto tam_tarama = [&](std::vector<double>& t) {
+    auto o = norel::butunluk::onbellek_yukle(oyun);
+    t.push_back(olcum::sure([&] {
+      auto s = norel::butunluk::tara(oyun, o.liste, std::move(o.dosyalar), true);
+      if (!s || s->rapor.hash_edilen != adet) olcum::dur("tam tarama her dosyayı okumadı");
+    }));
+  };
+  const bool iki = islemciler.size() >= 2;
+  std::vector<double> t_evp, t_tek, t_cift, t_tara_cift;
+  for (int r = 0; r < tekrar; ++r) {
+    yerles(islemciler, 1);
+    t_evp.push_back(olcum::sure([&] { yalin_md5(yollar); }));
+    t_tek.push_back(olcum::sure(tam_kontrol));
+    if (iki) {
+      yerles(islemciler, 2);
+      t_cift.push_back(olcum::sure(tam_kontrol));
+      tam_tarama(t_tara_cift);
+    }
+  }
+  yerles(islemciler, 1);
+  const double b = static_cast<double>(toplam);
+  olcum::olcum_yaz(olcum::bicim("taban: yalın EVP MD5, %s, 1 işlemci", std::string(ad).c_str()), t_evp, b);
+  olcum::olcum_yaz("guncelleme_kontrol tam=true, 1 işlemci", t_tek, b);
+  OnarimOrani o{olcum::ortanca(t_evp) / olcum::ortanca(t_tek), 0};
+  if (iki) {
+    olcum::olcum_yaz("guncelleme_kontrol tam=true, 2 işlemci", t_cift, b);
+    olcum::olcum_yaz("  yalnız tarama tam=true, 2 işlemci", t_tara_cift, b);
+    o.cift = olcum::ortanca(t_evp) / olcum::ortanca(t_cift);
+    o.tarama_cift = olcum::ortanca(t_evp) / olcum::ortanca(t_tara_cift);
+  }
+  return o;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::size_t adet = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 20000;
   const int tekrar = argc > 2 ? std::atoi(argv[2]) : 7;
+  const std::string_view kip = argc > 3 ? argv[3] : "";
+  const bool profil = !kip.empty() && kip != "olcek";
+  const std::vector<int> islemciler = izinli_islemciler();
+  if (islemciler.empty()) olcum::dur("işlemciler okunamadı");
+  // Everything from here, the simulator and the command's workers included,
+  // on one processor unless a figure says otherwise; a profile keeps what
+  // it was given.
+  if (!profil) yerles(islemciler, 1);
 
   destek::GeciciKlasor gecici("norel_olcum_kontrol");
   const auto oyun = gecici / "oyun";
@@ -66,13 +176,17 @@ int main(int argc, char** argv) {
   auto ilk = norel::butunluk::guncelleme_kontrol(oyun, false);
   if (!ilk || !ilk->eksik.empty() || ilk->hash_edilen != adet) olcum::dur("ilk kontrol oyunu tam bulmadı");
 
-  if (argc > 3) {
-    const std::string_view yalniz = argv[3];
+  if (profil) {
+    const std::string_view yalniz = kip;
     for (int r = 0; r < tekrar; ++r) {
       if (yalniz == "tara") {
         auto o = norel::butunluk::onbellek_yukle(oyun);
         auto s = norel::butunluk::tara(oyun, o.liste, std::move(o.dosyalar), false);
         if (!s || s->rapor.hash_edilen != 0) olcum::dur("tarama dosya okudu");
+      } else if (yalniz == "tara-tam") {
+        auto o = norel::butunluk::onbellek_yukle(oyun);
+        auto s = norel::butunluk::tara(oyun, o.liste, std::move(o.dosyalar), true);
+        if (!s || s->rapor.hash_edilen != adet) olcum::dur("tam tarama her dosyayı okumadı");
       } else {
         auto rapor = norel::butunluk::guncelleme_kontrol(oyun, yalniz == "onarim", [](std::chrono::milliseconds) {});
         if (!rapor || !rapor->eksik.empty()) olcum::dur("kontrol eksik buldu");
@@ -118,32 +232,6 @@ int main(int argc, char** argv) {
   }
   if (denetim == 0) olcum::dur("stat hiçbir dosya bulmadı");
 
-  // A repair of the same many small files, against a bare MD5 loop that
-  // reuses one buffer: what a per-file cost of the digest adds up to.
-  std::vector<double> t_tam, t_evp;
-  std::vector<unsigned char> tampon(1 << 20);
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  for (int r = 0; r < std::max(1, tekrar / 2); ++r) {
-    t_evp.push_back(olcum::sure([&] {
-      for (const auto& y : yollar) {
-        const int fd = ::open(y.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) olcum::dur("açılamadı: " + y);
-        EVP_DigestInit_ex(md.get(), EVP_md5(), nullptr);
-        for (ssize_t n; (n = ::read(fd, tampon.data(), tampon.size())) > 0;) {
-          EVP_DigestUpdate(md.get(), tampon.data(), static_cast<std::size_t>(n));
-        }
-        ::close(fd);
-        unsigned char o[EVP_MAX_MD_SIZE];
-        unsigned int u = 0;
-        EVP_DigestFinal_ex(md.get(), o, &u);
-      }
-    }));
-    t_tam.push_back(olcum::sure([&] {
-      auto rapor = norel::butunluk::guncelleme_kontrol(oyun, true, bekleme);
-      if (!rapor || rapor->hash_edilen != adet || !rapor->eksik.empty()) olcum::dur("tam kontrol yanlış sonuç verdi");
-    }));
-  }
-
   olcum::baslik_yaz(olcum::bicim("Normal kontrol: %zu dosya, geçerli önbellek", adet));
   olcum::bilgi_yaz(
       "önbellek dosyası",
@@ -155,18 +243,68 @@ int main(int argc, char** argv) {
   olcum::olcum_yaz("  yama listesi isteği (304)", t_liste);
   olcum::olcum_yaz("  tarama (dosya başına bir stat)", t_tara);
   olcum::olcum_yaz("  önbellek kaydetme (fsync ile)", t_kaydet);
-  olcum::olcum_yaz("taban: yalın EVP MD5, tek tampon", t_evp, static_cast<double>(toplam));
-  olcum::olcum_yaz("guncelleme_kontrol tam=true (onarım)", t_tam, static_cast<double>(toplam));
   const double taban = olcum::ortanca(t_stat);
-  const double oran_tam = olcum::ortanca(t_evp) / olcum::ortanca(t_tam);
-  olcum::bilgi_yaz("hız oranı: onarım / yalın EVP", olcum::ondalik(oran_tam) + "x");
   const double oran_tara = olcum::ortanca(t_tara) / taban;
   const double oran_kontrol = olcum::ortanca(t_kontrol) / taban;
   olcum::bilgi_yaz("oran: tarama / stat", olcum::ondalik(oran_tara) + "x");
   olcum::bilgi_yaz("oran: tam komut / stat", olcum::ondalik(oran_kontrol) + "x");
-  olcum::sonuc_yaz("kontrol: tarama / stat()", olcum::ondalik(oran_tara) + "x", "<= 1.15x", oran_tara <= 1.15);
-  olcum::sonuc_yaz("kontrol: tam komut / stat()", olcum::ondalik(oran_kontrol) + "x", "<= 1.3x", oran_kontrol <= 1.3);
-  olcum::sonuc_yaz("onarım, küçük dosyalar: hız / yalın EVP", olcum::ondalik(oran_tam) + "x", ">= 0.95x",
-                   oran_tam >= 0.95);
+
+  // A repair of the same many small files: what a per-file cost of the
+  // digest adds up to, and how far the workers share it.
+  olcum::baslik_yaz(olcum::bicim("Tam kontrol (onarım): %zu küçük dosya", adet));
+  const OnarimOrani kucuk =
+      onarim_olc("küçük dosyalar", oyun, yollar, toplam, adet, std::max(2, tekrar / 2), islemciler);
+  olcum::bilgi_yaz("hız oranı: onarım / yalın EVP, 1 işlemci", olcum::ondalik(kucuk.tek) + "x");
+  if (kucuk.cift > 0) {
+    olcum::bilgi_yaz("hız oranı: onarım / yalın EVP, 2 işlemci", olcum::ondalik(kucuk.cift) + "x");
+    olcum::bilgi_yaz("hız oranı: yalnız tarama / yalın EVP, 2 işlemci", olcum::ondalik(kucuk.tarama_cift) + "x");
+  }
+
+  // A few large files: each is one worker's from start to end, so they are
+  // as many as a player's machine has processors and more.
+  OnarimOrani buyuk;
+  constexpr std::size_t buyuk_adet = 4;
+  const std::size_t buyuk_boy = (adet >= 20000 ? 128u : 8u) << 20;
+  if (kip != "olcek") {
+    const auto oyun_buyuk = gecici / "oyun_buyuk";
+    std::vector<norel::butunluk::Kayit> buyuk_liste;
+    std::vector<std::string> buyuk_yollar;
+    std::string icerik(buyuk_boy, '\0');
+    for (std::size_t i = 0; i < buyuk_adet; ++i) {
+      olcum::rastgele_doldur(icerik, 100 + i);
+      norel::butunluk::Kayit k{0, olcum::bicim("Data\\Buyuk_%zu.pak", i), buyuk_boy, destek::md5_onaltilik(icerik), ""};
+      const auto yol = norel::butunluk::hedef_yol(oyun_buyuk, norel::butunluk::goreli_yol(k.name));
+      if (!destek::dosya_yaz(yol, icerik)) olcum::dur("dosya yazılamadı: " + yol.string());
+      buyuk_yollar.push_back(yol.string());
+      buyuk_liste.push_back(std::move(k));
+    }
+    if (auto r = hizmet->yama_listesi(norel::ortak::json::yaz(buyuk_liste)); !r) olcum::dur(r.error());
+    if (!norel::butunluk::guncelleme_kontrol(oyun_buyuk, true)) olcum::dur("büyük dosyaların ilk kontrolü başarısız");
+    olcum::baslik_yaz(olcum::bicim("Tam kontrol (onarım): %zu dosya × %zu MiB", buyuk_adet, buyuk_boy >> 20));
+    buyuk = onarim_olc("büyük dosyalar", oyun_buyuk, buyuk_yollar, buyuk_adet * buyuk_boy, buyuk_adet,
+                       std::max(2, tekrar / 2), islemciler);
+    olcum::bilgi_yaz("hız oranı: onarım / yalın EVP, 1 işlemci", olcum::ondalik(buyuk.tek) + "x");
+    if (buyuk.cift > 0) olcum::bilgi_yaz("hız oranı: onarım / yalın EVP, 2 işlemci", olcum::ondalik(buyuk.cift) + "x");
+  }
+
+  const std::string n = olcum::bicim("%zu dosya", adet);
+  olcum::sonuc_yaz("kontrol: tarama / stat(), " + n, olcum::ondalik(oran_tara) + "x", "<= 1.15x", oran_tara <= 1.15);
+  olcum::sonuc_yaz("kontrol: tam komut / stat(), " + n, olcum::ondalik(oran_kontrol) + "x", "<= 1.1x",
+                   oran_kontrol <= 1.1);
+  olcum::sonuc_yaz("onarım, küçük dosyalar, 1 işlemci: hız / yalın EVP, " + n, olcum::ondalik(kucuk.tek) + "x",
+                   ">= 0.95x", kucuk.tek >= 0.95);
+  if (kucuk.cift > 0) {
+    olcum::sonuc_yaz("onarım, küçük dosyalar, 2 işlemci: hız / yalın EVP, " + n, olcum::ondalik(kucuk.cift) + "x",
+                     ">= 1.7x", kucuk.cift >= 1.7);
+  }
+  if (buyuk.tek > 0) {
+    const std::string b = olcum::bicim("%zu × %zu MiB", buyuk_adet, buyuk_boy >> 20);
+    olcum::sonuc_yaz("onarım, büyük dosyalar, 1 işlemci: hız / yalın EVP, " + b, olcum::ondalik(buyuk.tek) + "x",
+                     ">= 0.95x", buyuk.tek >= 0.95);
+    if (buyuk.cift > 0) {
+      olcum::sonuc_yaz("onarım, büyük dosyalar, 2 işlemci: hız / yalın EVP, " + b, olcum::ondalik(buyuk.cift) + "x",
+                       ">= 1.7x", buyuk.cift >= 1.7);
+    }
+  }
   return 0;
 }

@@ -52,29 +52,40 @@ OkuyucuHavuzu& okuyucu_havuzu() {
   return havuz;
 }
 
-// The digest of a file opened for reading, up to its end; with a known
-// size, a short read that reaches it is taken as the end (a regular file's
-// read ends short only there). Errors name `yol`. Only an engine that
-// finished its file goes back to the pool: one left with part of a file in
-// it after an error is dropped.
-ortak::Sonuc<HamOzet> ozet_oku(const norel::platform::Tanitici& dosya, std::uint64_t boyut, std::string_view yol,
-                               const std::stop_token& durdurma = {}) {
-  auto okuyucu = okuyucu_havuzu().al();
-  unsigned char* const tampon = okuyucu->tampon.get();
+// The digest of a file opened for reading, up to its end, with `okuyucu`'s
+// buffer and engine; with a known size, a short read that reaches it is
+// taken as the end (a regular file's read ends short only there). Errors
+// name `yol`. After an error the engine may hold part of a file: false
+// then, and the caller drops it.
+ortak::Sonuc<HamOzet> okuyucuyla_oku(Okuyucu& okuyucu, const norel::platform::Tanitici& dosya, std::uint64_t boyut,
+                                     std::string_view yol, const std::stop_token& durdurma, bool& saglam) {
+  saglam = false;
+  unsigned char* const tampon = okuyucu.tampon.get();
   std::uint64_t toplam = 0;
   for (;;) {
     if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
     const auto okunan = norel::platform::oku(dosya, std::span(tampon, kParcaBoyu));
     if (!okunan) return ortak::hata(hata_metni(yol, okunan.error()));
     if (*okunan == 0) break;
-    okuyucu->md5.ekle(std::span(tampon, *okunan));
+    okuyucu.md5.ekle(std::span(tampon, *okunan));
     toplam += *okunan;
     if (*okunan < kParcaBoyu && toplam == boyut) break;
   }
-  auto ozet = okuyucu->md5.bitir();
+  auto ozet = okuyucu.md5.bitir();
   if (!ozet) return ortak::hata(hata_metni(yol, ozet.error()));
-  okuyucu_havuzu().geri_ver(std::move(okuyucu));
+  saglam = true;
   return *ozet;
+}
+
+// The same with a reader from the pool. Only an engine that finished its
+// file goes back to the pool.
+ortak::Sonuc<HamOzet> ozet_oku(const norel::platform::Tanitici& dosya, std::uint64_t boyut, std::string_view yol,
+                               const std::stop_token& durdurma = {}) {
+  auto okuyucu = okuyucu_havuzu().al();
+  bool saglam = false;
+  auto ozet = okuyucuyla_oku(*okuyucu, dosya, boyut, yol, durdurma, saglam);
+  if (saglam) okuyucu_havuzu().geri_ver(std::move(okuyucu));
+  return ozet;
 }
 
 ortak::Sonuc<std::string> metin_olarak(ortak::Sonuc<HamOzet> ozet) {
@@ -104,6 +115,26 @@ OzetMetni ozet_metni(const HamOzet& ozet) {
 ortak::Sonuc<HamOzet> acik_dosya_ozeti(const norel::platform::Tanitici& dosya, std::uint64_t boyut,
                                        std::string_view yol, const std::stop_token& durdurma) {
   return ozet_oku(dosya, boyut, yol, durdurma);
+}
+
+struct OzetOkuyucusu::Durum {
+  std::unique_ptr<Okuyucu> okuyucu = okuyucu_havuzu().al();
+};
+
+OzetOkuyucusu::OzetOkuyucusu() : d_(std::make_unique<Durum>()) {}
+
+// A reader in good order goes back to the pool for the next scan.
+OzetOkuyucusu::~OzetOkuyucusu() {
+  if (d_->okuyucu) okuyucu_havuzu().geri_ver(std::move(d_->okuyucu));
+}
+
+ortak::Sonuc<HamOzet> OzetOkuyucusu::oku(const norel::platform::Tanitici& dosya, std::uint64_t boyut,
+                                         std::string_view yol, const std::stop_token& durdurma) {
+  if (!d_->okuyucu) d_->okuyucu = std::make_unique<Okuyucu>();
+  bool saglam = false;
+  auto ozet = okuyucuyla_oku(*d_->okuyucu, dosya, boyut, yol, durdurma, saglam);
+  if (!saglam) d_->okuyucu.reset();
+  return ozet;
 }
 
 ortak::Sonuc<std::string> dosya_ozeti(const norel::platform::Tanitici& dosya, std::string_view yol) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -41,5 +42,25 @@ OzetMetni ozet_metni(const HamOzet& ozet);
 // piece).
 ortak::Sonuc<HamOzet> acik_dosya_ozeti(const norel::platform::Tanitici& dosya, std::uint64_t boyut,
                                        std::string_view yol, const std::stop_token& durdurma = {});
+
+// A read buffer of 1 MiB and an MD5 engine held by one worker for all the
+// files it reads, as `acik_dosya_ozeti` reads them: the shared pool that
+// function draws from is locked twice per file, and workers reading small
+// files side by side would pass its lock back and forth at every file. One
+// thread at a time.
+class OzetOkuyucusu {
+ public:
+  OzetOkuyucusu();
+  ~OzetOkuyucusu();
+  OzetOkuyucusu(const OzetOkuyucusu&) = delete;
+  OzetOkuyucusu& operator=(const OzetOkuyucusu&) = delete;
+
+  ortak::Sonuc<HamOzet> oku(const norel::platform::Tanitici& dosya, std::uint64_t boyut, std::string_view yol,
+                            const std::stop_token& durdurma = {});
+
+ private:
+  struct Durum;
+  std::unique_ptr<Durum> d_;
+};
 
 }  // namespace norel::butunluk

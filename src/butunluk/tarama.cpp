@@ -1,15 +1,21 @@
 #include "butunluk/tarama.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include "butunluk/ozet.hpp"
 #include "ortak/yol.hpp"
+#include "platform/is_parcacigi.hpp"
 
 namespace norel::butunluk {
 
@@ -117,19 +123,19 @@ class KayitDizini {
 
 // The digest of an open file. It stays in a local buffer (a string is made
 // only for a new record); none when the file cannot be read.
-std::optional<OzetMetni> ozet_oku(const Tanitici& dosya, std::uint64_t boyut, std::string_view yol,
-                                  const std::stop_token& durdurma) {
-  const auto ham = acik_dosya_ozeti(dosya, boyut, yol, durdurma);
+std::optional<OzetMetni> ozet_oku(OzetOkuyucusu& okuyucu, const Tanitici& dosya, std::uint64_t boyut,
+                                  std::string_view yol, const std::stop_token& durdurma) {
+  const auto ham = okuyucu.oku(dosya, boyut, yol, durdurma);
   if (!ham) return std::nullopt;
   return ozet_metni(*ham);
 }
 
 // The same for a file that is not open yet.
-std::optional<OzetMetni> ozet_al(const SinirliKlasor& klasor, std::string_view ad, std::uint64_t boyut,
-                                 std::string_view yol, const std::stop_token& durdurma) {
+std::optional<OzetMetni> ozet_al(OzetOkuyucusu& okuyucu, const SinirliKlasor& klasor, std::string_view ad,
+                                 std::uint64_t boyut, std::string_view yol, const std::stop_token& durdurma) {
   auto t = klasor.oku(ad);
   if (!t) return std::nullopt;
-  return ozet_oku(*t, boyut, yol, durdurma);
+  return ozet_oku(okuyucu, *t, boyut, yol, durdurma);
 }
 
 // What the folder showed for one entry of the list.
@@ -147,9 +153,10 @@ struct Hesaplanan {
   std::size_t sira;
 };
 
-// What the phases of a scan share: one buffer holding "<folder>/<relative
-// path>" for every entry in turn, joined the way the filesystem library joins
-// them, one for the entry's cache key, and the folders held open.
+// What the phases of a scan (or one of a full check's workers) share: one
+// buffer holding "<folder>/<relative path>" for every entry in turn, joined
+// the way the filesystem library joins them, one for the entry's cache key,
+// the folders held open and the digests' read buffer.
 struct Gezinti {
   explicit Gezinti(const std::filesystem::path& oyun_klasoru)
       : yol(ortak::yol_metni(oyun_klasoru)), klasorler(oyun_klasoru) {
@@ -167,52 +174,151 @@ struct Gezinti {
   std::size_t kok = 0;
   std::string anahtar;
   Klasorler klasorler;
+  OzetOkuyucusu okuyucu;
 };
 
-// The first phase: every entry of the list looked at in the folder, one
-// after another, before any record is consulted: the records lie all over
-// memory, and reaching them between two system calls costs several times
-// what it costs in a run of their own. A full check reads the game's own
-// files of the right size at once, through the descriptor it already holds.
-ortak::Sonuc<std::vector<Bakis>> klasore_bak(Gezinti& g, const std::vector<Kayit>& liste, bool tam,
-                                             const std::stop_token& durdurma) {
-  // The entry's folder and its own metadata, the name itself never through a
-  // link: a link, pipe or folder under the name is not the game's file and
-  // so is missing. A link on the way is followed only when the player placed
-  // it (see `SinirliKlasor::alt_klasor`); any other makes the entry missing.
-  // A full check reads every file of the game, so it opens each one right
-  // away and takes its metadata from the open file.
-  const auto bak = [&g](std::string_view ust, std::string_view ad,
-                        bool hemen_ac) -> YolSonucu<SinirliKlasor::AcilanGirdi> {
-    const auto& klasor = g.klasorler.al(ust);
-    if (!klasor) return std::unexpected(klasor.error());
-    if (hemen_ac) return klasor->bilgi_ve_ac(ad);
-    auto b = klasor->bilgi(ad);
-    if (!b) return std::unexpected(std::move(b.error()));
-    return SinirliKlasor::AcilanGirdi{*b, {}};
+// One entry of the list looked at in the folder. The entry's folder and its
+// own metadata, the name itself never through a link: a link, pipe or folder
+// under the name is not the game's file and so is missing. A link on the way
+// is followed only when the player placed it (see `SinirliKlasor::alt_klasor`);
+// any other makes the entry missing. A full check reads every file of the
+// game, so it opens each one right away, takes its metadata from the open
+// file and reads it through the descriptor it already holds.
+void girdiye_bak(Gezinti& g, const Kayit& k, bool tam, const std::stop_token& durdurma, Bakis& b) {
+  const auto [ust, ad] = norel::platform::yolu_bol(g.yaz(k));
+  bool hemen_ac = false;
+  if (tam && !k.silinecek_mi()) {
+    onbellek_anahtari_yaz(k.name, g.anahtar);
+    hemen_ac = !oyuncu_dosyasi(g.anahtar);
+  }
+  // Nothing usable under the name: missing, as an unreadable file is. A
+  // link on the way that the player cannot have placed is one of these: it
+  // fails its own entry, and the rest of the check goes on.
+  const auto& klasor = g.klasorler.al(ust);
+  if (!klasor) return;
+  if (!hemen_ac) {
+    auto bilgi = klasor->bilgi(ad);
+    if (bilgi) b.bilgi = *bilgi;
+    return;
+  }
+  auto girdi = klasor->bilgi_ve_ac(ad);
+  if (!girdi) return;
+  b.bilgi = girdi->bilgi;
+  if (girdi->dosya && girdi->bilgi.tur == GirdiTuru::dosya && girdi->bilgi.boyut == k.size) {
+    b.okundu = true;
+    b.ozet = ozet_oku(g.okuyucu, girdi->dosya, girdi->bilgi.boyut, g.yol, durdurma);
+  }
+}
+
+// The workers of a full check: as many as the processors the process may
+// run on, and no more than this; past it the disk, not the digests, sets the
+// pace.
+constexpr std::size_t kEnCokIsci = 16;
+
+// A full check's list cut into runs of neighbouring entries, each read
+// whole by one worker: short enough that the workers finish together (a
+// run ends after `kParcaDosya` entries or `kParcaBayt` bytes of files, so a
+// large file makes a run of its own), long enough that a worker keeps the
+// folder it has open and the shared counter is touched rarely. The run
+// boundaries are the positions where each run starts, and the list's end.
+constexpr std::size_t kParcaDosya = 64;
+constexpr std::uint64_t kParcaBayt = 8u << 20;
+
+std::vector<std::size_t> parcalara_bol(const std::vector<Kayit>& liste) {
+  std::vector<std::size_t> sinirlar{0};
+  std::size_t dosya = 0;
+  std::uint64_t bayt = 0;
+  for (std::size_t i = 0; i < liste.size(); ++i) {
+    ++dosya;
+    if (!liste[i].silinecek_mi()) bayt += liste[i].size;
+    if (dosya >= kParcaDosya || bayt >= kParcaBayt) {
+      sinirlar.push_back(i + 1);
+      dosya = 0;
+      bayt = 0;
+    }
+  }
+  if (sinirlar.back() != liste.size()) sinirlar.push_back(liste.size());
+  return sinirlar;
+}
+
+// The full check's first phase on `isci` workers, the calling thread being
+// one of them. Each worker takes the next run of the list, looks at its
+// entries with folders of its own and writes what it saw into their places
+// in `bakislar`: the decisions that follow still go through the list in its
+// order, so the report and the records are what one worker would give. Only
+// the workers' read buffers are held, one each, whatever the list's length
+// or the files' sizes; one file is read by one worker from start to end (a
+// digest is a sequence), so a single huge file takes one processor's time.
+// A worker that cannot be started leaves its share to the others. Each
+// worker is placed on a processor of its own as it starts: left where they
+// were started, the workers of a check started from the command's thread
+// shared one processor for most of a run.
+void paralel_bak(const std::filesystem::path& oyun_klasoru, Gezinti& g, const std::vector<Kayit>& liste,
+                 const std::vector<std::size_t>& sinirlar, std::size_t isci, const std::stop_token& durdurma,
+                 std::vector<Bakis>& bakislar) {
+  const std::size_t parca_sayisi = sinirlar.size() - 1;
+  std::atomic<std::size_t> siradaki{0};
+  std::atomic<bool> hata_var{false};
+  std::exception_ptr hata;
+  std::mutex hata_kilidi;
+
+  const auto calis = [&](Gezinti& gz) {
+    try {
+      for (;;) {
+        const std::size_t p = siradaki.fetch_add(1, std::memory_order_relaxed);
+        if (p >= parca_sayisi) return;
+        for (std::size_t i = sinirlar[p]; i < sinirlar[p + 1]; ++i) {
+          if (durdurma.stop_requested() || hata_var.load(std::memory_order_relaxed)) return;
+          girdiye_bak(gz, liste[i], true, durdurma, bakislar[i]);
+        }
+      }
+    } catch (...) {
+      const std::lock_guard kilit(hata_kilidi);
+      if (!hata) hata = std::current_exception();
+      hata_var = true;
+    }
   };
 
+  {
+    std::vector<std::jthread> isciler;
+    isciler.reserve(isci - 1);
+    try {
+      for (std::size_t n = 1; n < isci; ++n) {
+        isciler.emplace_back([&, n] {
+          norel::platform::is_parcacigini_yerlestir(n);
+          Gezinti kendi(oyun_klasoru);
+          calis(kendi);
+        });
+      }
+    } catch (const std::system_error&) {
+      // No more threads to be had: the ones started and this one do the rest.
+    }
+    norel::platform::is_parcacigini_yerlestir(0);
+    calis(g);
+  }  // every worker joined here
+  if (hata) std::rethrow_exception(hata);
+}
+
+// The first phase: every entry of the list looked at in the folder before
+// any record is consulted: the records lie all over memory, and reaching
+// them between two system calls costs several times what it costs in a run
+// of their own. A full check reads the game's own files of the right size
+// at once, on `isci` workers when there is more than one.
+ortak::Sonuc<std::vector<Bakis>> klasore_bak(const std::filesystem::path& oyun_klasoru, Gezinti& g,
+                                             const std::vector<Kayit>& liste, bool tam, std::size_t isci,
+                                             const std::stop_token& durdurma) {
   std::vector<Bakis> bakislar(liste.size());
+  const auto sinirlar = tam && isci > 1 ? parcalara_bol(liste) : std::vector<std::size_t>{};
+  if (sinirlar.size() > 2) {
+    paralel_bak(oyun_klasoru, g, liste, sinirlar, std::min(isci, sinirlar.size() - 1), durdurma, bakislar);
+    // A stop during a digest leaves that entry unread; the stop itself is
+    // the answer.
+    if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
+    return bakislar;
+  }
   for (std::size_t i = 0; i < liste.size(); ++i) {
     if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
-    const Kayit& k = liste[i];
-    const auto [ust, ad] = norel::platform::yolu_bol(g.yaz(k));
-    bool hemen_ac = false;
-    if (tam && !k.silinecek_mi()) {
-      onbellek_anahtari_yaz(k.name, g.anahtar);
-      hemen_ac = !oyuncu_dosyasi(g.anahtar);
-    }
-    // Nothing usable under the name: missing, as an unreadable file is. A
-    // link on the way that the player cannot have placed is one of these:
-    // it fails its own entry, and the rest of the check goes on.
-    auto girdi = bak(ust, ad, hemen_ac);
-    if (!girdi) continue;
-    Bakis& b = bakislar[i];
-    b.bilgi = girdi->bilgi;
-    if (girdi->dosya && girdi->bilgi.tur == GirdiTuru::dosya && girdi->bilgi.boyut == k.size) {
-      b.okundu = true;
-      b.ozet = ozet_oku(girdi->dosya, girdi->bilgi.boyut, g.yol, durdurma);
-    }
+    girdiye_bak(g, liste[i], tam, durdurma, bakislar[i]);
   }
   return bakislar;
 }
@@ -274,7 +380,7 @@ ortak::Sonuc<Kararlar> karar_ver(Gezinti& g, const std::vector<Kayit>& liste, co
     if (!b.okundu) {
       const auto [ust, ad] = norel::platform::yolu_bol(goreli);
       const auto& klasor = g.klasorler.al(ust);
-      if (klasor) metin = ozet_al(*klasor, ad, bilgi->boyut, g.yol, durdurma);
+      if (klasor) metin = ozet_al(g.okuyucu, *klasor, ad, bilgi->boyut, g.yol, durdurma);
     }
     const std::string_view ozet = metin ? std::string_view(metin->data(), metin->size()) : std::string_view();
     if (!metin || !ozet_esit(ozet, k.md5)) {
@@ -287,8 +393,7 @@ ortak::Sonuc<Kararlar> karar_ver(Gezinti& g, const std::vector<Kayit>& liste, co
         dizin[eski]->second.m == ozet) {
       karar.kabul[eski] = sira;
     } else {
-      karar.hesaplananlar.push_back(
-          Hesaplanan{anahtar, Giris{bilgi->boyut, bilgi->zaman_ms, std::string(ozet)}, sira});
+      karar.hesaplananlar.push_back(Hesaplanan{anahtar, Giris{bilgi->boyut, bilgi->zaman_ms, std::string(ozet)}, sira});
     }
   }
   return karar;
@@ -368,9 +473,10 @@ void kayitlari_birlestir(Harita& eski_kayitlar, const Dizin& dizin, Kararlar& ka
 // The scan in its three phases: the folder, the decisions, the records.
 template <class Harita>
 ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
-                                   Harita& eski_kayitlar, bool tam, const std::stop_token& durdurma) {
+                                   Harita& eski_kayitlar, bool tam, const std::stop_token& durdurma, std::size_t isci) {
+  if (isci == 0) isci = std::min(norel::platform::kullanilabilir_islemci_sayisi(), kEnCokIsci);
   Gezinti g(oyun_klasoru);
-  const auto bakislar = klasore_bak(g, liste, tam, durdurma);
+  const auto bakislar = klasore_bak(oyun_klasoru, g, liste, tam, isci, durdurma);
   if (!bakislar) return ortak::hata(bakislar.error());
 
   const KayitDizini<decltype(eski_kayitlar.begin())> dizin(eski_kayitlar);
@@ -385,14 +491,14 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
 
 ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
                                 const std::map<std::string, Giris>& eski_kayitlar, bool tam,
-                                const std::stop_token& durdurma) {
-  return tara_ic(oyun_klasoru, liste, eski_kayitlar, tam, durdurma);
+                                const std::stop_token& durdurma, std::size_t isci) {
+  return tara_ic(oyun_klasoru, liste, eski_kayitlar, tam, durdurma, isci);
 }
 
 ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
-                                std::map<std::string, Giris>&& eski_kayitlar, bool tam,
-                                const std::stop_token& durdurma) {
-  return tara_ic(oyun_klasoru, liste, eski_kayitlar, tam, durdurma);
+                                std::map<std::string, Giris>&& eski_kayitlar, bool tam, const std::stop_token& durdurma,
+                                std::size_t isci) {
+  return tara_ic(oyun_klasoru, liste, eski_kayitlar, tam, durdurma, isci);
 }
 
 }  // namespace norel::butunluk

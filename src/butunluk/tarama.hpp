@@ -1,6 +1,8 @@
 #pragma once
 // The file scan of the update check: walks the patch list over the game
-// folder, one file after another, and decides what is missing.
+// folder and decides, one entry after another, what is missing; a full check
+// reads the files on several workers.
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <stop_token>
@@ -29,14 +31,18 @@ struct TaramaSonucu {
 // other link counts as missing, like an unreadable file. A stop
 // request ends the scan before the next file or the next piece of a digest
 // with `ortak::kDurduruldu`.
+//
+// A full check reads the files on `isci` workers (0: one per processor the
+// process may run on, at most 16), each with one read buffer; the report and
+// the records are the same for any number of workers.
 ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
                                 const std::map<std::string, Giris>& eski_kayitlar, bool tam,
-                                const std::stop_token& durdurma = {});
+                                const std::stop_token& durdurma = {}, std::size_t isci = 0);
 
 // The same scan, moving the records it keeps out of `eski_kayitlar` instead
 // of copying them.
 ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
                                 std::map<std::string, Giris>&& eski_kayitlar, bool tam,
-                                const std::stop_token& durdurma = {});
+                                const std::stop_token& durdurma = {}, std::size_t isci = 0);
 
 }  // namespace norel::butunluk

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "butunluk/ozet.hpp"
+#include "destek/benzetici.hpp"
 #include "platform/dosya.hpp"
 #include "test_klasoru.hpp"
 
@@ -201,5 +206,142 @@ TEST(Tarama, KayitsizDosyaKlasoruKapandiktanSonraOkunur) {
   EXPECT_FALSE(s.yeni_kayitlar.contains("k1/a.dat"));
   EXPECT_FALSE(s.kayitlar_ayni);
 }
+
+// A game folder with every kind of entry a full check meets, spread over
+// folders that alternate, many times over so that the list falls into
+// several runs for the workers, with a few files large enough to make runs
+// of their own. What the report must say is written down as the entries are
+// made.
+struct KarisikOyun {
+  GeciciKlasor k;
+  std::vector<Kayit> liste;
+  std::map<std::string, Giris> eski;
+  std::vector<std::string> beklenen_eksik;
+  std::vector<std::string> beklenen_silinecek;
+
+  KarisikOyun() {
+    const std::string yanlis(32, 'f');
+    for (int g = 0; g < 60; ++g) {
+      const std::string n = std::to_string(g);
+      const std::string klasor = "Data\\Bolum" + std::to_string(g % 7) + "\\";
+      const auto dosya = [&](const std::string& ad, const std::string& icerik) { k.yaz(goreli_yol(ad), icerik); };
+      const auto ekle = [&](const std::string& ad, std::uint64_t boy, const std::string& md5, bool eksik) {
+        liste.push_back({0, ad, boy, md5, "u" + std::to_string(liste.size())});
+        if (eksik) beklenen_eksik.push_back(ad);
+      };
+      // Whole, with no record, with its record, with a stale record.
+      const std::string iyi = "iyi dosya " + n;
+      for (const std::string ad : {"iyi_", "kayitli_", "bayat_"}) {
+        dosya(klasor + ad + n + ".dat", iyi);
+        ekle(klasor + ad + n + ".dat", iyi.size(), destek::md5_onaltilik(iyi), false);
+      }
+      const auto zaman = [&](const std::string& ad) {
+        return norel::platform::dosya_bilgisi(k / goreli_yol(ad))->zaman_ms;
+      };
+      std::string anahtar;
+      onbellek_anahtari_yaz(klasor + "kayitli_" + n + ".dat", anahtar);
+      eski[anahtar] = Giris{iyi.size(), zaman(klasor + "kayitli_" + n + ".dat"), destek::md5_onaltilik(iyi)};
+      onbellek_anahtari_yaz(klasor + "bayat_" + n + ".dat", anahtar);
+      eski[anahtar] = Giris{iyi.size(), zaman(klasor + "bayat_" + n + ".dat"), yanlis};
+      // Damaged with the right size, the wrong size, absent, a folder.
+      std::string bozuk = iyi;
+      bozuk[static_cast<std::size_t>(g) % bozuk.size()] ^= 1;
+      dosya(klasor + "bozuk_" + n + ".dat", bozuk);
+      ekle(klasor + "bozuk_" + n + ".dat", iyi.size(), destek::md5_onaltilik(iyi), true);
+      dosya(klasor + "boy_" + n + ".dat", iyi + "!");
+      ekle(klasor + "boy_" + n + ".dat", iyi.size(), destek::md5_onaltilik(iyi), true);
+      ekle(klasor + "yok_" + n + ".dat", 5, destek::md5_onaltilik("abcde"), true);
+      std::filesystem::create_directories(k / goreli_yol(klasor + "klasor_" + n + ".dat"));
+      ekle(klasor + "klasor_" + n + ".dat", 3, md5_abc, true);
+      // Empty, and listed twice: first with a digest it does not have.
+      dosya(klasor + "bos_" + n + ".dat", "");
+      ekle(klasor + "bos_" + n + ".dat", 0, destek::md5_onaltilik(""), false);
+      dosya(klasor + "cift_" + n + ".dat", iyi);
+      ekle(klasor + "cift_" + n + ".dat", iyi.size(), yanlis, true);
+      ekle(klasor + "cift_" + n + ".dat", iyi.size(), destek::md5_onaltilik(iyi), false);
+      // The player's own files, present (never counted) and absent.
+      dosya("logs/oyun_" + n + ".txt", "oyuncunun");
+      ekle("logs/oyun_" + n + ".txt", 1, yanlis, false);
+      ekle("UserData/yok_" + n + ".txt", 2, yanlis, true);
+      // To delete, present and absent.
+      dosya(klasor + "sil_" + n + ".dat", "x");
+      liste.push_back({1, klasor + "sil_" + n + ".dat", 0, "", ""});
+      std::string silinecek = klasor + "sil_" + n + ".dat";
+      std::ranges::replace(silinecek, '\\', '/');
+      beklenen_silinecek.push_back(silinecek);
+      liste.push_back({1, klasor + "sil_yok_" + n + ".dat", 0, "", ""});
+      if (g % 20 == 0) {
+        // Past a worker's run of bytes: whole, and damaged in its last byte.
+        std::string buyuk(9u << 20, static_cast<char>('a' + g % 26));
+        dosya(klasor + "buyuk_" + n + ".dat", buyuk);
+        ekle(klasor + "buyuk_" + n + ".dat", buyuk.size(), destek::md5_onaltilik(buyuk), false);
+        const std::string ozet = destek::md5_onaltilik(buyuk);
+        buyuk.back() ^= 1;
+        dosya(klasor + "buyuk_bozuk_" + n + ".dat", buyuk);
+        ekle(klasor + "buyuk_bozuk_" + n + ".dat", buyuk.size(), ozet, true);
+      }
+    }
+  }
+};
+
+// A full check on several workers reports what one worker reports, entry
+// for entry and in the same order, and keeps and makes the same records.
+TEST(Tarama, TamKontrolIscilerleAyniRaporuVerir) {
+  const KarisikOyun o;
+  const auto tek = tara(o.k.yol(), o.liste, o.eski, true, {}, 1);
+  ASSERT_TRUE(tek) << tek.error();
+  std::vector<std::string> eksik;
+  for (const auto& e : tek->rapor.eksik) eksik.push_back(e.name);
+  EXPECT_EQ(eksik, o.beklenen_eksik);
+  EXPECT_EQ(tek->rapor.silinecek, o.beklenen_silinecek);
+  EXPECT_FALSE(tek->kayitlar_ayni);
+  // Every game file of the right size was read; the stale record replaced.
+  std::string anahtar;
+  onbellek_anahtari_yaz("Data\\Bolum1\\bayat_1.dat", anahtar);
+  EXPECT_EQ(tek->yeni_kayitlar.at(anahtar).m, destek::md5_onaltilik("iyi dosya 1"));
+
+  for (const std::size_t isci : {2u, 3u, 8u, 0u}) {
+    const auto cok = tara(o.k.yol(), o.liste, o.eski, true, {}, isci);
+    ASSERT_TRUE(cok) << cok.error();
+    EXPECT_EQ(cok->rapor, tek->rapor) << isci << " işçi";
+    EXPECT_EQ(cok->yeni_kayitlar, tek->yeni_kayitlar) << isci << " işçi";
+    EXPECT_EQ(cok->kayitlar_ayni, tek->kayitlar_ayni) << isci << " işçi";
+  }
+  // The same records taken over by move give the same again.
+  auto eski = o.eski;
+  const auto tasinan = tara(o.k.yol(), o.liste, std::move(eski), true, {}, 4);
+  ASSERT_TRUE(tasinan) << tasinan.error();
+  EXPECT_EQ(tasinan->rapor, tek->rapor);
+  EXPECT_EQ(tasinan->yeni_kayitlar, tek->yeni_kayitlar);
+}
+
+#ifndef _WIN32
+// A stop while several workers read large files (sparse, 8 GiB in all,
+// whose digests take seconds) ends the scan within about a second with the
+// stop's answer. Wine would write the sparse files out whole.
+TEST(Tarama, IscilerDurdurmaIleBirakir) {
+  GeciciKlasor k;
+  std::vector<Kayit> liste;
+  for (int i = 0; i < 4; ++i) {
+    const std::string ad = "buyuk" + std::to_string(i) + ".dat";
+    { std::ofstream(k / ad, std::ios::binary); }
+    std::filesystem::resize_file(k / ad, std::uint64_t{2} << 30);
+    liste.push_back({0, ad, std::uint64_t{2} << 30, std::string(32, '0'), ""});
+  }
+  std::stop_source durdur;
+  std::chrono::steady_clock::time_point durduruldu;
+  std::jthread durdurucu([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    durduruldu = std::chrono::steady_clock::now();
+    durdur.request_stop();
+  });
+  const auto s = tara(k.yol(), liste, {}, true, durdur.get_token(), 4);
+  const auto bitti = std::chrono::steady_clock::now();
+  durdurucu.join();
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error(), norel::ortak::kDurduruldu);
+  EXPECT_LT(bitti - durduruldu, std::chrono::milliseconds(1500));
+}
+#endif
 
 }  // namespace

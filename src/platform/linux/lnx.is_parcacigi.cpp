@@ -1,4 +1,7 @@
 #include <pthread.h>
+#include <sched.h>
+
+#include <thread>
 
 #include "platform/is_parcacigi.hpp"
 
@@ -24,6 +27,38 @@ bool ayri_yiginda_calistir(std::size_t yigin, std::function<void()> is) {
   if (!acildi) return false;
   pthread_join(kimlik, nullptr);
   return true;
+}
+
+std::size_t kullanilabilir_islemci_sayisi() {
+  cpu_set_t kume;
+  CPU_ZERO(&kume);
+  // A machine past the fixed set's 1,024 processors fails the call; the
+  // machine's own count stands in then.
+  if (sched_getaffinity(0, sizeof kume, &kume) == 0) {
+    const int adet = CPU_COUNT(&kume);
+    if (adet > 0) return static_cast<std::size_t>(adet);
+  }
+  const unsigned makine = std::thread::hardware_concurrency();
+  return makine > 0 ? makine : 1;
+}
+
+void is_parcacigini_yerlestir(std::size_t sira) {
+  cpu_set_t tum;
+  CPU_ZERO(&tum);
+  if (sched_getaffinity(0, sizeof tum, &tum) != 0) return;
+  const int adet = CPU_COUNT(&tum);
+  if (adet <= 1) return;
+  int kalan = static_cast<int>(sira % static_cast<std::size_t>(adet));
+  for (int i = 0; i < CPU_SETSIZE; ++i) {
+    if (!CPU_ISSET(i, &tum) || kalan-- > 0) continue;
+    // Narrowed to the one processor the thread moves there at once; given
+    // its whole set back it stays until the scheduler has a reason to move it.
+    cpu_set_t bir;
+    CPU_ZERO(&bir);
+    CPU_SET(i, &bir);
+    if (sched_setaffinity(0, sizeof bir, &bir) == 0) sched_setaffinity(0, sizeof tum, &tum);
+    return;
+  }
 }
 
 }  // namespace norel::platform

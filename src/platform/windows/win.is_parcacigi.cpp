@@ -1,6 +1,8 @@
 #include <process.h>
 
+#include <bit>
 #include <climits>
+#include <cstdint>
 
 #include "platform/is_parcacigi.hpp"
 #include "platform/windows/win.yardimci.hpp"
@@ -26,6 +28,31 @@ bool ayri_yiginda_calistir(std::size_t yigin, std::function<void()> is) {
   Tanitici is_parcacigi(static_cast<Tanitici::Yerel>(kimlik));
   WaitForSingleObject(win::tutamak(is_parcacigi), INFINITE);
   return true;
+}
+
+std::size_t kullanilabilir_islemci_sayisi() {
+  // The mask covers the process's processor group (at most 64 processors),
+  // the group its threads are placed in.
+  DWORD_PTR surec = 0;
+  DWORD_PTR sistem = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &surec, &sistem) != 0 && surec != 0) {
+    return static_cast<std::size_t>(std::popcount(static_cast<std::uint64_t>(surec)));
+  }
+  return 1;
+}
+
+void is_parcacigini_yerlestir(std::size_t sira) {
+  DWORD_PTR surec = 0;
+  DWORD_PTR sistem = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &surec, &sistem) == 0 || surec == 0) return;
+  const int adet = std::popcount(static_cast<std::uint64_t>(surec));
+  if (adet <= 1) return;
+  int kalan = static_cast<int>(sira % static_cast<std::size_t>(adet));
+  for (DWORD i = 0; i < sizeof(DWORD_PTR) * CHAR_BIT; ++i) {
+    if ((surec >> i & 1) == 0 || kalan-- > 0) continue;
+    SetThreadIdealProcessor(GetCurrentThread(), i);
+    return;
+  }
 }
 
 }  // namespace norel::platform

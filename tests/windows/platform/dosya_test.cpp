@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -234,6 +236,20 @@ TEST(WinIsParcacigiTest, BuyukYiginIsteyenIsCalisir) {
     calisti = yigin[0] + yigin[sizeof yigin - 1] == 3;
   }));
   EXPECT_TRUE(calisti);
+}
+
+// The processors counted are the ones the process's mask allows.
+TEST(WinIsParcacigiTest, IslemciSayisiIzinVerilenlerdir) {
+  DWORD_PTR surec = 0;
+  DWORD_PTR sistem = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &surec, &sistem));
+  EXPECT_EQ(norel::platform::kullanilabilir_islemci_sayisi(),
+            static_cast<std::size_t>(std::popcount(static_cast<std::uint64_t>(surec))));
+  // Only the lowest allowed processor.
+  const DWORD_PTR tek = surec & (~surec + 1);
+  ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), tek));
+  EXPECT_EQ(norel::platform::kullanilabilir_islemci_sayisi(), 1u);
+  ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), surec));
 }
 
 }  // namespace
