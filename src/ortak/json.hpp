@@ -119,7 +119,9 @@ bool deger_oku(Okuyucu& o, std::vector<T>& d) {
 }
 
 // A key given twice keeps its last value. Keys in byte order, as this
-// program writes them, each go to the end of the map without a search.
+// program writes them, each go to the end of the map without a search: the
+// hint at the end costs one compare with the last key, and a key that does
+// not sort after it is looked up as without a hint.
 template <class T>
 bool deger_oku(Okuyucu& o, std::map<std::string, T>& d) {
   if (o.siradaki() != Tur::nesne) return o.tur_hatasi("nesne");
@@ -129,11 +131,7 @@ bool deger_oku(Okuyucu& o, std::map<std::string, T>& d) {
   while (o.sonraki_uye(anahtar)) {
     T deger{};
     if (!deger_oku(o, deger)) return false;
-    if (d.empty() || d.rbegin()->first < anahtar) {
-      d.emplace_hint(d.end(), std::move(anahtar), std::move(deger));
-    } else {
-      d.insert_or_assign(std::move(anahtar), std::move(deger));
-    }
+    d.insert_or_assign(d.end(), std::move(anahtar), std::move(deger));
   }
   return !o.hatali();
 }

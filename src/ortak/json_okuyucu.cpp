@@ -1,5 +1,6 @@
 #include "ortak/json_okuyucu.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -491,16 +492,54 @@ namespace {
 
 bool rakam_mi(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
 
+// How many of the eight bytes of `v` (the first in its lowest byte) are
+// digits before the first that is not. A byte below '0' sets its top bit
+// when '0' is subtracted, one above '9' when 0x46 is added; a borrow or a
+// carry only reaches the bytes above the first non-digit, which do not count.
+int rakam_boyu(std::uint64_t v) {
+  const std::uint64_t disi = ((v - 0x3030303030303030ull) | (v + 0x4646464646464646ull)) & 0x8080808080808080ull;
+  return disi ? __builtin_ctzll(disi) / 8 : 8;
+}
+
+// The value of the first `n` digits (1 to 8) of `v`: moved to the top so
+// that the bytes below read as leading zeros, then two digits, four and
+// eight joined by three multiplications.
+std::uint64_t rakamlar(std::uint64_t v, int n) {
+  v = ((v - 0x3030303030303030ull) << (8 * (8 - n))) & 0x0F0F0F0F0F0F0F0Full;
+  v = (v * 2561) >> 8 & 0x00FF00FF00FF00FFull;
+  v = (v * 6553601) >> 16 & 0x0000FFFF0000FFFFull;
+  return (v * 42949672960001ull) >> 32;
+}
+
+constexpr std::uint64_t kOnunKuvveti[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
 // A whole number of at most `en_cok` digits with nothing after it that
 // would continue a number (digit, fraction, exponent), read in one pass:
 // true with its value and end. Anything else (a sign, a leading zero
 // before more digits, more digits, a fraction) goes the general way, which
 // words every error.
-bool kisa_tamsayi(const char* p, const char* son, int en_cok, std::uint64_t& d, const char*& bitis) {
+[[gnu::always_inline]] inline bool kisa_tamsayi(const char* p, const char* son, int en_cok, std::uint64_t& d,
+                                                const char*& bitis) {
   if (p == son || !rakam_mi(*p)) return false;
-  d = static_cast<std::uint64_t>(*p++ - '0');
-  if (d != 0) {
-    for (int n = 1; p < son && rakam_mi(*p) && n < en_cok; ++n) d = d * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  d = 0;
+  if (*p == '0') {
+    ++p;
+  } else {
+    int n = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Eight digits at a time while the text has eight more bytes.
+      while (son - p >= 8 && n + 8 <= en_cok) {
+        std::uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        const int k = rakam_boyu(v);
+        if (k == 0) break;
+        d = d * kOnunKuvveti[k] + rakamlar(v, k);
+        p += k;
+        n += k;
+        if (k < 8 || p == son || !rakam_mi(*p)) break;
+      }
+    }
+    for (; p < son && rakam_mi(*p) && n < en_cok; ++n) d = d * 10 + static_cast<std::uint64_t>(*p++ - '0');
   }
   if (p < son && (rakam_mi(*p) || *p == '.' || *p == 'e' || *p == 'E')) return false;
   bitis = p;

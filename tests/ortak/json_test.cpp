@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -257,6 +258,32 @@ TEST(JsonOku, TamsayilarSinirlardaAyniOkunur) {
     EXPECT_EQ(sayi_sonucu<std::int32_t>(d.metin), d.i32) << d.metin;
     EXPECT_EQ(sayi_sonucu<std::int64_t>(d.metin), d.i64) << d.metin;
     EXPECT_EQ(sayi_sonucu<std::uint64_t>(d.metin), d.u64) << d.metin;
+  }
+  // Every width up to twenty digits, ended by a comma, white space or the
+  // array's end, against the standard library's reading of the digits.
+  for (const std::string rakamlar : {"12345678901234567890", "99999999999999999999", "10000000000000000009"}) {
+    for (std::size_t w = 1; w <= rakamlar.size(); ++w) {
+      const std::string sayi = rakamlar.substr(0, w);
+      const std::string metin = "[" + sayi + "," + sayi + " ,\n" + sayi + "]";
+      std::uint64_t deger = 0;
+      const auto [son, ec] = std::from_chars(sayi.data(), sayi.data() + sayi.size(), deger);
+      const auto u = oku<std::vector<std::uint64_t>>(metin);
+      const auto i = oku<std::vector<std::int64_t>>(metin);
+      if (ec != std::errc()) {
+        EXPECT_FALSE(u) << sayi;
+        EXPECT_FALSE(i) << sayi;
+        continue;
+      }
+      ASSERT_TRUE(u) << sayi << ": " << u.error();
+      EXPECT_EQ(*u, std::vector<std::uint64_t>(3, deger)) << sayi;
+      if (deger <= static_cast<std::uint64_t>(INT64_MAX)) {
+        ASSERT_TRUE(i) << sayi << ": " << i.error();
+        EXPECT_EQ(*i, std::vector<std::int64_t>(3, static_cast<std::int64_t>(deger))) << sayi;
+      } else {
+        ASSERT_FALSE(i) << sayi;
+        EXPECT_EQ(i.error(), "sayı aralık dışında (satır 1, sütun 2)") << sayi;
+      }
+    }
   }
   // Inside a record, what ends a number is the next member or the record's end.
   const auto z = oku<Zorunlu>(R"({"sil":-3,"ad":"a","boyut":12345678901234567})");
