@@ -288,14 +288,23 @@ bool Okuyucu::dize(std::string& cikti) {
     return true;
   }
   // Otherwise room for the raw text is made once (decoding never lengthens
-  // it) and the string is decoded into it.
+  // it, the copy needs sixteen bytes more) and the string is decoded into
+  // it; a short one on the stack, so that the string gets exactly the room
+  // of its text (and stays inside the string itself when it fits there).
+  const auto ham = static_cast<std::size_t>(ham_metin_sonu(duz_son, son_) - p_);
   bool tamam = false;
-  cikti.resize_and_overwrite(static_cast<std::size_t>(ham_metin_sonu(duz_son, son_) - p_) + 16,
-                             [&](char* h, std::size_t) {
-                               char* son = coz(h);
-                               tamam = son != nullptr;
-                               return tamam ? static_cast<std::size_t>(son - h) : 0;
-                             });
+  if (ham <= 64) {
+    char yer[64 + 16];
+    char* son = coz(yer);
+    tamam = son != nullptr;
+    if (tamam) cikti.assign(yer, son);
+    return tamam;
+  }
+  cikti.resize_and_overwrite(ham + 16, [&](char* h, std::size_t) {
+    char* son = coz(h);
+    tamam = son != nullptr;
+    return tamam ? static_cast<std::size_t>(son - h) : 0;
+  });
   return tamam;
 }
 

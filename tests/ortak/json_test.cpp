@@ -344,21 +344,24 @@ struct norel::ortak::json::Tanim<Tek> {
 namespace {
 
 // Long strings are scanned in blocks: a special byte must be seen at every
-// position of a block, including the last bytes before the closing quote.
+// position of a block, including the last bytes before the closing quote,
+// in strings decoded on the stack (short ones) and in place (longer ones).
 TEST(JsonOku, UzunMetinlerdeHerKonumdakiOzelKarakter) {
-  for (std::size_t i = 0; i < 40; ++i) {
-    const std::string once(i, 'a'), sonra(40 - i, 'b');
-    auto kacis = norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "\\n\\\\" + sonra + "\"}");
-    ASSERT_TRUE(kacis) << i << ": " << kacis.error();
-    EXPECT_EQ(kacis->ad, once + "\n\\" + sonra);
+  for (const std::size_t toplam : {40, 75}) {
+    for (std::size_t i = 0; i < toplam; ++i) {
+      const std::string once(i, 'a'), sonra(toplam - i, 'b');
+      auto kacis = norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "\\n\\\\" + sonra + "\"}");
+      ASSERT_TRUE(kacis) << i << ": " << kacis.error();
+      EXPECT_EQ(kacis->ad, once + "\n\\" + sonra);
 
-    auto cok_baytli = norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "çğ😀" + sonra + "\"}");
-    ASSERT_TRUE(cok_baytli) << i;
-    EXPECT_EQ(cok_baytli->ad, once + "çğ😀" + sonra);
+      auto cok_baytli = norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "çğ😀" + sonra + "\"}");
+      ASSERT_TRUE(cok_baytli) << i;
+      EXPECT_EQ(cok_baytli->ad, once + "çğ😀" + sonra);
 
-    EXPECT_FALSE(norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "\x01" + sonra + "\"}")) << i;
-    EXPECT_FALSE(norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "\xFF" + sonra + "\"}")) << i;
-    EXPECT_FALSE(norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + sonra)) << i;  // never closed
+      EXPECT_FALSE(norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "\x01" + sonra + "\"}")) << i;
+      EXPECT_FALSE(norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "\xFF" + sonra + "\"}")) << i;
+      EXPECT_FALSE(norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + sonra)) << i;  // never closed
+    }
   }
 }
 
