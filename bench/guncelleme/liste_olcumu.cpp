@@ -9,14 +9,24 @@
 //
 // With a third argument "oku" only the launcher's reader runs, over and
 // over, for a profiler.
+//
+// Last, the peak memory of one read: a child process of its own reads the
+// list's text from a file and then the list; the figure is the growth of its
+// peak resident set (VmHWM) over what it held with the text loaded, so the
+// program, its libraries and the text itself are the baseline of the run.
 #include <simdjson.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "butunluk/kayit.hpp"
+#include "destek/gecici_klasor.hpp"
 #include "olcum.hpp"
 #include "ortak/json.hpp"
 
@@ -84,9 +94,40 @@ bool simdjson_kayitlar(simdjson::dom::element kok, std::vector<norel::butunluk::
   return true;
 }
 
+// The child: the list's text from `dosya`, then one read of it, and
+// "<KiB with the text> <KiB at peak> <entries>" on standard output.
+int bellek_cocugu(const char* dosya) {
+  std::ifstream girdi(dosya, std::ios::binary);
+  const std::string metin((std::istreambuf_iterator<char>(girdi)), std::istreambuf_iterator<char>());
+  if (metin.empty()) olcum::dur("liste dosyası okunamadı");
+  const std::uint64_t once = olcum::vmhwm_kib();
+  const auto okunan = norel::butunluk::yama_listesi_oku(metin);
+  if (!okunan) olcum::dur(okunan.error());
+  std::printf("%llu %llu %zu\n", static_cast<unsigned long long>(once),
+              static_cast<unsigned long long>(olcum::vmhwm_kib()), okunan->size());
+  return 0;
+}
+
+// The growth of a child's peak over its start while it reads `metin`, in MiB.
+double okuma_tepesi_mib(const std::string& metin, std::size_t adet) {
+  destek::GeciciKlasor gecici("norel_olcum_liste");
+  const auto dosya = gecici / "liste.json";
+  if (!destek::dosya_yaz(dosya, metin)) olcum::dur("liste dosyası yazılamadı");
+  std::string cikti;
+  auto durum = olcum::calistir({olcum::kendi_yolum().string(), "bellek", dosya.string()}, &cikti);
+  if (!durum || *durum != 0) olcum::dur("bellek ölçümü süreci başarısız");
+  std::istringstream s(cikti);
+  unsigned long long once = 0, sonra = 0;
+  std::size_t okunan = 0;
+  if (!(s >> once >> sonra >> okunan)) olcum::dur("bellek ölçümü çıktısı okunamadı: " + cikti);
+  if (okunan != adet) olcum::dur("bellek ölçümünde liste eksik okundu");
+  return static_cast<double>(sonra - once) / 1024.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string_view(argv[1]) == "bellek") return bellek_cocugu(argv[2]);
   const std::size_t adet = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
   const int tekrar = argc > 2 ? std::atoi(argv[2]) : 15;
 
@@ -158,7 +199,14 @@ int main(int argc, char** argv) {
   // parsing; the reader puts all texts of the list into one shared block.
   olcum::bilgi_yaz("oran: yalnız Kayit kurma / simdjson DOM",
                    olcum::ondalik(olcum::ortanca(t_kurma) / olcum::ortanca(t_simd)) + "x");
-  olcum::sonuc_yaz("liste okuma: süre / simdjson DOM", olcum::ondalik(oran) + "x", "<= 2x", oran <= 2.0);
+  olcum::sonuc_yaz("liste okuma: süre / simdjson DOM", olcum::ondalik(oran) + "x", "<= 1.5x", oran <= 1.5);
   olcum::sonuc_yaz("liste okuma: süre / simdjson DOM+Kayit", olcum::ondalik(oran_kayit) + "x", "başvuru", true);
+
+  // The records (88 bytes each), their texts in one block and nothing else.
+  const double tepe = okuma_tepesi_mib(metin, adet);
+  const double yuz_bin = tepe * 100000.0 / static_cast<double>(adet);
+  olcum::bilgi_yaz("okumanın bellek tepesi (metin hariç)", olcum::ondalik(tepe, 1) + " MiB");
+  olcum::bilgi_yaz("oran: bellek tepesi / JSON metni", olcum::ondalik(tepe * 1024.0 * 1024.0 / bayt) + "x");
+  olcum::sonuc_yaz("bellek: liste okuma, 100.000 kayıt başına", olcum::ondalik(yuz_bin, 1) + " MiB", "-", true);
   return 0;
 }

@@ -126,13 +126,29 @@ bool guvenli_yol(std::string_view ad) {
   if (ad.size() >= 2 && ad[1] == ':' && ((ad[0] >= 'A' && ad[0] <= 'Z') || (ad[0] >= 'a' && ad[0] <= 'z'))) {
     return false;
   }
+  // Only a part that starts with a dot can be "." or "..": a name without
+  // one (nearly every name) stays inside and, not starting with a
+  // separator, names at least one part.
+  bool nokta_parcasi = false;
+  for (std::size_t i = ad.find('.'); i != std::string_view::npos && !nokta_parcasi; i = ad.find('.', i + 1)) {
+    nokta_parcasi = i == 0 || ad[i - 1] == '/' || ad[i - 1] == '\\';
+  }
+  if (!nokta_parcasi) return !ad.empty();
   const YolSonu son = yolu_gez(
       ad, [](char c) { return c == '/' || c == '\\'; }, [](std::string_view) {});
   return !son.disari_cikti && son.derinlik > 0;
 }
 
+// Every name of the launcher's own starts with this, so a key without it
+// (nearly every key) names none of them.
+constexpr std::string_view kBaslaticiOneki = "norel_";
+static_assert(kOnbellekDosyaAdi.starts_with(kBaslaticiOneki) && kOnbellekGeciciAdi.starts_with(kBaslaticiOneki) &&
+              kKilitDosyaAdi.starts_with(kBaslaticiOneki) && kGeciciUzanti.starts_with(kBaslaticiOneki) &&
+              kKenarUzanti.starts_with(kBaslaticiOneki));
+
 bool baslatici_dosyasi(std::string_view anahtar) {
   static constexpr std::array<std::string_view, 2> kok_adlari{kOnbellekDosyaAdi, kKilitDosyaAdi};
+  if (anahtar.find(kBaslaticiOneki) == std::string_view::npos) return false;
   bool gecici = false;
   const YolSonu son = yolu_gez(
       anahtar, [](char c) { return c == '/'; },

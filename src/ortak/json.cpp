@@ -4,18 +4,6 @@
 
 namespace norel::ortak::json {
 
-bool deger_oku(Okuyucu& o, bool& d) { return o.mantiksal(d); }
-
-bool deger_oku(Okuyucu& o, std::string& d) {
-  if (o.siradaki() != Tur::dize) return o.tur_hatasi("metin");
-  return o.dize(d);
-}
-
-bool deger_oku(Okuyucu& o, PaylasimliMetin& d) {
-  if (o.siradaki() != Tur::dize) return o.tur_hatasi("metin");
-  return o.dize(d);
-}
-
 bool deger_oku(Okuyucu& o, std::int32_t& d) {
   std::int64_t g;
   if (!o.tamsayi(g, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) return false;
@@ -26,8 +14,6 @@ bool deger_oku(Okuyucu& o, std::int32_t& d) {
 bool deger_oku(Okuyucu& o, std::int64_t& d) {
   return o.tamsayi(d, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
 }
-
-bool deger_oku(Okuyucu& o, std::uint64_t& d) { return o.isaretsiz(d); }
 
 void dize_yaz(std::string& c, std::string_view s) {
   static constexpr char onaltilik[] = "0123456789abcdef";

@@ -70,12 +70,14 @@ concept YalnizNesne = KayitTipi<T> && requires {
 
 // ---------------------------------------------------------------- reading
 
-bool deger_oku(Okuyucu& o, bool& d);
-bool deger_oku(Okuyucu& o, std::string& d);
-bool deger_oku(Okuyucu& o, PaylasimliMetin& d);
+// `dize` and `isaretsiz` look at the type themselves, with the words a
+// check of their own would use.
+inline bool deger_oku(Okuyucu& o, bool& d) { return o.mantiksal(d); }
+inline bool deger_oku(Okuyucu& o, std::string& d) { return o.dize(d); }
+inline bool deger_oku(Okuyucu& o, PaylasimliMetin& d) { return o.dize(d); }
 bool deger_oku(Okuyucu& o, std::int32_t& d);
 bool deger_oku(Okuyucu& o, std::int64_t& d);
-bool deger_oku(Okuyucu& o, std::uint64_t& d);
+inline bool deger_oku(Okuyucu& o, std::uint64_t& d) { return o.isaretsiz(d); }
 
 template <class T>
 bool deger_oku(Okuyucu& o, std::vector<T>& d);
@@ -117,7 +119,9 @@ bool deger_oku(Okuyucu& o, std::vector<T>& d) {
 }
 
 // A key given twice keeps its last value. Keys in byte order, as this
-// program writes them, each go to the end of the map without a search.
+// program writes them, each go to the end of the map without a search: the
+// hint at the end costs one compare with the last key, and a key that does
+// not sort after it is looked up as without a hint.
 template <class T>
 bool deger_oku(Okuyucu& o, std::map<std::string, T>& d) {
   if (o.siradaki() != Tur::nesne) return o.tur_hatasi("nesne");
@@ -127,11 +131,7 @@ bool deger_oku(Okuyucu& o, std::map<std::string, T>& d) {
   while (o.sonraki_uye(anahtar)) {
     T deger{};
     if (!deger_oku(o, deger)) return false;
-    if (d.empty() || d.rbegin()->first < anahtar) {
-      d.emplace_hint(d.end(), std::move(anahtar), std::move(deger));
-    } else {
-      d.insert_or_assign(std::move(anahtar), std::move(deger));
-    }
+    d.insert_or_assign(d.end(), std::move(anahtar), std::move(deger));
   }
   return !o.hatali();
 }
@@ -161,23 +161,23 @@ constexpr std::array<std::string_view, sizeof...(I)> alan_adlari(std::index_sequ
   return {std::get<I>(Tanim<T>::alanlar).ad...};
 }
 
-// A member name as a compact writer puts it, `"ad":`, in one little-endian
-// word with its mask; `boy` is 0 when it does not fit in eight bytes.
+// A member name as a compact writer puts it, `"ad":`, in two little-endian
+// words with their masks; `boy` is 0 when it does not fit in sixteen bytes.
 struct UyeKalibi {
-  std::uint64_t kalip = 0;
-  std::uint64_t maske = 0;
+  std::uint64_t kalip[2] = {0, 0};
+  std::uint64_t maske[2] = {0, 0};
   std::size_t boy = 0;
 };
 
 constexpr UyeKalibi uye_kalibi(std::string_view ad) {
   UyeKalibi k;
-  if (std::endian::native != std::endian::little || ad.size() > 5) return k;
+  if (std::endian::native != std::endian::little || ad.size() > 13) return k;
   const std::size_t boy = ad.size() + 3;
   for (std::size_t i = 0; i < boy; ++i) {
     const char c = i == 0 || i == ad.size() + 1 ? '"' : i == ad.size() + 2 ? ':' : ad[i - 1];
-    k.kalip |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * i);
+    k.kalip[i / 8] |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * (i % 8));
+    k.maske[i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
   }
-  k.maske = boy == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * boy)) - 1;
   k.boy = boy;
   return k;
 }
@@ -185,6 +185,28 @@ constexpr UyeKalibi uye_kalibi(std::string_view ad) {
 template <class T, std::size_t... I>
 constexpr std::array<UyeKalibi, sizeof...(I)> uye_kaliplari(std::index_sequence<I...>) {
   return {uye_kalibi(std::get<I>(Tanim<T>::alanlar).ad)...};
+}
+
+// Whether field `I` of `T` comes next, written as a compact writer writes it.
+template <class T, std::size_t I>
+bool uye_geldi(Okuyucu& o) {
+  static constexpr UyeKalibi k = uye_kalibi(std::get<I>(Tanim<T>::alanlar).ad);
+  if constexpr (k.boy != 0) {
+    return o.uye_adi_bu(k.kalip[0], k.maske[0], k.kalip[1], k.maske[1], k.boy);
+  } else {
+    return o.uye_adi_bu(std::get<I>(Tanim<T>::alanlar).ad);
+  }
+}
+
+// Reads the members that come in declaration order from the first on, each
+// field known when the code is made: no search, no duplicate to look for.
+// The number read; `tamam` false when a value could not be read.
+template <class T, std::size_t... I>
+std::size_t sirayla_oku(Okuyucu& o, T& d, bool& tamam, std::index_sequence<I...>) {
+  std::size_t okunan = 0;
+  (void)((uye_geldi<T, I>(o) && (okunan = I + 1, tamam = deger_oku(o, d.*(std::get<I>(Tanim<T>::alanlar).uye)))) &&
+         ...);
+  return okunan;
 }
 
 template <class T, std::size_t... I>
@@ -212,11 +234,16 @@ bool deger_oku(Okuyucu& o, T& d) {
     static constexpr auto kaliplar = ayrinti::uye_kaliplari<T>(Siralar{});
     const auto beklenen_geldi = [&o](std::size_t i) {
       const ayrinti::UyeKalibi& k = kaliplar[i];
-      return k.boy ? o.uye_adi_bu(k.kalip, k.maske, k.boy) : o.uye_adi_bu(adlar[i]);
+      return k.boy ? o.uye_adi_bu(k.kalip[0], k.maske[0], k.kalip[1], k.maske[1], k.boy) : o.uye_adi_bu(adlar[i]);
     };
+    bool tamam = true;
+    // Nearly every record comes with its members in order; the loop below
+    // takes over from the first one that does not.
+    std::size_t beklenen = ayrinti::sirayla_oku(o, d, tamam, Siralar{});
+    if (!tamam) return false;
+    gorulen = beklenen == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << beklenen) - 1;
     std::string_view anahtar;
     // The field after the last one read is tried first by its name.
-    std::size_t beklenen = 0;
     for (;;) {
       std::size_t sira = beklenen;
       if (beklenen >= n || !beklenen_geldi(beklenen)) {

@@ -1,5 +1,6 @@
 #include "ortak/json_okuyucu.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -121,7 +122,7 @@ std::string_view tur_adi(Tur tur) {
   return "değer yok";
 }
 
-void Okuyucu::bosluk_atla() {
+void Okuyucu::bosluk_atla_yavas() {
   while (p_ < son_ && bosluk_mu(*p_)) ++p_;
 }
 
@@ -287,9 +288,19 @@ bool Okuyucu::dize(std::string& cikti) {
     return true;
   }
   // Otherwise room for the raw text is made once (decoding never lengthens
-  // it) and the string is decoded into it.
+  // it, the copy needs sixteen bytes more) and the string is decoded into
+  // it; a short one on the stack, so that the string gets exactly the room
+  // of its text (and stays inside the string itself when it fits there).
+  const auto ham = static_cast<std::size_t>(ham_metin_sonu(duz_son, son_) - p_);
   bool tamam = false;
-  cikti.resize_and_overwrite(static_cast<std::size_t>(ham_metin_sonu(duz_son, son_) - p_), [&](char* h, std::size_t) {
+  if (ham <= 64) {
+    char yer[64 + 16];
+    char* son = coz(yer);
+    tamam = son != nullptr;
+    if (tamam) cikti.assign(yer, son);
+    return tamam;
+  }
+  cikti.resize_and_overwrite(ham + 16, [&](char* h, std::size_t) {
     char* son = coz(h);
     tamam = son != nullptr;
     return tamam ? static_cast<std::size_t>(son - h) : 0;
@@ -299,13 +310,45 @@ bool Okuyucu::dize(std::string& cikti) {
 
 char* Okuyucu::coz(char* h) {
   for (;;) {
-    // Copy the plain run in one go.
-    const char* q = duz_metni_atla(p_, son_);
-    std::memcpy(h, p_, static_cast<std::size_t>(q - p_));
-    h += q - p_;
-    p_ = q;
-    if (p_ == son_) return hata("kapanmamış metin"), nullptr;
-    const unsigned char c = static_cast<unsigned char>(*p_);
+    // Copy the plain run: sixteen bytes are stored before they are looked
+    // at (the room allows for it), so a run costs no call and no second
+    // pass, and the first byte that needs a look stops it.
+    unsigned char c = 0;
+#if defined(__SSE2__)
+    const __m128i tirnak = _mm_set1_epi8('"');
+    const __m128i ters = _mm_set1_epi8('\\');
+    const __m128i bosluk = _mm_set1_epi8(0x20);
+    for (;;) {
+      if (son_ - p_ < 16) goto tek_tek;
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(h), v);
+      // Signed comparison: below 0x20 catches control characters and, as
+      // negative values, every byte from 0x80 up.
+      const __m128i ozel =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tirnak), _mm_cmpeq_epi8(v, ters)), _mm_cmplt_epi8(v, bosluk));
+      const int maske = _mm_movemask_epi8(ozel);
+      if (maske != 0) {
+        const int n = __builtin_ctz(static_cast<unsigned>(maske));
+        p_ += n;
+        h += n;
+        c = static_cast<unsigned char>(*p_);
+        goto bakildi;
+      }
+      p_ += 16;
+      h += 16;
+    }
+  tek_tek:
+#endif
+    for (;;) {
+      if (p_ == son_) return hata("kapanmamış metin"), nullptr;
+      c = static_cast<unsigned char>(*p_);
+      if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+      *h++ = static_cast<char>(c);
+      ++p_;
+    }
+#if defined(__SSE2__)
+  bakildi:
+#endif
     if (c == '"') {
       ++p_;
       return h;
@@ -454,8 +497,78 @@ bool Okuyucu::sayi_tara(bool& kesirli, const char*& bas, const char*& son) {
   return true;
 }
 
+namespace {
+
+bool rakam_mi(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+
+// How many of the eight bytes of `v` (the first in its lowest byte) are
+// digits before the first that is not. A byte below '0' sets its top bit
+// when '0' is subtracted, one above '9' when 0x46 is added; a borrow or a
+// carry only reaches the bytes above the first non-digit, which do not count.
+int rakam_boyu(std::uint64_t v) {
+  const std::uint64_t disi = ((v - 0x3030303030303030ull) | (v + 0x4646464646464646ull)) & 0x8080808080808080ull;
+  return disi ? __builtin_ctzll(disi) / 8 : 8;
+}
+
+// The value of the first `n` digits (1 to 8) of `v`: moved to the top so
+// that the bytes below read as leading zeros, then two digits, four and
+// eight joined by three multiplications.
+std::uint64_t rakamlar(std::uint64_t v, int n) {
+  v = ((v - 0x3030303030303030ull) << (8 * (8 - n))) & 0x0F0F0F0F0F0F0F0Full;
+  v = (v * 2561) >> 8 & 0x00FF00FF00FF00FFull;
+  v = (v * 6553601) >> 16 & 0x0000FFFF0000FFFFull;
+  return (v * 42949672960001ull) >> 32;
+}
+
+constexpr std::uint64_t kOnunKuvveti[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// A whole number of at most `en_cok` digits with nothing after it that
+// would continue a number (digit, fraction, exponent), read in one pass:
+// true with its value and end. Anything else (a sign, a leading zero
+// before more digits, more digits, a fraction) goes the general way, which
+// words every error.
+[[gnu::always_inline]] inline bool kisa_tamsayi(const char* p, const char* son, int en_cok, std::uint64_t& d,
+                                                const char*& bitis) {
+  if (p == son || !rakam_mi(*p)) return false;
+  d = 0;
+  if (*p == '0') {
+    ++p;
+  } else {
+    int n = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Eight digits at a time while the text has eight more bytes.
+      while (son - p >= 8 && n + 8 <= en_cok) {
+        std::uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        const int k = rakam_boyu(v);
+        if (k == 0) break;
+        d = d * kOnunKuvveti[k] + rakamlar(v, k);
+        p += k;
+        n += k;
+        if (k < 8 || p == son || !rakam_mi(*p)) break;
+      }
+    }
+    for (; p < son && rakam_mi(*p) && n < en_cok; ++n) d = d * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  }
+  if (p < son && (rakam_mi(*p) || *p == '.' || *p == 'e' || *p == 'E')) return false;
+  bitis = p;
+  return true;
+}
+
+}  // namespace
+
 bool Okuyucu::tamsayi(std::int64_t& cikti, std::int64_t en_kucuk, std::int64_t en_buyuk) {
   if (hatali()) return false;
+  bosluk_atla();
+  std::uint64_t kisa;
+  const char* kisa_son;
+  // Eighteen digits always fit the signed range.
+  if (kisa_tamsayi(p_, son_, 18, kisa, kisa_son) && static_cast<std::int64_t>(kisa) >= en_kucuk &&
+      static_cast<std::int64_t>(kisa) <= en_buyuk) {
+    p_ = kisa_son;
+    cikti = static_cast<std::int64_t>(kisa);
+    return true;
+  }
   if (siradaki() != Tur::sayi) return tur_hatasi("tamsayı");
   bool kesirli;
   const char *b, *s;
@@ -471,6 +584,15 @@ bool Okuyucu::tamsayi(std::int64_t& cikti, std::int64_t en_kucuk, std::int64_t e
 
 bool Okuyucu::isaretsiz(std::uint64_t& cikti) {
   if (hatali()) return false;
+  bosluk_atla();
+  std::uint64_t kisa;
+  const char* kisa_son;
+  // Nineteen digits always fit 64 bits.
+  if (kisa_tamsayi(p_, son_, 19, kisa, kisa_son)) {
+    p_ = kisa_son;
+    cikti = kisa;
+    return true;
+  }
   if (siradaki() != Tur::sayi) return tur_hatasi("tamsayı");
   bool kesirli;
   const char *b, *s;

@@ -40,14 +40,21 @@ class Okuyucu {
   // the same order every time, so a reader that guesses the next name skips
   // the general key scan for nearly every member.
   bool uye_adi_bu(std::string_view ad);
-  // The same for a short name whose bytes `"ad":` (`boy` of them, at most
-  // eight) are given as one little-endian word with its mask: one compare.
-  bool uye_adi_bu(std::uint64_t kalip, std::uint64_t maske, std::size_t boy) {
+  // The same for a name whose bytes `"ad":` (`boy` of them, at most sixteen)
+  // are given as two little-endian words with their masks: one compare per
+  // word, the second only for names longer than five letters.
+  bool uye_adi_bu(std::uint64_t kalip, std::uint64_t maske, std::uint64_t kalip2, std::uint64_t maske2,
+                  std::size_t boy) {
     const char* q = uye_basi();
     std::uint64_t sozcuk;
-    if (q == nullptr || son_ - q < 8) return false;
+    if (q == nullptr || son_ - q < (boy > 8 ? 16 : 8)) return false;
     std::memcpy(&sozcuk, q, sizeof sozcuk);
-    if ((sozcuk & maske) != kalip || hatali()) return false;
+    if ((sozcuk & maske) != kalip) return false;
+    if (boy > 8) {
+      std::memcpy(&sozcuk, q + 8, sizeof sozcuk);
+      if ((sozcuk & maske2) != kalip2) return false;
+    }
+    if (hatali()) return false;
     uye_al(q, boy);
     return true;
   }
@@ -94,12 +101,20 @@ class Okuyucu {
     anahtar_konumu_ = bas;
     p_ = bas + boy;
   }
-  void bosluk_atla();
+  // Nearly every value follows its comma or colon directly: one compare.
+  void bosluk_atla() {
+    if (p_<son_&& static_cast<unsigned char>(*p_)> ' ') return;
+    bosluk_atla_yavas();
+  }
+  void bosluk_atla_yavas();
   bool sayi_tara(bool& kesirli, const char*& bas, const char*& son);
   bool beklenen(char c, std::string_view aciklama);
-  // Decodes the string whose text runs on at the current position into `h`,
-  // which has room for the raw text up to the end; past the closing
-  // quotation mark afterwards. The end of the decoded text, or null on error.
+  // Decodes the string whose text runs on at the current position into `h`;
+  // past the closing quotation mark afterwards. The end of the decoded text,
+  // or null on error. `h` must have room for the raw text up to the closing
+  // quotation mark and sixteen bytes more, or for the raw text up to the end
+  // of the document: sixteen bytes are copied at a time before they are
+  // looked at, and decoding never lengthens a string.
   char* coz(char* h);
 
   const char* bas_;

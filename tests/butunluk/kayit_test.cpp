@@ -114,8 +114,8 @@ TEST(YamaListesi, KayitSiniri) {
   auto l = yama_listesi_oku(uc, 3);
   ASSERT_TRUE(l) << l.error();
   EXPECT_EQ(l->size(), 3u);
-  for (const std::string b : {R"([{"name":"a"},{"name":"b"},[0,"c"],{"name":"d"}])",
-                              R"([{"name":"a"},{"name":"b"},[0,"c"],x])"}) {
+  for (const std::string b :
+       {R"([{"name":"a"},{"name":"b"},[0,"c"],{"name":"d"}])", R"([{"name":"a"},{"name":"b"},[0,"c"],x])"}) {
     l = yama_listesi_oku(b, 3);
     ASSERT_FALSE(l) << b;
     EXPECT_EQ(l.error(), "liste çok fazla dosya içeriyor (en çok 3 kayıt olabilir) (satır 1, sütun 36)") << b;
@@ -150,11 +150,13 @@ TEST(TuretilmisAdlar, OyuncuDosyalari) {
 }
 
 TEST(TuretilmisAdlar, GuvenliYollar) {
-  for (const char* ad : {"a.dat", "Data\\UI\\Font.DAT", "a/../b", "./a", "a/./b/..", "..a/b..", "ab:c"}) {
+  for (const char* ad : {"a.dat", "Data\\UI\\Font.DAT", "a/../b", "./a", "a/./b/..", "..a/b..", "ab:c", ".a", "a/.b",
+                         "...", "a\\.\\b", "a.b/c.d", "a/b/", "a//b"}) {
     EXPECT_TRUE(guvenli_yol(ad)) << ad;
   }
-  for (const char* ad : {"/etc/passwd", "\\\\sunucu\\pay\\a", "\\a", "C:\\Windows\\a.dll", "c:a.dll", "../a",
-                         "a/../../b", "..\\..\\a", "a/..", "", ".", "./", "a:b"}) {
+  for (const char* ad :
+       {"/etc/passwd", "\\\\sunucu\\pay\\a", "\\a", "C:\\Windows\\a.dll", "c:a.dll", "../a", "a/../../b", "..\\..\\a",
+        "a/..", "", ".", "./", "a:b", "x/..\\..", "a.b\\..\\..\\c", "./.", ".../.."}) {
     EXPECT_FALSE(guvenli_yol(ad)) << ad;
   }
   EXPECT_FALSE(guvenli_yol(std::string("a\0/b", 4)));
@@ -169,9 +171,9 @@ TEST(TuretilmisAdlar, BaslaticininKendiDosyalari) {
   for (const char* ad :
        {"norel_dogrulama.json", "NOREL_DOGRULAMA.JSON.YENI", "norel_indirme.kilit", "norel_dogrulama.json/x",
         "Norel_Indirme.Kilit\\a", "./norel_indirme.kilit", "veri/../norel_dogrulama.json", "veri\\a.norel_indiriliyor",
-        "a.norel_indiriliyor/b", "veri/a.norel_indiriliyor.not", "norel_indiriliyor", "x.NOREL_INDIRILIYOR", "norel_dogrulama.json.yeni.Ab12Cd",
-        "a/../Norel_Dogrulama.json.yeni.x/b", "norel-komut.exe.0123456789abcdef.norel_kenarda",
-        "Veri\\Oyun.DLL.a1b2.NOREL_KENARDA", "norel_kenarda"}) {
+        "a.norel_indiriliyor/b", "veri/a.norel_indiriliyor.not", "norel_indiriliyor", "x.NOREL_INDIRILIYOR",
+        "norel_dogrulama.json.yeni.Ab12Cd", "a/../Norel_Dogrulama.json.yeni.x/b",
+        "norel-komut.exe.0123456789abcdef.norel_kenarda", "Veri\\Oyun.DLL.a1b2.NOREL_KENARDA", "norel_kenarda"}) {
     EXPECT_TRUE(baslatici_dosyasi(onbellek_anahtari(ad))) << ad;
     // Passed over, the other paths kept in their order.
     testing::internal::CaptureStderr();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +38,14 @@ struct Arg {
   bool hatirla = false;
 };
 
+// Member names of six to thirteen letters are matched in two words, longer
+// ones byte by byte.
+struct UzunAdlar {
+  std::string kullanici_adi;
+  bool hatirla = false;
+  std::int64_t cok_daha_uzun_bir_alan = 0;
+};
+
 }  // namespace
 
 template <>
@@ -59,11 +69,32 @@ struct norel::ortak::json::Tanim<Arg> {
   static constexpr bool yalniz_nesne = true;
   static constexpr auto alanlar = std::tuple{zorunlu("kullanici", &Arg::kullanici), zorunlu("hatirla", &Arg::hatirla)};
 };
+template <>
+struct norel::ortak::json::Tanim<UzunAdlar> {
+  static constexpr auto alanlar =
+      std::tuple{zorunlu("kullanici_adi", &UzunAdlar::kullanici_adi), alan("hatirla", &UzunAdlar::hatirla),
+                 alan("cok_daha_uzun_bir_alan", &UzunAdlar::cok_daha_uzun_bir_alan)};
+};
 
 namespace {
 
 using norel::ortak::json::oku;
 using norel::ortak::json::yaz;
+
+// Each text is refused with an error that holds the expected words.
+struct BeklenenHata {
+  const char* metin;
+  const char* beklenen;
+};
+
+template <class T>
+void hatalar_beklenir(std::initializer_list<BeklenenHata> hatalar) {
+  for (const auto& h : hatalar) {
+    const auto o = oku<T>(h.metin);
+    ASSERT_FALSE(o) << h.metin;
+    EXPECT_NE(o.error().find(h.beklenen), std::string::npos) << h.metin << ": " << o.error();
+  }
+}
 
 TEST(JsonOku, KabulEdilenBelgeler) {
   auto o = oku<Ornek>(R"( {"ok":true,"ad":"Çınar \u00e7 \ud83d\ude00","kucuk":-2147483648,"buyuk":-9223372036854775808,
@@ -169,22 +200,99 @@ TEST(JsonOku, UyeAdlariHerYazilistaAyniOkunur) {
     EXPECT_EQ(o->ad, "x") << metin;
     EXPECT_EQ(o->boyut, 5u) << metin;
   }
-  const struct {
-    const char* metin;
-    const char* beklenen;
-  } hatalar[] = {
+  hatalar_beklenir<Zorunlu>({
       {R"({"sil":1,"ad":"a","sil":2})", "yinelenen alan `sil` (satır 1, sütun 19)"},
       {R"({"ad":"a","\u0061d":"b"})", "yinelenen alan `ad` (satır 1, sütun 11)"},
       {R"({"sil":1,"ad":"a","ad":"b"})", "yinelenen alan `ad` (satır 1, sütun 19)"},
       {R"({"sil":1,"ad")", "':' bekleniyordu"},
       {R"({"ad":)", "satır 1"},
       {R"({"sil":1"ad":"a"})", "',' ya da '}' bekleniyordu"},
+  });
+}
+
+// Whole numbers take a short way when they are plainly written; at every
+// width around the limits of each type, and with what may follow a number,
+// they read as the general rules say, with the same error at the same place.
+template <class T>
+std::string sayi_sonucu(const std::string& metin) {
+  const auto o = oku<T>(metin);
+  return o ? std::to_string(*o) : o.error();
+}
+
+TEST(JsonOku, TamsayilarSinirlardaAyniOkunur) {
+  const std::string fazladan = "değerden sonra fazladan karakter (satır 1, sütun 2)";
+  const std::string aralik = "sayı aralık dışında (satır 1, sütun 1)";
+  const std::string kesirli = "tamsayı bekleniyordu, kesirli sayı bulundu (satır 1, sütun ";
+  const std::string eksi = "eksi olmayan tamsayı bekleniyordu (satır 1, sütun 1)";
+  const struct {
+    std::string metin, i32, i64, u64;
+  } durumlar[] = {
+      {"0", "0", "0", "0"},
+      {" 42 ", "42", "42", "42"},
+      {"00", fazladan, fazladan, fazladan},
+      {"01", fazladan, fazladan, fazladan},
+      {"5x", fazladan, fazladan, fazladan},
+      {"-0", "0", "0", eksi},
+      {"-7", "-7", "-7", eksi},
+      {"1.5", kesirli + "1)", kesirli + "1)", kesirli + "1)"},
+      {"  1e5", kesirli + "3)", kesirli + "3)", kesirli + "3)"},
+      {"1E5", kesirli + "1)", kesirli + "1)", kesirli + "1)"},
+      {"1.", "geçersiz sayı (satır 1, sütun 3)", "geçersiz sayı (satır 1, sütun 3)",
+       "geçersiz sayı (satır 1, sütun 3)"},
+      {"[5]", "tamsayı bekleniyordu, dizi bulundu (satır 1, sütun 1)",
+       "tamsayı bekleniyordu, dizi bulundu (satır 1, sütun 1)",
+       "tamsayı bekleniyordu, dizi bulundu (satır 1, sütun 1)"},
+      {"2147483647", "2147483647", "2147483647", "2147483647"},
+      {"2147483648", aralik, "2147483648", "2147483648"},
+      {"-2147483649", aralik, "-2147483649", eksi},
+      {"999999999999999999", aralik, "999999999999999999", "999999999999999999"},
+      {"9999999999999999999", aralik, aralik, "9999999999999999999"},
+      {"9223372036854775807", aralik, "9223372036854775807", "9223372036854775807"},
+      {"9223372036854775808", aralik, aralik, "9223372036854775808"},
+      {"-9223372036854775808", aralik, "-9223372036854775808", eksi},
+      {"18446744073709551615", aralik, aralik, "18446744073709551615"},
+      {"18446744073709551616", aralik, aralik, aralik},
+      {"99999999999999999999", aralik, aralik, aralik},
   };
-  for (const auto& h : hatalar) {
-    const auto o = oku<Zorunlu>(h.metin);
-    ASSERT_FALSE(o) << h.metin;
-    EXPECT_NE(o.error().find(h.beklenen), std::string::npos) << h.metin << ": " << o.error();
+  for (const auto& d : durumlar) {
+    EXPECT_EQ(sayi_sonucu<std::int32_t>(d.metin), d.i32) << d.metin;
+    EXPECT_EQ(sayi_sonucu<std::int64_t>(d.metin), d.i64) << d.metin;
+    EXPECT_EQ(sayi_sonucu<std::uint64_t>(d.metin), d.u64) << d.metin;
   }
+  // Every width up to twenty digits, ended by a comma, white space or the
+  // array's end, against the standard library's reading of the digits.
+  for (const std::string rakamlar : {"12345678901234567890", "99999999999999999999", "10000000000000000009"}) {
+    for (std::size_t w = 1; w <= rakamlar.size(); ++w) {
+      const std::string sayi = rakamlar.substr(0, w);
+      const std::string metin = "[" + sayi + "," + sayi + " ,\n" + sayi + "]";
+      std::uint64_t deger = 0;
+      const auto [son, ec] = std::from_chars(sayi.data(), sayi.data() + sayi.size(), deger);
+      const auto u = oku<std::vector<std::uint64_t>>(metin);
+      const auto i = oku<std::vector<std::int64_t>>(metin);
+      if (ec != std::errc()) {
+        EXPECT_FALSE(u) << sayi;
+        EXPECT_FALSE(i) << sayi;
+        continue;
+      }
+      ASSERT_TRUE(u) << sayi << ": " << u.error();
+      EXPECT_EQ(*u, std::vector<std::uint64_t>(3, deger)) << sayi;
+      if (deger <= static_cast<std::uint64_t>(INT64_MAX)) {
+        ASSERT_TRUE(i) << sayi << ": " << i.error();
+        EXPECT_EQ(*i, std::vector<std::int64_t>(3, static_cast<std::int64_t>(deger))) << sayi;
+      } else {
+        ASSERT_FALSE(i) << sayi;
+        EXPECT_EQ(i.error(), "sayı aralık dışında (satır 1, sütun 2)") << sayi;
+      }
+    }
+  }
+  // Inside a record, what ends a number is the next member or the record's end.
+  const auto z = oku<Zorunlu>(R"({"sil":-3,"ad":"a","boyut":12345678901234567})");
+  ASSERT_TRUE(z) << z.error();
+  EXPECT_EQ(z->sil, -3);
+  EXPECT_EQ(z->boyut, 12345678901234567u);
+  const auto e = oku<Zorunlu>(R"({"ad":"a","boyut": 7.0})");
+  ASSERT_FALSE(e);
+  EXPECT_EQ(e.error(), "tamsayı bekleniyordu, kesirli sayı bulundu (satır 1, sütun 20)");
 }
 
 TEST(JsonOku, YalnizNesneKayitDiziKabulEtmez) {
@@ -236,22 +344,54 @@ struct norel::ortak::json::Tanim<Tek> {
 namespace {
 
 // Long strings are scanned in blocks: a special byte must be seen at every
-// position of a block, including the last bytes before the closing quote.
+// position of a block, including the last bytes before the closing quote,
+// in strings decoded on the stack (short ones) and in place (longer ones).
 TEST(JsonOku, UzunMetinlerdeHerKonumdakiOzelKarakter) {
-  for (std::size_t i = 0; i < 40; ++i) {
-    const std::string once(i, 'a'), sonra(40 - i, 'b');
-    auto kacis = norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "\\n\\\\" + sonra + "\"}");
-    ASSERT_TRUE(kacis) << i << ": " << kacis.error();
-    EXPECT_EQ(kacis->ad, once + "\n\\" + sonra);
+  for (const std::size_t toplam : {40, 75}) {
+    for (std::size_t i = 0; i < toplam; ++i) {
+      const std::string once(i, 'a'), sonra(toplam - i, 'b');
+      auto kacis = norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "\\n\\\\" + sonra + "\"}");
+      ASSERT_TRUE(kacis) << i << ": " << kacis.error();
+      EXPECT_EQ(kacis->ad, once + "\n\\" + sonra);
 
-    auto cok_baytli = norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "çğ😀" + sonra + "\"}");
-    ASSERT_TRUE(cok_baytli) << i;
-    EXPECT_EQ(cok_baytli->ad, once + "çğ😀" + sonra);
+      auto cok_baytli = norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "çğ😀" + sonra + "\"}");
+      ASSERT_TRUE(cok_baytli) << i;
+      EXPECT_EQ(cok_baytli->ad, once + "çğ😀" + sonra);
 
-    EXPECT_FALSE(norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "\x01" + sonra + "\"}")) << i;
-    EXPECT_FALSE(norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "\xFF" + sonra + "\"}")) << i;
-    EXPECT_FALSE(norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + sonra)) << i;  // never closed
+      EXPECT_FALSE(norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "\x01" + sonra + "\"}")) << i;
+      EXPECT_FALSE(norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + "\xFF" + sonra + "\"}")) << i;
+      EXPECT_FALSE(norel::ortak::json::oku<Tek>("{\"ad\":\"" + once + sonra)) << i;  // never closed
+    }
   }
+}
+
+// In order, out of order, escaped, and beside unknown names that differ from
+// a known one only in their last letters: the same record; a name given
+// twice is refused where it starts.
+TEST(JsonOku, UzunUyeAdlariAyniOkunur) {
+  for (const char* metin : {
+           R"({"kullanici_adi":"k","hatirla":true,"cok_daha_uzun_bir_alan":9})",
+           R"({"cok_daha_uzun_bir_alan":9,"hatirla":true,"kullanici_adi":"k"})",
+           R"({"kullanici_adx":"y","kullanici_adi":"k","hatirlb":false,"hatirla":true,"cok_daha_uzun_bir_alam":1,)"
+           R"("cok_daha_uzun_bir_alan":9})",
+           R"({"kullanici_ad":"y","kullanici_adi":"k","hatirla":true,"hatirlama":false,"cok_daha_uzun_bir_alan":9})",
+           R"({"kullanici_ad\u0069":"k","hatirl\u0061":true,"cok_daha_uzun_bir_ala\u006e":9})",
+           "{ \"kullanici_adi\" : \"k\", \"hatirla\" :true,\"cok_daha_uzun_bir_alan\":9}",
+       }) {
+    const auto o = oku<UzunAdlar>(metin);
+    ASSERT_TRUE(o) << metin << ": " << o.error();
+    EXPECT_EQ(o->kullanici_adi, "k") << metin;
+    EXPECT_TRUE(o->hatirla) << metin;
+    EXPECT_EQ(o->cok_daha_uzun_bir_alan, 9) << metin;
+  }
+  hatalar_beklenir<UzunAdlar>({
+      {R"({"kullanici_adi":"k","kullanici_adi":"l"})", "yinelenen alan `kullanici_adi` (satır 1, sütun 22)"},
+      {R"({"kullanici_adi":"k","hatirla":true,"hatirla":true})", "yinelenen alan `hatirla` (satır 1, sütun 37)"},
+      {R"({"kullanici_adi":"k","cok_daha_uzun_bir_alan":1,"cok_daha_uzun_bir_alan":2})",
+       "yinelenen alan `cok_daha_uzun_bir_alan` (satır 1, sütun 49)"},
+      {R"({"hatirla":true})", "eksik alan `kullanici_adi`"},
+      {R"({"kullanici_adi":"k","hatirla":null})", "mantıksal değer bekleniyordu, null bulundu (satır 1, sütun 32)"},
+  });
 }
 
 }  // namespace
