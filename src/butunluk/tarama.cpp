@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -25,7 +26,8 @@ using Kayitlar = std::map<std::string, Giris>;
 
 // Writes the entry's relative path (`\\` turned into `/`) after the folder
 // already in `yol`; the buffer is reused from entry to entry.
-void yol_yaz(std::string& yol, std::size_t kok, std::string_view ad) {
+// Inline, as `Gezinti::yaz`: every entry of every check pays for a call.
+[[gnu::always_inline]] inline void yol_yaz(std::string& yol, std::size_t kok, std::string_view ad) {
   yol.resize(kok + ad.size());
   std::ranges::replace_copy(ad, yol.begin() + static_cast<std::ptrdiff_t>(kok), '\\', '/');
 }
@@ -47,8 +49,11 @@ class Klasorler {
 
   const YolSonucu<SinirliKlasor>& al(std::string_view ust) {
     if (!kok_ || ust.empty()) return kok_;
-    // Lists name the files of one folder one after another.
-    if (son_ != nullptr && ust == son_ust_) return *son_;
+    // Lists name the files of one folder one after another. Compared by
+    // hand: the compiler left `==` here as a call per entry.
+    if (son_ != nullptr && ust.size() == son_ust_.size() && std::memcmp(ust.data(), son_ust_.data(), ust.size()) == 0) {
+      return *son_;
+    }
     auto it = acik_.find(ust);
     if (it == acik_.end()) {
       if (acik_.size() >= sinir) acik_.clear();
@@ -165,7 +170,7 @@ struct Gezinti {
   }
 
   // Writes the entry's path after the folder; its part below the folder.
-  std::string_view yaz(const Kayit& k) {
+  [[gnu::always_inline]] std::string_view yaz(const Kayit& k) {
     yol_yaz(yol, kok, k.name);
     return std::string_view(yol).substr(kok);
   }
@@ -338,21 +343,17 @@ struct Kararlar {
   std::vector<Hesaplanan> hesaplananlar;
 };
 
-// What the decisions make of one entry before any digest; `eski` is the
-// rank of its old record when the entry got as far as looking for one.
-enum class Durum { silinecek, oyuncunun, eksik, gecerli, okunacak };
-
+// Whether the decisions of a normal check will hash this entry: a game file
+// present with the listed size whose record does not vouch for it. Used to
+// read ahead only: an entry it names that the decisions then accept costs
+// a digest for nothing, one it misses is hashed by the decisions
+// themselves, so the report never depends on it.
 template <class Dizin>
-Durum degerlendir(const Kayit& k, const Bakis& b, const std::string& anahtar, const Dizin& dizin, bool tam,
-                  std::size_t& eski) {
-  if (k.silinecek_mi()) return Durum::silinecek;
-  if (b.bilgi && oyuncu_dosyasi(anahtar)) return Durum::oyuncunun;
-  // One metadata query serves both the player-file test and the checks below.
-  if (!b.bilgi || b.bilgi->tur != GirdiTuru::dosya || b.bilgi->boyut != k.size) return Durum::eksik;
-  eski = dizin.bul(anahtar);
-  // A valid record already holds this file's size and time: it is kept as it is.
-  if (!tam && eski != Dizin::yok && giris_gecerli(dizin[eski]->second, k, *b.bilgi)) return Durum::gecerli;
-  return Durum::okunacak;
+bool okunacak_mi(const Kayit& k, const Bakis& b, const std::string& anahtar, const Dizin& dizin) {
+  if (k.silinecek_mi() || !b.bilgi || b.bilgi->tur != GirdiTuru::dosya || b.bilgi->boyut != k.size) return false;
+  if (oyuncu_dosyasi(anahtar)) return false;
+  const std::size_t eski = dizin.bul(anahtar);
+  return eski == Dizin::yok || !giris_gecerli(dizin[eski]->second, k, *b.bilgi);
 }
 
 // A normal check's digests from entry `bas` on, read on `isci` workers into
@@ -361,16 +362,17 @@ Durum degerlendir(const Kayit& k, const Bakis& b, const std::string& anahtar, co
 // cache lost), cut into runs as a full check's list is. Only a check that
 // meets such a file pays for this look ahead; an unchanged, cached game
 // never gets here.
+// Kept out of the decisions' loop, which every entry of a cached game goes
+// through.
 template <class Dizin>
-void ileriden_oku(const std::filesystem::path& oyun_klasoru, Gezinti& g, const std::vector<Kayit>& liste,
-                  std::vector<Bakis>& bakislar, std::size_t bas, const Dizin& dizin, std::size_t isci,
-                  const std::stop_token& durdurma) {
+[[gnu::noinline]] void ileriden_oku(const std::filesystem::path& oyun_klasoru, Gezinti& g,
+                                    const std::vector<Kayit>& liste, std::vector<Bakis>& bakislar, std::size_t bas,
+                                    const Dizin& dizin, std::size_t isci, const std::stop_token& durdurma) {
   std::vector<std::size_t> okunacaklar;
   std::string anahtar;
   for (std::size_t i = bas; i < liste.size(); ++i) {
     onbellek_anahtari_yaz(liste[i].name, anahtar);
-    std::size_t eski = Dizin::yok;
-    if (degerlendir(liste[i], bakislar[i], anahtar, dizin, false, eski) == Durum::okunacak) okunacaklar.push_back(i);
+    if (okunacak_mi(liste[i], bakislar[i], anahtar, dizin)) okunacaklar.push_back(i);
   }
   const auto sinirlar = parcalara_bol(okunacaklar.size(), [&](std::size_t j) { return liste[okunacaklar[j]].size; });
   paralel_calistir(oyun_klasoru, g, sinirlar, std::min(isci, sinirlar.size() - 1), durdurma,
@@ -409,28 +411,28 @@ ortak::Sonuc<Kararlar> karar_ver(const std::filesystem::path& oyun_klasoru, Gezi
     std::string_view goreli = g.yaz(k);
     onbellek_anahtari_yaz(k.name, g.anahtar);
     const std::string& anahtar = g.anahtar;
+    const bool oyuncunun = oyuncu_dosyasi(anahtar);
 
-    std::size_t eski = Dizin::yok;
-    switch (degerlendir(k, b, anahtar, dizin, tam, eski)) {
-      case Durum::silinecek:
-        if (b.bilgi) r.silinecek.emplace_back(goreli);
-        continue;
-      case Durum::oyuncunun:
-        continue;
-      case Durum::eksik:
-        ++r.kontrol_edilen;
-        eksik(k);
-        continue;
-      case Durum::gecerli:
-        ++r.kontrol_edilen;
-        r.atlanan_bayt += b.bilgi->boyut;
-        karar.kabul[eski] = sira;
-        continue;
-      case Durum::okunacak:
-        break;
+    if (k.silinecek_mi()) {
+      if (b.bilgi) r.silinecek.emplace_back(goreli);
+      continue;
     }
-    const norel::platform::DosyaBilgisi& bilgi = *b.bilgi;
+    if (b.bilgi && oyuncunun) continue;
+    // One metadata query serves both the player-file test and the checks below.
+    const norel::platform::DosyaBilgisi* bilgi = b.bilgi && b.bilgi->tur == GirdiTuru::dosya ? &*b.bilgi : nullptr;
+
     ++r.kontrol_edilen;
+    if (!bilgi || bilgi->boyut != k.size) {
+      eksik(k);
+      continue;
+    }
+    const std::size_t eski = dizin.bul(anahtar);
+    // A valid record already holds this file's size and time: it is kept as it is.
+    if (!tam && eski != Dizin::yok && giris_gecerli(dizin[eski]->second, k, *bilgi)) {
+      r.atlanan_bayt += bilgi->boyut;
+      karar.kabul[eski] = sira;
+      continue;
+    }
     ++r.hash_edilen;
     if (!ileriden_okundu) {
       ileriden_okundu = true;
@@ -446,7 +448,7 @@ ortak::Sonuc<Kararlar> karar_ver(const std::filesystem::path& oyun_klasoru, Gezi
     if (!b.okundu) {
       const auto [ust, ad] = norel::platform::yolu_bol(goreli);
       const auto& klasor = g.klasorler.al(ust);
-      if (klasor) metin = ozet_al(g.okuyucu, *klasor, ad, bilgi.boyut, g.yol, durdurma);
+      if (klasor) metin = ozet_al(g.okuyucu, *klasor, ad, bilgi->boyut, g.yol, durdurma);
     }
     const std::string_view ozet = metin ? std::string_view(metin->data(), metin->size()) : std::string_view();
     if (!metin || !ozet_esit(ozet, k.md5)) {
@@ -455,11 +457,11 @@ ortak::Sonuc<Kararlar> karar_ver(const std::filesystem::path& oyun_klasoru, Gezi
     }
     // The same record as before (a full check of an unchanged file) keeps
     // the old one.
-    if (eski != Dizin::yok && dizin[eski]->second.b == bilgi.boyut && dizin[eski]->second.z == bilgi.zaman_ms &&
+    if (eski != Dizin::yok && dizin[eski]->second.b == bilgi->boyut && dizin[eski]->second.z == bilgi->zaman_ms &&
         dizin[eski]->second.m == ozet) {
       karar.kabul[eski] = sira;
     } else {
-      karar.hesaplananlar.push_back(Hesaplanan{anahtar, Giris{bilgi.boyut, bilgi.zaman_ms, std::string(ozet)}, sira});
+      karar.hesaplananlar.push_back(Hesaplanan{anahtar, Giris{bilgi->boyut, bilgi->zaman_ms, std::string(ozet)}, sira});
     }
   }
   return karar;
