@@ -361,9 +361,8 @@ bool okunacak_mi(const Kayit& k, const Bakis& b, const std::string& anahtar, con
 // record does not vouch for them (all of them after an install or with the
 // cache lost), cut into runs as a full check's list is. Only a check that
 // meets such a file pays for this look ahead; an unchanged, cached game
-// never gets here.
-// Kept out of the decisions' loop, which every entry of a cached game goes
-// through.
+// never gets here, and it is kept out of line so that the decisions' loop,
+// which every entry of such a game goes through, compiles as before.
 template <class Dizin>
 [[gnu::noinline]] void ileriden_oku(const std::filesystem::path& oyun_klasoru, Gezinti& g,
                                     const std::vector<Kayit>& liste, std::vector<Bakis>& bakislar, std::size_t bas,
@@ -375,15 +374,16 @@ template <class Dizin>
     if (okunacak_mi(liste[i], bakislar[i], anahtar, dizin)) okunacaklar.push_back(i);
   }
   const auto sinirlar = parcalara_bol(okunacaklar.size(), [&](std::size_t j) { return liste[okunacaklar[j]].size; });
-  paralel_calistir(oyun_klasoru, g, sinirlar, std::min(isci, sinirlar.size() - 1), durdurma,
-                   [&](Gezinti& gz, std::size_t j) {
-                     const std::size_t i = okunacaklar[j];
-                     const auto [ust, ad] = norel::platform::yolu_bol(gz.yaz(liste[i]));
-                     Bakis& b = bakislar[i];
-                     b.okundu = true;
-                     const auto& klasor = gz.klasorler.al(ust);
-                     if (klasor) b.ozet = ozet_al(gz.okuyucu, *klasor, ad, liste[i].size, gz.yol, durdurma);
-                   });
+  // At least the calling thread, should the list hold nothing to read.
+  const std::size_t isci_sayisi = std::max<std::size_t>(1, std::min(isci, sinirlar.size() - 1));
+  paralel_calistir(oyun_klasoru, g, sinirlar, isci_sayisi, durdurma, [&](Gezinti& gz, std::size_t j) {
+    const std::size_t i = okunacaklar[j];
+    const auto [ust, ad] = norel::platform::yolu_bol(gz.yaz(liste[i]));
+    Bakis& b = bakislar[i];
+    b.okundu = true;
+    const auto& klasor = gz.klasorler.al(ust);
+    if (klasor) b.ozet = ozet_al(gz.okuyucu, *klasor, ad, liste[i].size, gz.yol, durdurma);
+  });
 }
 
 // The second phase: each entry against what the folder showed and the old
