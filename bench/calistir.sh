@@ -41,7 +41,9 @@ b="$derleme/bench/guncelleme"
 # between 1.03 and 1.65 from run to run, while on one processor both sides
 # see the same machine and repeat within a few hundredths; the full check
 # once on that processor (the single-core reference) and once on both, its
-# workers being one per processor it may use. The same for 200,000 files:
+# workers being one per processor it may use; the first normal check
+# without a cache (20,000 small files and the large ones, every file read)
+# the same way. The same for 200,000 files:
 # the ratios must hold as the game grows. The memory peaks run on the two
 # processors too, so the full check's figure is two workers' buffers. The
 # others keep the whole machine: the download runs server, client and

@@ -3,14 +3,17 @@
 // cache, a normal start should cost little more than one metadata query per
 // file. Then the full check (repair) of the same small files and of a few
 // large ones, on one processor and on two, against a bare single-threaded
-// MD5 loop over the same files.
+// MD5 loop over the same files; and the same for the first normal check
+// without a cache (after an install, or with the cache lost) of a game of
+// both, which reads every file as a repair does.
 //
 //   kontrol_olcumu [file count, default 20000] [repetitions, default 7] [only]
 //
 // With a third argument only that part runs, over and over, for a profiler:
 // "tara" (the scan), "tara-tam" (the scan of a full check), "komut" (the
-// whole normal check) or "onarim" (the full check); "olcek" runs the benchmark without the large files, for a run of
-// many more small files.
+// whole normal check), "onarim" (the full check) or "ilk" (the whole normal
+// check without a cache); "olcek" runs the benchmark without the large
+// files, for a run of many more small files.
 //
 // The program places itself: the normal check and every baseline run on the
 // first processor it may use, the full check once there and once on the
@@ -80,7 +83,18 @@ void yalin_md5(const std::vector<std::string>& yollar) {
   }
 }
 
-// The full check's figures over one game: the bare loop and the command on
+// The check that reads every file, a full check or the first normal check
+// without a cache, whose cache file is then removed before every run.
+enum class Okuyan { onarim, ilk };
+
+// Removes the game's cache file, as a player's first check meets the game.
+void onbellegi_sil(const std::filesystem::path& oyun) {
+  std::error_code h;
+  std::filesystem::remove(oyun / norel::butunluk::kOnbellekDosyaAdi, h);
+  if (h) olcum::dur("önbellek silinemedi: " + h.message());
+}
+
+// Such a check's figures over one game: the bare loop and the command on
 // one processor, the command on two, alternated; ratios of the medians.
 struct OnarimOrani {
   double tek = 0;
@@ -89,19 +103,29 @@ struct OnarimOrani {
 };
 
 OnarimOrani onarim_olc(std::string_view ad, const std::filesystem::path& oyun, const std::vector<std::string>& yollar,
-                       std::uint64_t toplam, std::size_t adet, int tekrar, const std::vector<int>& islemciler) {
+                       std::uint64_t toplam, std::size_t adet, int tekrar, const std::vector<int>& islemciler,
+                       Okuyan okuyan = Okuyan::onarim) {
   const auto bekleme = [](std::chrono::milliseconds) {};
-  const auto tam_kontrol = [&] {
-    auto rapor = norel::butunluk::guncelleme_kontrol(oyun, true, bekleme);
-    if (!rapor || rapor->hash_edilen != adet || !rapor->eksik.empty()) olcum::dur("tam kontrol yanlış sonuç verdi");
+  const bool tam = okuyan == Okuyan::onarim;
+  const auto kontrol = [&] {
+    auto rapor = norel::butunluk::guncelleme_kontrol(oyun, tam, bekleme);
+    if (!rapor || rapor->hash_edilen != adet || !rapor->eksik.empty() || rapor->atlanan_bayt != 0) {
+      olcum::dur(tam ? "tam kontrol yanlış sonuç verdi" : "önbelleksiz kontrol yanlış sonuç verdi");
+    }
   };
-  // The scan alone, its list and records loaded beforehand: what the
-  // command adds around it runs on one thread.
-  const auto tam_tarama = [&](std::vector<double>& t) {
+  const auto olc = [&](std::vector<double>& t) {
+    if (!tam) onbellegi_sil(oyun);
+    t.push_back(olcum::sure(kontrol));
+  };
+  // The scan alone, its list loaded beforehand (with its records for a full
+  // check, none for the first check): what the command adds around it runs
+  // on one thread.
+  const auto yalniz_tarama = [&](std::vector<double>& t) {
     auto o = norel::butunluk::onbellek_yukle(oyun);
+    if (!tam) o.dosyalar.clear();
     t.push_back(olcum::sure([&] {
-      auto s = norel::butunluk::tara(oyun, o.liste, std::move(o.dosyalar), true);
-      if (!s || s->rapor.hash_edilen != adet) olcum::dur("tam tarama her dosyayı okumadı");
+      auto s = norel::butunluk::tara(oyun, o.liste, std::move(o.dosyalar), tam);
+      if (!s || s->rapor.hash_edilen != adet) olcum::dur("tarama her dosyayı okumadı");
     }));
   };
   const bool iki = islemciler.size() >= 2;
@@ -109,21 +133,22 @@ OnarimOrani onarim_olc(std::string_view ad, const std::filesystem::path& oyun, c
   for (int r = 0; r < tekrar; ++r) {
     yerles(islemciler, 1);
     t_evp.push_back(olcum::sure([&] { yalin_md5(yollar); }));
-    t_tek.push_back(olcum::sure(tam_kontrol));
+    olc(t_tek);
     if (iki) {
       yerles(islemciler, 2);
-      t_cift.push_back(olcum::sure(tam_kontrol));
-      tam_tarama(t_tara_cift);
+      olc(t_cift);
+      yalniz_tarama(t_tara_cift);
     }
   }
   yerles(islemciler, 1);
   const double b = static_cast<double>(toplam);
+  const char* kip = tam ? "tam=true" : "tam=false, önbellek yok";
   olcum::olcum_yaz(olcum::bicim("taban: yalın EVP MD5, %s, 1 işlemci", std::string(ad).c_str()), t_evp, b);
-  olcum::olcum_yaz("guncelleme_kontrol tam=true, 1 işlemci", t_tek, b);
+  olcum::olcum_yaz(olcum::bicim("guncelleme_kontrol %s, 1 işlemci", kip), t_tek, b);
   OnarimOrani o{olcum::ortanca(t_evp) / olcum::ortanca(t_tek), 0};
   if (iki) {
-    olcum::olcum_yaz("guncelleme_kontrol tam=true, 2 işlemci", t_cift, b);
-    olcum::olcum_yaz("  yalnız tarama tam=true, 2 işlemci", t_tara_cift, b);
+    olcum::olcum_yaz(olcum::bicim("guncelleme_kontrol %s, 2 işlemci", kip), t_cift, b);
+    olcum::olcum_yaz(olcum::bicim("  yalnız tarama %s, 2 işlemci", kip), t_tara_cift, b);
     o.cift = olcum::ortanca(t_evp) / olcum::ortanca(t_cift);
     o.tarama_cift = olcum::ortanca(t_evp) / olcum::ortanca(t_tara_cift);
   }
@@ -188,6 +213,7 @@ int main(int argc, char** argv) {
         auto s = norel::butunluk::tara(oyun, o.liste, std::move(o.dosyalar), true);
         if (!s || s->rapor.hash_edilen != adet) olcum::dur("tam tarama her dosyayı okumadı");
       } else {
+        if (yalniz == "ilk") onbellegi_sil(oyun);
         auto rapor = norel::butunluk::guncelleme_kontrol(oyun, yalniz == "onarim", [](std::chrono::milliseconds) {});
         if (!rapor || !rapor->eksik.empty()) olcum::dur("kontrol eksik buldu");
       }
@@ -262,7 +288,7 @@ int main(int argc, char** argv) {
 
   // A few large files: each is one worker's from start to end, so they are
   // as many as a player's machine has processors and more.
-  OnarimOrani buyuk;
+  OnarimOrani buyuk, onbelleksiz;
   constexpr std::size_t buyuk_adet = 4;
   const std::size_t buyuk_boy = (adet >= 20000 ? 128u : 8u) << 20;
   if (kip != "olcek") {
@@ -285,6 +311,33 @@ int main(int argc, char** argv) {
                        std::max(2, tekrar / 2), islemciler);
     olcum::bilgi_yaz("hız oranı: onarım / yalın EVP, 1 işlemci", olcum::ondalik(buyuk.tek) + "x");
     if (buyuk.cift > 0) olcum::bilgi_yaz("hız oranı: onarım / yalın EVP, 2 işlemci", olcum::ondalik(buyuk.cift) + "x");
+
+    // The first check of a game of both, small and large files, with no
+    // cache: every present file of the right size is read. Its files are
+    // links to the ones above, so the data is on the disk once.
+    const auto oyun_ilk = gecici / "oyun_ilk";
+    std::vector<norel::butunluk::Kayit> ilk_liste = liste;
+    ilk_liste.insert(ilk_liste.end(), buyuk_liste.begin(), buyuk_liste.end());
+    std::vector<std::string> ilk_yollar = yollar;
+    ilk_yollar.insert(ilk_yollar.end(), buyuk_yollar.begin(), buyuk_yollar.end());
+    for (std::size_t i = 0; i < ilk_liste.size(); ++i) {
+      const auto yol = norel::butunluk::hedef_yol(oyun_ilk, norel::butunluk::goreli_yol(ilk_liste[i].name));
+      std::error_code h;
+      std::filesystem::create_directories(yol.parent_path(), h);
+      if (!h) std::filesystem::create_hard_link(ilk_yollar[i], yol, h);
+      if (h) olcum::dur("bağlantı kurulamadı: " + yol.string() + ": " + h.message());
+    }
+    if (auto r = hizmet->yama_listesi(norel::ortak::json::yaz(ilk_liste)); !r) olcum::dur(r.error());
+    olcum::baslik_yaz(olcum::bicim("İlk kontrol (önbellek yok): %zu küçük dosya ve %zu × %zu MiB", adet, buyuk_adet,
+                                   buyuk_boy >> 20));
+    onbelleksiz = onarim_olc("küçük ve büyük dosyalar", oyun_ilk, ilk_yollar, toplam + buyuk_adet * buyuk_boy,
+                             ilk_liste.size(), std::max(2, tekrar / 2), islemciler, Okuyan::ilk);
+    olcum::bilgi_yaz("hız oranı: ilk kontrol / yalın EVP, 1 işlemci", olcum::ondalik(onbelleksiz.tek) + "x");
+    if (onbelleksiz.cift > 0) {
+      olcum::bilgi_yaz("hız oranı: ilk kontrol / yalın EVP, 2 işlemci", olcum::ondalik(onbelleksiz.cift) + "x");
+      olcum::bilgi_yaz("hız oranı: yalnız tarama / yalın EVP, 2 işlemci",
+                       olcum::ondalik(onbelleksiz.tarama_cift) + "x");
+    }
   }
 
   const std::string n = olcum::bicim("%zu dosya", adet);
@@ -304,6 +357,15 @@ int main(int argc, char** argv) {
     if (buyuk.cift > 0) {
       olcum::sonuc_yaz("onarım, büyük dosyalar, 2 işlemci: hız / yalın EVP, " + b, olcum::ondalik(buyuk.cift) + "x",
                        ">= 1.7x", buyuk.cift >= 1.7);
+    }
+  }
+  if (onbelleksiz.tek > 0) {
+    const std::string b = olcum::bicim("%zu dosya ve %zu × %zu MiB", adet, buyuk_adet, buyuk_boy >> 20);
+    olcum::sonuc_yaz("ilk kontrol (önbellek yok), 1 işlemci: hız / yalın EVP, " + b,
+                     olcum::ondalik(onbelleksiz.tek) + "x", ">= 0.95x", onbelleksiz.tek >= 0.95);
+    if (onbelleksiz.cift > 0) {
+      olcum::sonuc_yaz("ilk kontrol (önbellek yok), 2 işlemci: hız / yalın EVP, " + b,
+                       olcum::ondalik(onbelleksiz.cift) + "x", ">= 1.7x", onbelleksiz.cift >= 1.7);
     }
   }
   return 0;

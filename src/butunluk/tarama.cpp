@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -25,7 +26,8 @@ using Kayitlar = std::map<std::string, Giris>;
 
 // Writes the entry's relative path (`\\` turned into `/`) after the folder
 // already in `yol`; the buffer is reused from entry to entry.
-void yol_yaz(std::string& yol, std::size_t kok, std::string_view ad) {
+// Inline, as `Gezinti::yaz`: every entry of every check pays for a call.
+[[gnu::always_inline]] inline void yol_yaz(std::string& yol, std::size_t kok, std::string_view ad) {
   yol.resize(kok + ad.size());
   std::ranges::replace_copy(ad, yol.begin() + static_cast<std::ptrdiff_t>(kok), '\\', '/');
 }
@@ -47,8 +49,11 @@ class Klasorler {
 
   const YolSonucu<SinirliKlasor>& al(std::string_view ust) {
     if (!kok_ || ust.empty()) return kok_;
-    // Lists name the files of one folder one after another.
-    if (son_ != nullptr && ust == son_ust_) return *son_;
+    // Lists name the files of one folder one after another. Compared by
+    // hand: the compiler left `==` here as a call per entry.
+    if (son_ != nullptr && ust.size() == son_ust_.size() && std::memcmp(ust.data(), son_ust_.data(), ust.size()) == 0) {
+      return *son_;
+    }
     auto it = acik_.find(ust);
     if (it == acik_.end()) {
       if (acik_.size() >= sinir) acik_.clear();
@@ -141,8 +146,8 @@ std::optional<OzetMetni> ozet_al(OzetOkuyucusu& okuyucu, const SinirliKlasor& kl
 // What the folder showed for one entry of the list.
 struct Bakis {
   std::optional<norel::platform::GirdiBilgisi> bilgi;  // none: nothing usable under the name
-  std::optional<OzetMetni> ozet;                       // read right away by a full check
-  bool okundu = false;                                 // a full check tried to read it
+  std::optional<OzetMetni> ozet;                       // read by the workers
+  bool okundu = false;                                 // the workers tried to read it
 };
 
 // A record made from a digest just computed, with the position in the list
@@ -165,7 +170,7 @@ struct Gezinti {
   }
 
   // Writes the entry's path after the folder; its part below the folder.
-  std::string_view yaz(const Kayit& k) {
+  [[gnu::always_inline]] std::string_view yaz(const Kayit& k) {
     yol_yaz(yol, kok, k.name);
     return std::string_view(yol).substr(kok);
   }
@@ -224,38 +229,40 @@ constexpr std::size_t kEnCokIsci = 16;
 constexpr std::size_t kParcaDosya = 64;
 constexpr std::uint64_t kParcaBayt = 8u << 20;
 
-std::vector<std::size_t> parcalara_bol(const std::vector<Kayit>& liste) {
+template <class Boyut>
+std::vector<std::size_t> parcalara_bol(std::size_t adet, const Boyut& boyut) {
   std::vector<std::size_t> sinirlar{0};
   std::size_t dosya = 0;
   std::uint64_t bayt = 0;
-  for (std::size_t i = 0; i < liste.size(); ++i) {
+  for (std::size_t i = 0; i < adet; ++i) {
     ++dosya;
-    if (!liste[i].silinecek_mi()) bayt += liste[i].size;
+    bayt += boyut(i);
     if (dosya >= kParcaDosya || bayt >= kParcaBayt) {
       sinirlar.push_back(i + 1);
       dosya = 0;
       bayt = 0;
     }
   }
-  if (sinirlar.back() != liste.size()) sinirlar.push_back(liste.size());
+  if (sinirlar.back() != adet) sinirlar.push_back(adet);
   return sinirlar;
 }
 
-// The full check's first phase on `isci` workers, the calling thread being
-// one of them. Each worker takes the next run of the list, looks at its
-// entries with folders of its own and writes what it saw into their places
-// in `bakislar`: the decisions that follow still go through the list in its
-// order, so the report and the records are what one worker would give. Only
-// the workers' read buffers are held, one each, whatever the list's length
-// or the files' sizes; one file is read by one worker from start to end (a
-// digest is a sequence), so a single huge file takes one processor's time.
-// A worker that cannot be started leaves its share to the others. Each
-// worker is placed on a processor of its own as it starts: left where they
-// were started, the workers of a check started from the command's thread
-// shared one processor for most of a run.
-void paralel_bak(const std::filesystem::path& oyun_klasoru, Gezinti& g, const std::vector<Kayit>& liste,
-                 const std::vector<std::size_t>& sinirlar, std::size_t isci, const std::stop_token& durdurma,
-                 std::vector<Bakis>& bakislar) {
+// The runs between `sinirlar` on `isci` workers, the calling thread being
+// one of them: each worker takes the next run and calls `bak` with a
+// `Gezinti` of its own (folders, read buffer) for every position in it,
+// looking at the stop before each. The callers write what they saw into
+// the entries' own places, and the decisions that follow still go through
+// the list in its order, so the report and the records are what one worker
+// would give. Only the workers' read buffers are held, one each, whatever
+// the list's length or the files' sizes; one file is read by one worker
+// from start to end (a digest is a sequence), so a single huge file takes
+// one processor's time. A worker that cannot be started leaves its share to
+// the others. Each worker is placed on a processor of its own as it starts:
+// left where they were started, the workers of a check started from the
+// command's thread shared one processor for most of a run.
+template <class Bak>
+void paralel_calistir(const std::filesystem::path& oyun_klasoru, Gezinti& g, const std::vector<std::size_t>& sinirlar,
+                      std::size_t isci, const std::stop_token& durdurma, const Bak& bak) {
   const std::size_t parca_sayisi = sinirlar.size() - 1;
   std::atomic<std::size_t> siradaki{0};
   std::atomic<bool> hata_var{false};
@@ -269,7 +276,7 @@ void paralel_bak(const std::filesystem::path& oyun_klasoru, Gezinti& g, const st
         if (p >= parca_sayisi) return;
         for (std::size_t i = sinirlar[p]; i < sinirlar[p + 1]; ++i) {
           if (durdurma.stop_requested() || hata_var.load(std::memory_order_relaxed)) return;
-          girdiye_bak(gz, liste[i], true, durdurma, bakislar[i]);
+          bak(gz, i);
         }
       }
     } catch (...) {
@@ -293,7 +300,7 @@ void paralel_bak(const std::filesystem::path& oyun_klasoru, Gezinti& g, const st
     } catch (const std::system_error&) {
       // No more threads to be had: the ones started and this one do the rest.
     }
-    norel::platform::is_parcacigini_yerlestir(0);
+    if (isci > 1) norel::platform::is_parcacigini_yerlestir(0);
     calis(g);
   }  // every worker joined here
   if (hata) std::rethrow_exception(hata);
@@ -308,9 +315,14 @@ ortak::Sonuc<std::vector<Bakis>> klasore_bak(const std::filesystem::path& oyun_k
                                              const std::vector<Kayit>& liste, bool tam, std::size_t isci,
                                              const std::stop_token& durdurma) {
   std::vector<Bakis> bakislar(liste.size());
-  const auto sinirlar = tam && isci > 1 ? parcalara_bol(liste) : std::vector<std::size_t>{};
+  const auto sinirlar =
+      tam && isci > 1
+          ? parcalara_bol(liste.size(),
+                          [&](std::size_t i) { return liste[i].silinecek_mi() ? std::uint64_t{0} : liste[i].size; })
+          : std::vector<std::size_t>{};
   if (sinirlar.size() > 2) {
-    paralel_bak(oyun_klasoru, g, liste, sinirlar, std::min(isci, sinirlar.size() - 1), durdurma, bakislar);
+    paralel_calistir(oyun_klasoru, g, sinirlar, std::min(isci, sinirlar.size() - 1), durdurma,
+                     [&](Gezinti& gz, std::size_t i) { girdiye_bak(gz, liste[i], true, durdurma, bakislar[i]); });
     // A stop during a digest leaves that entry unread; the stop itself is
     // the answer.
     if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
@@ -331,18 +343,64 @@ struct Kararlar {
   std::vector<Hesaplanan> hesaplananlar;
 };
 
-// The second phase: each entry against what the folder showed and the old
-// records, into the report; the files whose record does not hold are
-// hashed here (a full check's were read in the first phase).
+// Whether the decisions of a normal check will hash this entry: a game file
+// present with the listed size whose record does not vouch for it. Used to
+// read ahead only: an entry it names that the decisions then accept costs
+// a digest for nothing, one it misses is hashed by the decisions
+// themselves, so the report never depends on it.
 template <class Dizin>
-ortak::Sonuc<Kararlar> karar_ver(Gezinti& g, const std::vector<Kayit>& liste, const std::vector<Bakis>& bakislar,
-                                 const Dizin& dizin, bool tam, const std::stop_token& durdurma, Rapor& r) {
+bool okunacak_mi(const Kayit& k, const Bakis& b, const std::string& anahtar, const Dizin& dizin) {
+  if (k.silinecek_mi() || !b.bilgi || b.bilgi->tur != GirdiTuru::dosya || b.bilgi->boyut != k.size) return false;
+  if (oyuncu_dosyasi(anahtar)) return false;
+  const std::size_t eski = dizin.bul(anahtar);
+  return eski == Dizin::yok || !giris_gecerli(dizin[eski]->second, k, *b.bilgi);
+}
+
+// A normal check's digests from entry `bas` on, read on `isci` workers into
+// the entries' places before the decisions reach them: the files whose
+// record does not vouch for them (all of them after an install or with the
+// cache lost), cut into runs as a full check's list is. Only a check that
+// meets such a file pays for this look ahead; an unchanged, cached game
+// never gets here, and it is kept out of line so that the decisions' loop,
+// which every entry of such a game goes through, compiles as before.
+template <class Dizin>
+[[gnu::noinline]] void ileriden_oku(const std::filesystem::path& oyun_klasoru, Gezinti& g,
+                                    const std::vector<Kayit>& liste, std::vector<Bakis>& bakislar, std::size_t bas,
+                                    const Dizin& dizin, std::size_t isci, const std::stop_token& durdurma) {
+  std::vector<std::size_t> okunacaklar;
+  std::string anahtar;
+  for (std::size_t i = bas; i < liste.size(); ++i) {
+    onbellek_anahtari_yaz(liste[i].name, anahtar);
+    if (okunacak_mi(liste[i], bakislar[i], anahtar, dizin)) okunacaklar.push_back(i);
+  }
+  const auto sinirlar = parcalara_bol(okunacaklar.size(), [&](std::size_t j) { return liste[okunacaklar[j]].size; });
+  // At least the calling thread, should the list hold nothing to read.
+  const std::size_t isci_sayisi = std::max<std::size_t>(1, std::min(isci, sinirlar.size() - 1));
+  paralel_calistir(oyun_klasoru, g, sinirlar, isci_sayisi, durdurma, [&](Gezinti& gz, std::size_t j) {
+    const std::size_t i = okunacaklar[j];
+    const auto [ust, ad] = norel::platform::yolu_bol(gz.yaz(liste[i]));
+    Bakis& b = bakislar[i];
+    b.okundu = true;
+    const auto& klasor = gz.klasorler.al(ust);
+    if (klasor) b.ozet = ozet_al(gz.okuyucu, *klasor, ad, liste[i].size, gz.yol, durdurma);
+  });
+}
+
+// The second phase: each entry against what the folder showed and the old
+// records, into the report. The files whose record does not hold are
+// hashed here (a full check's were read in the first phase); with more than
+// one worker, all that remain are read ahead side by side at the first one.
+template <class Dizin>
+ortak::Sonuc<Kararlar> karar_ver(const std::filesystem::path& oyun_klasoru, Gezinti& g, const std::vector<Kayit>& liste,
+                                 std::vector<Bakis>& bakislar, const Dizin& dizin, bool tam, std::size_t isci,
+                                 const std::stop_token& durdurma, Rapor& r) {
   auto eksik = [&r](const Kayit& k) {
     r.eksik.push_back(k);
     r.toplam_bayt += k.size;
   };
   Kararlar karar;
   karar.kabul.assign(dizin.size(), 0);
+  bool ileriden_okundu = tam || isci < 2;
 
   for (std::size_t sira = 1; sira <= liste.size(); ++sira) {
     // A stop is looked at before every file and, inside a digest, before
@@ -350,7 +408,7 @@ ortak::Sonuc<Kararlar> karar_ver(Gezinti& g, const std::vector<Kayit>& liste, co
     if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
     const Kayit& k = liste[sira - 1];
     const Bakis& b = bakislar[sira - 1];
-    const std::string_view goreli = g.yaz(k);
+    std::string_view goreli = g.yaz(k);
     onbellek_anahtari_yaz(k.name, g.anahtar);
     const std::string& anahtar = g.anahtar;
     const bool oyuncunun = oyuncu_dosyasi(anahtar);
@@ -376,6 +434,16 @@ ortak::Sonuc<Kararlar> karar_ver(Gezinti& g, const std::vector<Kayit>& liste, co
       continue;
     }
     ++r.hash_edilen;
+    if (!ileriden_okundu) {
+      ileriden_okundu = true;
+      ileriden_oku(oyun_klasoru, g, liste, bakislar, sira - 1, dizin, isci, durdurma);
+      // A stop during a digest leaves that entry unread; the stop itself
+      // is the answer.
+      if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
+      // This thread was one of the workers: the path buffer holds another
+      // entry's now.
+      goreli = g.yaz(k);
+    }
     std::optional<OzetMetni> metin = b.ozet;
     if (!b.okundu) {
       const auto [ust, ad] = norel::platform::yolu_bol(goreli);
@@ -476,12 +544,12 @@ ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, co
                                    Harita& eski_kayitlar, bool tam, const std::stop_token& durdurma, std::size_t isci) {
   if (isci == 0) isci = std::min(norel::platform::kullanilabilir_islemci_sayisi(), kEnCokIsci);
   Gezinti g(oyun_klasoru);
-  const auto bakislar = klasore_bak(oyun_klasoru, g, liste, tam, isci, durdurma);
+  auto bakislar = klasore_bak(oyun_klasoru, g, liste, tam, isci, durdurma);
   if (!bakislar) return ortak::hata(bakislar.error());
 
   const KayitDizini<decltype(eski_kayitlar.begin())> dizin(eski_kayitlar);
   TaramaSonucu s;
-  auto karar = karar_ver(g, liste, *bakislar, dizin, tam, durdurma, s.rapor);
+  auto karar = karar_ver(oyun_klasoru, g, liste, *bakislar, dizin, tam, isci, durdurma, s.rapor);
   if (!karar) return ortak::hata(karar.error());
   kayitlari_birlestir(eski_kayitlar, dizin, *karar, s);
   return s;

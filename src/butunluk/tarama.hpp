@@ -1,7 +1,7 @@
 #pragma once
 // The file scan of the update check: walks the patch list over the game
-// folder and decides, one entry after another, what is missing; a full check
-// reads the files on several workers.
+// folder and decides, one entry after another, what is missing; the files it
+// must read are read on several workers.
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -32,7 +32,9 @@ struct TaramaSonucu {
 // request ends the scan before the next file or the next piece of a digest
 // with `ortak::kDurduruldu`.
 //
-// A full check reads the files on `isci` workers (0: one per processor the
+// The files the scan reads, every game file of a full check and, in a normal
+// check, those whose record does not vouch for them (all of them when there
+// is no cache yet), are read on `isci` workers (0: one per processor the
 // process may run on, at most 16), each with one read buffer; the report and
 // the records are the same for any number of workers.
 ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -282,7 +283,35 @@ struct KarisikOyun {
       }
     }
   }
+
+  // The missing and the deletable entries, by name and in list order.
+  void raporu_denetle(const Rapor& r) const {
+    std::vector<std::string> eksik;
+    for (const auto& e : r.eksik) eksik.push_back(e.name);
+    EXPECT_EQ(eksik, beklenen_eksik);
+    EXPECT_EQ(r.silinecek, beklenen_silinecek);
+  }
 };
+
+// The scan of `o` with `kayitlar` on several workers, and with the records
+// taken over by move, gives `tek`, the single worker's result, entry for
+// entry and in the same order, with the same records kept and made.
+void iscilerle_ayni(const KarisikOyun& o, const std::map<std::string, Giris>& kayitlar, bool tam,
+                    const TaramaSonucu& tek) {
+  for (const std::size_t isci : {2u, 3u, 8u, 0u}) {
+    const auto cok = tara(o.k.yol(), o.liste, kayitlar, tam, {}, isci);
+    ASSERT_TRUE(cok) << cok.error();
+    EXPECT_EQ(cok->rapor, tek.rapor) << isci << " işçi";
+    EXPECT_EQ(cok->yeni_kayitlar, tek.yeni_kayitlar) << isci << " işçi";
+    EXPECT_EQ(cok->kayitlar_ayni, tek.kayitlar_ayni) << isci << " işçi";
+  }
+  auto kopya = kayitlar;
+  const auto tasinan = tara(o.k.yol(), o.liste, std::move(kopya), tam, {}, 4);
+  ASSERT_TRUE(tasinan) << tasinan.error();
+  EXPECT_EQ(tasinan->rapor, tek.rapor);
+  EXPECT_EQ(tasinan->yeni_kayitlar, tek.yeni_kayitlar);
+  EXPECT_EQ(tasinan->kayitlar_ayni, tek.kayitlar_ayni);
+}
 
 // A full check on several workers reports what one worker reports, entry
 // for entry and in the same order, and keeps and makes the same records.
@@ -290,57 +319,101 @@ TEST(Tarama, TamKontrolIscilerleAyniRaporuVerir) {
   const KarisikOyun o;
   const auto tek = tara(o.k.yol(), o.liste, o.eski, true, {}, 1);
   ASSERT_TRUE(tek) << tek.error();
-  std::vector<std::string> eksik;
-  for (const auto& e : tek->rapor.eksik) eksik.push_back(e.name);
-  EXPECT_EQ(eksik, o.beklenen_eksik);
-  EXPECT_EQ(tek->rapor.silinecek, o.beklenen_silinecek);
+  o.raporu_denetle(tek->rapor);
   EXPECT_FALSE(tek->kayitlar_ayni);
   // Every game file of the right size was read; the stale record replaced.
   std::string anahtar;
   onbellek_anahtari_yaz("Data\\Bolum1\\bayat_1.dat", anahtar);
   EXPECT_EQ(tek->yeni_kayitlar.at(anahtar).m, destek::md5_onaltilik("iyi dosya 1"));
 
-  for (const std::size_t isci : {2u, 3u, 8u, 0u}) {
-    const auto cok = tara(o.k.yol(), o.liste, o.eski, true, {}, isci);
-    ASSERT_TRUE(cok) << cok.error();
-    EXPECT_EQ(cok->rapor, tek->rapor) << isci << " işçi";
-    EXPECT_EQ(cok->yeni_kayitlar, tek->yeni_kayitlar) << isci << " işçi";
-    EXPECT_EQ(cok->kayitlar_ayni, tek->kayitlar_ayni) << isci << " işçi";
+  iscilerle_ayni(o, o.eski, true, *tek);
+}
+
+// A normal check reads on several workers the files whose record does not
+// vouch for them, and still reports and records what one worker does:
+// without a cache (the first check after an install), with the fixture's
+// few records, with every other record of a complete cache, and with the
+// records of the list's last part missing, so that the first digest comes
+// late in the list.
+TEST(Tarama, NormalKontrolIscilerleAyniRaporuVerir) {
+  const KarisikOyun o;
+  const auto tum = tara(o.k.yol(), o.liste, o.eski, true, {}, 1);
+  ASSERT_TRUE(tum) << tum.error();
+  std::map<std::string, Giris> yarisi;
+  std::size_t n = 0;
+  for (const auto& [anahtar, giris] : tum->yeni_kayitlar) {
+    if (n++ % 2 == 0) yarisi.emplace(anahtar, giris);
   }
-  // The same records taken over by move give the same again.
-  auto eski = o.eski;
-  const auto tasinan = tara(o.k.yol(), o.liste, std::move(eski), true, {}, 4);
-  ASSERT_TRUE(tasinan) << tasinan.error();
-  EXPECT_EQ(tasinan->rapor, tek->rapor);
-  EXPECT_EQ(tasinan->yeni_kayitlar, tek->yeni_kayitlar);
+  std::map<std::string, Giris> bastakiler = tum->yeni_kayitlar;
+  std::string anahtar;
+  for (std::size_t i = o.liste.size() * 2 / 3; i < o.liste.size(); ++i) {
+    onbellek_anahtari_yaz(o.liste[i].name, anahtar);
+    bastakiler.erase(anahtar);
+  }
+  const struct {
+    const char* ad;
+    const std::map<std::string, Giris>& kayitlar;
+    bool hepsi_okunur;
+  } durumlar[] = {
+      {"önbellek yok", {}, true},
+      {"birkaç kayıt", o.eski, false},
+      {"kayıtların yarısı", yarisi, false},
+      {"son kısmın kayıtları yok", bastakiler, false},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    const auto tek = tara(o.k.yol(), o.liste, d.kayitlar, false, {}, 1);
+    ASSERT_TRUE(tek) << tek.error();
+    o.raporu_denetle(tek->rapor);
+    EXPECT_GT(tek->rapor.hash_edilen, 0u);
+    if (d.hepsi_okunur) {
+      EXPECT_EQ(tek->rapor.atlanan_bayt, 0u);
+    } else {
+      EXPECT_GT(tek->rapor.atlanan_bayt, 0u);
+    }
+    iscilerle_ayni(o, d.kayitlar, false, *tek);
+  }
 }
 
 #ifndef _WIN32
-// A stop while several workers read large files (sparse, 8 GiB in all,
-// whose digests take seconds) ends the scan within about a second with the
-// stop's answer. Wine would write the sparse files out whole.
+// A stop while several workers read large files (sparse, whose digests take
+// many seconds in all) ends the scan within about a second with the stop's
+// answer: a full check of a few, and a normal check without a cache of
+// many. Wine would write the sparse files out whole.
 TEST(Tarama, IscilerDurdurmaIleBirakir) {
-  GeciciKlasor k;
-  std::vector<Kayit> liste;
-  for (int i = 0; i < 4; ++i) {
-    const std::string ad = "buyuk" + std::to_string(i) + ".dat";
-    { std::ofstream(k / ad, std::ios::binary); }
-    std::filesystem::resize_file(k / ad, std::uint64_t{2} << 30);
-    liste.push_back({0, ad, std::uint64_t{2} << 30, std::string(32, '0'), ""});
+  const struct {
+    const char* ad;
+    bool tam;
+    int adet;
+    std::uint64_t boy;
+  } durumlar[] = {
+      {"tam kontrol", true, 4, std::uint64_t{2} << 30},
+      {"önbelleksiz normal kontrol", false, 16, std::uint64_t{1} << 30},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    GeciciKlasor k;
+    std::vector<Kayit> liste;
+    for (int i = 0; i < d.adet; ++i) {
+      const std::string ad = "buyuk" + std::to_string(i) + ".dat";
+      { std::ofstream(k / ad, std::ios::binary); }
+      std::filesystem::resize_file(k / ad, d.boy);
+      liste.push_back({0, ad, d.boy, std::string(32, '0'), ""});
+    }
+    std::stop_source durdur;
+    std::chrono::steady_clock::time_point durduruldu;
+    std::jthread durdurucu([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      durduruldu = std::chrono::steady_clock::now();
+      durdur.request_stop();
+    });
+    const auto s = tara(k.yol(), liste, {}, d.tam, durdur.get_token(), 4);
+    const auto bitti = std::chrono::steady_clock::now();
+    durdurucu.join();
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error(), norel::ortak::kDurduruldu);
+    EXPECT_LT(bitti - durduruldu, std::chrono::milliseconds(1500));
   }
-  std::stop_source durdur;
-  std::chrono::steady_clock::time_point durduruldu;
-  std::jthread durdurucu([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    durduruldu = std::chrono::steady_clock::now();
-    durdur.request_stop();
-  });
-  const auto s = tara(k.yol(), liste, {}, true, durdur.get_token(), 4);
-  const auto bitti = std::chrono::steady_clock::now();
-  durdurucu.join();
-  ASSERT_FALSE(s);
-  EXPECT_EQ(s.error(), norel::ortak::kDurduruldu);
-  EXPECT_LT(bitti - durduruldu, std::chrono::milliseconds(1500));
 }
 #endif
 
