@@ -1,12 +1,12 @@
 #pragma once
-// A read-only text that shares its storage. The JSON reader puts the texts
-// of one document into blocks of 64 KiB and hands out pieces of them, so a
-// list of a hundred thousand records holds a few hundred allocations for all
-// its texts instead of three heap strings per record; a copy only shares the
-// block. A text made from anything else gets a block of its own.
+// A read-only text that shares its storage. The JSON reader puts every such
+// text of one document into a single block and hands out pieces of it, so a
+// list of a hundred thousand records holds one allocation for all its texts
+// instead of three heap strings per record; a copy only shares the block.
+// A text made from anything else gets a block of its own.
 //
-// A block lives as long as any piece of it: one record kept from a large
-// list keeps the texts of its block's neighbours in memory.
+// The block lives as long as any piece of it: one record kept from a large
+// list keeps the whole list's texts in memory.
 #include <cstddef>
 #include <cstring>
 #include <memory>

@@ -1,6 +1,5 @@
 #include "ortak/json_okuyucu.hpp"
 
-#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -83,9 +82,6 @@ const char* duz_metni_atla(const char* p, const char* son) {
   }
   return p;
 }
-
-// The size of the blocks that the strings read as `PaylasimliMetin` share.
-constexpr std::size_t kBlokParcasi = 64 * 1024;
 
 // Where the string whose text runs on at p ends (its closing quotation mark,
 // or the end of the text), stepping over escapes without checking them.
@@ -439,16 +435,11 @@ bool Okuyucu::dize(PaylasimliMetin& cikti) {
     cikti = PaylasimliMetin();
     return true;
   }
-  // The string needs room for its raw text and the sixteen bytes `coz` may
-  // write past it, never more than the rest of the text. Blocks are pieces of
-  // `kBlokParcasi` (a longer string gets one of its own size): one block the
-  // size of the whole rest of a large document was a fresh mapping from the
-  // system every time, handed out page by page as the strings filled it,
-  // while pieces of this size come back from the heap a load later.
+  // The rest of the text bounds this string and every one after it: the
+  // first string makes the block, the others fill it.
   const auto kalan = static_cast<std::size_t>(son_ - p_);
-  const std::size_t gerek = std::min(kalan, static_cast<std::size_t>(ham_metin_sonu(p_, son_) - p_) + 16);
-  if (!blok_ || blok_boyu_ - blok_dolu_ < gerek) {
-    blok_boyu_ = std::min(kalan, std::max(gerek, kBlokParcasi));
+  if (!blok_ || blok_boyu_ - blok_dolu_ < kalan) {
+    blok_boyu_ = kalan;
     blok_ = std::make_shared_for_overwrite<char[]>(blok_boyu_);
     blok_dolu_ = 0;
   }

@@ -62,9 +62,9 @@ class Okuyucu {
   bool sonraki_eleman();
 
   bool dize(std::string& cikti);
-  // The same string as a piece of a block that such strings of this document
-  // share, 64 KiB at a time (a longer string has one of its own), so reading
-  // a long list allocates no string of its own.
+  // The same string as a piece of one block that all such strings of this
+  // document share: made once, the size of the text still to read (decoding
+  // never lengthens a string), so reading a long list allocates no string.
   bool dize(PaylasimliMetin& cikti);
   bool mantiksal(bool& cikti);
   bool tamsayi(std::int64_t& cikti, std::int64_t en_kucuk, std::int64_t en_buyuk);
