@@ -119,28 +119,19 @@ bool deger_oku(Okuyucu& o, std::vector<T>& d) {
 }
 
 // A key given twice keeps its last value. Keys in byte order, as this
-// program writes them, each go to the end of the map without a search: one
-// compare with the last key, then the node is made with its key copied once
-// from the text, at its own size, and the value is read into it in place. A
-// key that does not sort after the last one is looked up, and its value read
-// whole before it replaces an earlier one.
+// program writes them, each go to the end of the map without a search: the
+// hint at the end costs one compare with the last key, and a key that does
+// not sort after it is looked up as without a hint.
 template <class T>
 bool deger_oku(Okuyucu& o, std::map<std::string, T>& d) {
   if (o.siradaki() != Tur::nesne) return o.tur_hatasi("nesne");
   if (!o.nesne_ac()) return false;
   d.clear();
-  std::string_view anahtar;
+  std::string anahtar;
   while (o.sonraki_uye(anahtar)) {
-    // The view lasts only until the value's own members are read.
-    if (d.empty() || std::string_view(std::prev(d.end())->first) < anahtar) {
-      auto yeni = d.emplace_hint(d.end(), std::piecewise_construct, std::forward_as_tuple(anahtar), std::tuple<>());
-      if (!deger_oku(o, yeni->second)) return false;
-      continue;
-    }
-    std::string kopya(anahtar);
     T deger{};
     if (!deger_oku(o, deger)) return false;
-    d.insert_or_assign(std::move(kopya), std::move(deger));
+    d.insert_or_assign(d.end(), std::move(anahtar), std::move(deger));
   }
   return !o.hatali();
 }
