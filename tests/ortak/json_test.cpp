@@ -559,6 +559,38 @@ TEST(JsonPaylasimliMetin, StdStringIleAyniOkunur) {
   }
 }
 
+// Shared texts of a long document: strings of every length around the
+// sixteen bytes decoded at once and around 64 KiB, plain, escaped and
+// non-ASCII, each read as a std::string is and none overwritten by the
+// strings decoded after it into the same block.
+TEST(JsonPaylasimliMetin, UzunBelgedeHerMetinTamKalir) {
+  const std::size_t boylar[] = {0, 1, 15, 16, 17, 31, 100, 4000, 65519, 65520, 65535, 65536, 65537, 70000, 3};
+  const std::string_view ekler[] = {"", "\\n\\\\", "çğ😀", "\\u00e7\\ud83d\\ude00", "\\\""};
+  std::string metin = "[";
+  for (int tur = 0; tur < 3; ++tur) {
+    for (const std::size_t boy : boylar) {
+      for (const std::string_view ek : ekler) {
+        if (metin.size() > 1) metin += ',';
+        std::string govde(boy, '\0');
+        for (std::size_t i = 0; i < boy; ++i) govde[i] = static_cast<char>('a' + (i * 7 + boy + metin.size()) % 26);
+        metin += "{\"b\":" + std::to_string(boy) + ",\"m\":\"" + govde.substr(0, boy / 2) + std::string(ek) +
+                 govde.substr(boy / 2) + "\"}";
+      }
+    }
+  }
+  metin += "]";
+  const auto duz = oku<std::vector<Ic>>(metin);
+  const auto paylasimli = oku<std::vector<PaylasimliIc>>(metin);
+  ASSERT_TRUE(duz) << duz.error();
+  ASSERT_TRUE(paylasimli) << paylasimli.error();
+  ASSERT_EQ(paylasimli->size(), duz->size());
+  for (std::size_t i = 0; i < duz->size(); ++i) {
+    EXPECT_EQ((*paylasimli)[i].b, (*duz)[i].b) << i;
+    EXPECT_TRUE((*paylasimli)[i].m == (*duz)[i].m) << i << ": " << (*duz)[i].m.size() << " bytes";
+  }
+  EXPECT_EQ(yaz(*paylasimli), yaz(*duz));
+}
+
 TEST(JsonPaylasimliMetin, BelgeVeOkuyucuGittiktenSonraKalir) {
   std::vector<PaylasimliIc> kopya;
   std::map<std::string, PaylasimliIc> harita_kopyasi;
