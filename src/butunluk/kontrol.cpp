@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <future>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -58,6 +59,29 @@ ortak::Sonuc<AlinanListe> bir_deneme(http::Istemci& istemci, const std::string& 
 // thread costs about what freeing a thousand records does.
 constexpr std::size_t kArkadaBirakmaSiniri = 4096;
 
+// The thread freeing the last check's objects. Each new one first waits for
+// the one before (long done: checks are seconds apart), and the program's
+// exit waits for the last, so no thread is cut off by the exit in the middle
+// of freeing (on Windows one stopped inside the heap's lock could hang the
+// exit).
+class Birakici {
+ public:
+  ~Birakici() {
+    std::lock_guard kilit(kilit_);
+    if (is_.joinable()) is_.join();
+  }
+  template <class F>
+  void baslat(F&& islem) {
+    std::lock_guard kilit(kilit_);
+    if (is_.joinable()) is_.join();
+    is_ = std::thread(std::forward<F>(islem));
+  }
+
+ private:
+  std::mutex kilit_;
+  std::thread is_;
+};
+
 // Frees the objects on a thread of their own, so the answer does not wait
 // for it: at 200,000 files the cache's records, its list and their shared
 // texts, cold after the scan, take longer to free than everything else the
@@ -66,10 +90,11 @@ constexpr std::size_t kArkadaBirakmaSiniri = 4096;
 template <class... T>
 void arkada_birak(std::size_t kayit_sayisi, T&&... nesneler) {
   if (kayit_sayisi < kArkadaBirakmaSiniri) return;
+  static Birakici birakici;
   try {
     // The captures are destroyed with the thread's function object, on that
     // thread, once the empty body has run.
-    std::thread([... nesne = std::move(nesneler)] {}).detach();
+    birakici.baslat([... nesne = std::move(nesneler)] {});
   } catch (const std::system_error&) {
   }
 }
@@ -154,7 +179,8 @@ ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru
     onbellek.zamani_guncelle();
     onbellek_kaydet(oyun_klasoru, onbellek);
   }
-  arkada_birak(std::max(kayit_sayisi, onbellek.liste.size()), std::move(onbellek), std::move(*tarama), std::move(denetim));
+  arkada_birak(std::max(kayit_sayisi, onbellek.liste.size()), std::move(onbellek), std::move(*tarama),
+               std::move(denetim));
   return rapor;
 }
 
