@@ -173,13 +173,36 @@ bool baslatici_dosyasi_diskte(const std::filesystem::path& oyun_klasoru, std::st
   return uzun != ad && baslatici_dosyasi(onbellek_anahtari(uzun));
 }
 
+namespace {
+
+// Whether the cache key of `ad` may hold the launcher's prefix: an ASCII
+// name's key is the name in small letters with `/` for `\`, and the prefix
+// has neither letter case nor separator, so the name itself is searched
+// without making its key. A name with any other byte is left to its key.
+bool oneki_olabilir(std::string_view ad) {
+  const std::size_t n = ad.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(ad[i]);
+    if (c >= 0x80) return true;
+    if ((c | 0x20) != kBaslaticiOneki[0] || n - i < kBaslaticiOneki.size()) continue;
+    bool ayni = true;
+    for (std::size_t j = 1; j < kBaslaticiOneki.size() && ayni; ++j) ayni = ortak::ascii_kucuk(ad[i + j]) == kBaslaticiOneki[j];
+    if (ayni) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 ortak::Sonuc<std::optional<AyiklananYollar>> yollari_denetle(const std::vector<Kayit>& kayitlar,
                                                              const std::vector<std::string>& silinecek,
                                                              const std::filesystem::path& oyun_klasoru) {
   std::string anahtar;
   const auto baslaticinin = [&anahtar, &oyun_klasoru](std::string_view ad) {
-    onbellek_anahtari_yaz(ad, anahtar);
-    if (baslatici_dosyasi(anahtar)) return true;
+    if (oneki_olabilir(ad)) {
+      onbellek_anahtari_yaz(ad, anahtar);
+      if (baslatici_dosyasi(anahtar)) return true;
+    }
     // Only a name with a tilde can be a short-name alias.
     return !oyun_klasoru.empty() && ad.find('~') != std::string_view::npos &&
            baslatici_dosyasi_diskte(oyun_klasoru, ad);

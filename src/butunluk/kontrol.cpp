@@ -1,7 +1,10 @@
 #include "butunluk/kontrol.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <future>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "butunluk/onbellek.hpp"
@@ -50,6 +53,50 @@ ortak::Sonuc<AlinanListe> bir_deneme(http::Istemci& istemci, const std::string& 
   yeni.liste = std::move(*liste);
   yeni.surum = std::move(surum);
   return yeni;
+}
+
+// Below this many records the check frees what it held itself: starting a
+// thread costs about what freeing a thousand records does.
+constexpr std::size_t kArkadaBirakmaSiniri = 4096;
+
+// The thread freeing the last check's objects. Each new one first waits for
+// the one before (long done: checks are seconds apart), and the program's
+// exit waits for the last, so no thread is cut off by the exit in the middle
+// of freeing (on Windows one stopped inside the heap's lock could hang the
+// exit).
+class Birakici {
+ public:
+  ~Birakici() {
+    std::lock_guard kilit(kilit_);
+    if (is_.joinable()) is_.join();
+  }
+  template <class F>
+  void baslat(F&& islem) {
+    std::lock_guard kilit(kilit_);
+    if (is_.joinable()) is_.join();
+    is_ = std::thread(std::forward<F>(islem));
+  }
+
+ private:
+  std::mutex kilit_;
+  std::thread is_;
+};
+
+// Frees the objects on a thread of their own, so the answer does not wait
+// for it: at 200,000 files the cache's records, its list and their shared
+// texts, cold after the scan, take longer to free than everything else the
+// check does outside the scan. The thread owns them from here; nothing else
+// refers to them. Without a thread to be had they are freed here.
+template <class... T>
+void arkada_birak(std::size_t kayit_sayisi, T&&... nesneler) {
+  if (kayit_sayisi < kArkadaBirakmaSiniri) return;
+  static Birakici birakici;
+  try {
+    // The captures are destroyed with the thread's function object, on that
+    // thread, once the empty body has run.
+    birakici.baslat([... nesne = std::move(nesneler)] {});
+  } catch (const std::system_error&) {
+  }
 }
 
 }  // namespace
@@ -125,11 +172,16 @@ ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru
   // Nothing the cache holds has changed (the server's list is the stored one
   // and every record stands): rewriting the file would only move `zaman`,
   // which nothing reads, and would cost more than the whole scan.
-  if (alinan->degismedi && tarama->kayitlar_ayni) return std::move(tarama->rapor);
-  onbellek.dosyalar = std::move(tarama->yeni_kayitlar);
-  onbellek.zamani_guncelle();
-  onbellek_kaydet(oyun_klasoru, onbellek);
-  return std::move(tarama->rapor);
+  Rapor rapor = std::move(tarama->rapor);
+  const std::size_t kayit_sayisi = tarama->yeni_kayitlar.size();
+  if (!alinan->degismedi || !tarama->kayitlar_ayni) {
+    onbellek.dosyalar = std::move(tarama->yeni_kayitlar);
+    onbellek.zamani_guncelle();
+    onbellek_kaydet(oyun_klasoru, onbellek);
+  }
+  arkada_birak(std::max(kayit_sayisi, onbellek.liste.size()), std::move(onbellek), std::move(*tarama),
+               std::move(denetim));
+  return rapor;
 }
 
 }  // namespace norel::butunluk

@@ -24,14 +24,17 @@ Onbellek onbellek_yukle(const std::filesystem::path& oyun_klasoru) {
 
 Onbellek onbellek_yukle(const norel::platform::SinirliKlasor& oyun_klasoru) {
   using norel::platform::YolHatasi;
-  auto metin = oyun_klasoru.hepsini_oku(kOnbellekDosyaAdi);
+  // Mapped, not copied: the text is only read once, and every string the
+  // records keep is copied out of it. The cache is only ever replaced by a
+  // rename (`onbellek_kaydet`).
+  auto metin = oyun_klasoru.icerigi_esle(kOnbellekDosyaAdi);
   if (!metin) {
     // A missing cache is the normal first start; anything else in its place
     // (a folder, a pipe, a link, a file that cannot be read) is worth a line.
     if (metin.error().tur != YolHatasi::Tur::yok) tani_yaz("Doğrulama önbelleği okunamadı: " + metin.error().metin);
     return {};
   }
-  auto onbellek = ortak::json::oku<Onbellek>(*metin);
+  auto onbellek = ortak::json::oku<Onbellek>(metin->metin());
   return onbellek ? std::move(*onbellek) : Onbellek{};
 }
 

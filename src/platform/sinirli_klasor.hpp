@@ -17,6 +17,7 @@
 //
 // Also here: reading small files the launcher keeps for itself without ever
 // blocking on something that is not a regular file.
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -56,6 +57,34 @@ struct GirdiBilgisi : DosyaBilgisi {
   GirdiTuru tur = GirdiTuru::diger;
 };
 
+// The whole content of a file, read-only, for as long as this value lives:
+// either the file's pages mapped from the system's cache or a copy read into
+// memory (see `SinirliKlasor::icerigi_esle`).
+class DosyaIcerigi {
+ public:
+  DosyaIcerigi() = default;
+  explicit DosyaIcerigi(std::string okunan) : okunan_(std::move(okunan)) {}
+  DosyaIcerigi(const void* esleme, std::size_t boy) : esleme_(esleme), boy_(boy) {}
+  DosyaIcerigi(DosyaIcerigi&& o) noexcept
+      : okunan_(std::move(o.okunan_)), esleme_(std::exchange(o.esleme_, nullptr)), boy_(std::exchange(o.boy_, 0)) {}
+  DosyaIcerigi& operator=(DosyaIcerigi o) noexcept {
+    std::swap(okunan_, o.okunan_);
+    std::swap(esleme_, o.esleme_);
+    std::swap(boy_, o.boy_);
+    return *this;
+  }
+  ~DosyaIcerigi();
+
+  std::string_view metin() const {
+    return esleme_ ? std::string_view(static_cast<const char*>(esleme_), boy_) : std::string_view(okunan_);
+  }
+
+ private:
+  std::string okunan_;
+  const void* esleme_ = nullptr;  // a mapping of `boy_` bytes, unmapped with the value
+  std::size_t boy_ = 0;
+};
+
 class SinirliKlasor {
  public:
   // Opens the folder itself. The path up to it is the player's own and is
@@ -91,6 +120,16 @@ class SinirliKlasor {
 
   // The whole content of a regular file, read as `oku` opens it.
   YolSonucu<std::string> hepsini_oku(std::string_view ad) const;
+
+  // The same content without a copy where the system allows: on Linux the
+  // file's pages are mapped from the system's cache, so a file of tens of
+  // megabytes costs neither the copy nor as much fresh memory, which the
+  // system would have to hand out page by page; elsewhere, and for a file
+  // that cannot be mapped or reports no size, it is read as `hepsini_oku`
+  // reads it. The mapping shows the file as it is: a file shortened in place
+  // while mapped cannot be read past its new end, so this is for files that
+  // are only ever replaced whole by a rename, as the launcher replaces its own.
+  YolSonucu<DosyaIcerigi> icerigi_esle(std::string_view ad) const;
 
   // A new, empty regular file under the name, open for writing with the
   // given permission bits. Whatever non-folder stood there before (an old

@@ -173,7 +173,8 @@ TEST(TuretilmisAdlar, BaslaticininKendiDosyalari) {
         "Norel_Indirme.Kilit\\a", "./norel_indirme.kilit", "veri/../norel_dogrulama.json", "veri\\a.norel_indiriliyor",
         "a.norel_indiriliyor/b", "veri/a.norel_indiriliyor.not", "norel_indiriliyor", "x.NOREL_INDIRILIYOR",
         "norel_dogrulama.json.yeni.Ab12Cd", "a/../Norel_Dogrulama.json.yeni.x/b",
-        "norel-komut.exe.0123456789abcdef.norel_kenarda", "Veri\\Oyun.DLL.a1b2.NOREL_KENARDA", "norel_kenarda"}) {
+        "norel-komut.exe.0123456789abcdef.norel_kenarda", "Veri\\Oyun.DLL.a1b2.NOREL_KENARDA", "norel_kenarda",
+        "Veri/NNOREL_INDIRILIYOR", "nore/Norel_Kenarda", "Çıktı/../NOREL_INDIRME.KILIT", "Ölçü\\a.Norel_Indiriliyor"}) {
     EXPECT_TRUE(baslatici_dosyasi(onbellek_anahtari(ad))) << ad;
     // Passed over, the other paths kept in their order.
     testing::internal::CaptureStderr();
@@ -192,7 +193,8 @@ TEST(TuretilmisAdlar, BaslaticininKendiDosyalari) {
   EXPECT_TRUE(baslatici_dosyasi(onbellek_anahtari(norel::platform::kenar_adi("launcher.exe", kKenarUzanti))));
   for (const char* ad : {"veri/norel_dogrulama.json", "norel_dogrulama.jsonx", "norel_indirme.kilit.eski",
                          "norel_indiriliyor.dat", "a.norel_indiriliyor.b", "norel_dogrulama", "norel_kenarda.exe",
-                         "a.norel_kenarda.b", "launcher.exe.eski"}) {
+                         "a.norel_kenarda.b", "launcher.exe.eski", "norel", "Veri/norel", "n/orel_kenarda",
+                         "Çıktı/norel_indirme.kilit", "veri.norel-indiriliyor"}) {
     EXPECT_FALSE(baslatici_dosyasi(onbellek_anahtari(ad))) << ad;
     auto d = yollari_denetle({{0, ad, 0, "", ""}}, {ad});
     ASSERT_TRUE(d) << ad;

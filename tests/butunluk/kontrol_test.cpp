@@ -150,6 +150,53 @@ TEST_F(Kontrol, DegismeyenOnbellekYenidenYazilmaz) {
   EXPECT_EQ(onbellek_yukle(oyun_.yol()).dosyalar.count("kucuk.txt"), 0u);
 }
 
+// A game large enough that each check frees its records on a thread of its
+// own: checks right after one another (the next one loading the cache while
+// the last one's records may still be being freed) each see the game as it
+// is, and an unchanged cache stays unwritten.
+TEST_F(Kontrol, BuyukOyundaArdArdaKontroller) {
+  constexpr std::size_t adet = 5000;
+  std::string liste = "[";
+  for (std::size_t i = 0; i < adet; ++i) {
+    const std::string ad = "Veri\\Bolum" + std::to_string(i % 20) + "\\Dosya" + std::to_string(i) + ".dat";
+    const std::string icerik = "icerik " + std::to_string(i);
+    oyun_.yaz(goreli_yol(ad), icerik);
+    liste += (i ? "," : "") + std::string(R"({"name":")") + ad.substr(0, 4) + "\\\\" + ad.substr(5, ad.find('\\', 5) - 5) +
+             "\\\\" + ad.substr(ad.rfind('\\') + 1) + R"(","size":)" + std::to_string(icerik.size()) + R"(,"md5":")" +
+             destek::md5_onaltilik(icerik) + R"("})";
+  }
+  liste += "]";
+  ASSERT_TRUE(hizmet_->yama_listesi(liste));
+  auto ilk = kontrol();
+  ASSERT_TRUE(ilk) << ilk.error();
+  EXPECT_EQ(ilk->hash_edilen, adet);
+  EXPECT_TRUE(ilk->eksik.empty());
+  const std::string metin = oyun_.oku("norel_dogrulama.json");
+  for (int k = 0; k < 3; ++k) {
+    auto r = kontrol();
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->hash_edilen, 0u) << k;
+    EXPECT_TRUE(r->eksik.empty()) << k;
+    EXPECT_EQ(oyun_.oku("norel_dogrulama.json"), metin) << k;
+  }
+  // One file of another size: missing at once, and its record is the only one to go.
+  oyun_.yaz("Veri/Bolum7/Dosya4567.dat", "baska icerik!");
+  auto r = kontrol();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->hash_edilen, 0u);
+  ASSERT_EQ(r->eksik.size(), 1u);
+  EXPECT_EQ(r->eksik[0].name, "Veri\\Bolum7\\Dosya4567.dat");
+  const Onbellek o = onbellek_yukle(oyun_.yol());
+  EXPECT_EQ(o.dosyalar.size(), adet - 1);
+  EXPECT_EQ(o.dosyalar.count("veri/bolum7/dosya4567.dat"), 0u);
+  EXPECT_EQ(o.liste.size(), adet);
+  auto son = kontrol();
+  ASSERT_TRUE(son) << son.error();
+  EXPECT_EQ(son->hash_edilen, 0u);
+  ASSERT_EQ(son->eksik.size(), 1u);
+  EXPECT_EQ(son->eksik[0].name, "Veri\\Bolum7\\Dosya4567.dat");
+}
+
 TEST_F(Kontrol, YeniOzetDosyayiYenidenOkutur) {
   ASSERT_TRUE(hizmet_->yama_kur(oyun_dosyalari));
   oyun_.yaz("Data/Ana.dat", std::string(3000, 'a'));

@@ -78,6 +78,35 @@ TEST(Onbellek, EksikVeyaBozukDosyaBosOnbellekVerir) {
   }
 }
 
+// The cache's text is read where the system keeps the file: a document
+// that ends on the last byte of a memory page, whole or cut anywhere in its
+// last record, is read to its end and no further.
+TEST(Onbellek, SayfaSonundaBitenBelge) {
+  GeciciKlasor k;
+  const std::string son_kayit = R"("k\u0061":{"b":1234567890123,"z":98765,"m":"abcdef0123456789"}}})";
+  const std::string bas = R"({"surum":")";
+  const std::string orta = R"(","zaman":1,"liste":[{"name":"a","md5":"m"}],"dosyalar":{"a":{"b":1,"z":2,"m":"x"},)";
+  // The whole text `boy` bytes long, the string in `surum` padding it.
+  const auto dolgu = [&](std::size_t boy) { return std::string(boy - bas.size() - orta.size() - son_kayit.size(), 'e'); };
+  const auto belge = [&](std::size_t boy) { return bas + dolgu(boy) + orta + son_kayit; };
+  for (const std::size_t sayfa : {std::size_t{4096}, std::size_t{65536}}) {
+    for (std::size_t kesik = 0; kesik < son_kayit.size(); ++kesik) {
+      const std::string metin = belge(2 * sayfa + kesik).substr(0, 2 * sayfa);
+      ASSERT_EQ(metin.size(), 2 * sayfa);
+      k.yaz("norel_dogrulama.json", metin);
+      const Onbellek o = onbellek_yukle(k.yol());
+      if (kesik == 0) {
+        EXPECT_EQ(o.surum, dolgu(2 * sayfa));
+        ASSERT_EQ(o.dosyalar.size(), 2u);
+        EXPECT_EQ(o.dosyalar.at("ka"), (Giris{1234567890123, 98765, "abcdef0123456789"}));
+        EXPECT_EQ(o.liste.at(0).md5, "m");
+      } else {
+        EXPECT_TRUE(o.surum.empty() && o.liste.empty() && o.dosyalar.empty()) << metin.substr(metin.size() - 40);
+      }
+    }
+  }
+}
+
 TEST(Onbellek, OkumaBicimleri) {
   GeciciKlasor k;
   // Array forms, unknown keys, a map key given twice keeps its last record.

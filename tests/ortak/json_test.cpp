@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -112,6 +113,44 @@ TEST(JsonOku, KabulEdilenBelgeler) {
   // A key given twice in a map keeps its last value.
   EXPECT_EQ(o->harita.at("b").b, 3u);
   EXPECT_EQ(o->harita.size(), 2u);
+}
+
+// A map's keys in every order a document may give them: each value read
+// whole under its own key, a repeated key's last value replacing the earlier
+// one whole, whatever the keys' escapes or the members' order inside.
+TEST(JsonOku, HaritaAnahtarlariHerSiradaAyniOkunur) {
+  struct Durum {
+    const char* metin;
+    std::vector<std::tuple<std::string, std::uint64_t, std::string>> beklenen;
+  };
+  const Durum durumlar[] = {
+      {R"({"a":{"b":1,"m":"x"},"b":{"b":2,"m":"y"},"c":{"m":"","b":3}})", {{"a", 1, "x"}, {"b", 2, "y"}, {"c", 3, ""}}},
+      {R"({"c":{"b":3,"m":"z"},"a":{"b":1,"m":"x"},"b":{"m":"y","b":2}})", {{"a", 1, "x"}, {"b", 2, "y"}, {"c", 3, "z"}}},
+      {R"({"a":{"b":1,"m":"x"},"a":{"b":2,"m":"y"}})", {{"a", 2, "y"}}},
+      {R"({"a":{"b":1,"m":"x"},"b":{"b":2,"m":"y"},"a":{"m":"z","b":7}})", {{"a", 7, "z"}, {"b", 2, "y"}}},
+      // Escaped keys, and values whose own member names are escaped too.
+      {R"({"\u0061":{"\u006d":"x","b":1},"a\"b":{"m":"y","b":0},"\u0063":{"\u0062":3,"m":"w"}})",
+       {{"a", 1, "x"}, {"a\"b", 0, "y"}, {"c", 3, "w"}}},
+      {R"({"\u0062":{"b":2,"m":""},"\u0061":{"b":1,"m":""},"\u0062":{"b":5,"\u006d":"q"}})",
+       {{"a", 1, ""}, {"b", 5, "q"}}},
+      // Bytes above ASCII sort after every ASCII letter.
+      {R"({"z":{"b":1,"m":""},"ç":{"b":2,"m":""},"y":{"b":3,"m":""}})", {{"y", 3, ""}, {"z", 1, ""}, {"ç", 2, ""}}},
+      {R"({"ab":{"b":1,"m":""},"a":{"b":2,"m":""},"abc":{"b":3,"m":""},"":{"b":4,"m":""}})",
+       {{"", 4, ""}, {"a", 2, ""}, {"ab", 1, ""}, {"abc", 3, ""}}},
+      {R"( { } )", {}},
+  };
+  for (const Durum& d : durumlar) {
+    auto o = oku<std::map<std::string, Ic>>(d.metin);
+    ASSERT_TRUE(o) << d.metin << ": " << o.error();
+    std::vector<std::tuple<std::string, std::uint64_t, std::string>> okunan;
+    for (const auto& [k, v] : *o) okunan.emplace_back(k, v.b, v.m);
+    EXPECT_EQ(okunan, d.beklenen) << d.metin;
+  }
+  // A value that cannot be read stops the map, in order or not.
+  for (const char* metin : {R"({"a":{"b":1,"m":""},"b":{"b":-1,"m":""}})", R"({"b":{"b":1,"m":""},"a":{"b":"x"}})",
+                            R"({"a":{"b":1,"m":""},"b":{"b":2}})"}) {
+    EXPECT_FALSE((oku<std::map<std::string, Ic>>(metin))) << metin;
+  }
 }
 
 TEST(JsonOku, VarsayilanlarVeDiziBicimi) {
@@ -518,6 +557,38 @@ TEST(JsonPaylasimliMetin, StdStringIleAyniOkunur) {
     // Written back, both give the same bytes.
     EXPECT_EQ(yaz(*paylasimli), yaz(*duz)) << metin;
   }
+}
+
+// Shared texts of a long document: strings of every length around the
+// sixteen bytes decoded at once and around 64 KiB, plain, escaped and
+// non-ASCII, each read as a std::string is and none overwritten by the
+// strings decoded after it into the same block.
+TEST(JsonPaylasimliMetin, UzunBelgedeHerMetinTamKalir) {
+  const std::size_t boylar[] = {0, 1, 15, 16, 17, 31, 100, 4000, 65519, 65520, 65535, 65536, 65537, 70000, 3};
+  const std::string_view ekler[] = {"", "\\n\\\\", "çğ😀", "\\u00e7\\ud83d\\ude00", "\\\""};
+  std::string metin = "[";
+  for (int tur = 0; tur < 3; ++tur) {
+    for (const std::size_t boy : boylar) {
+      for (const std::string_view ek : ekler) {
+        if (metin.size() > 1) metin += ',';
+        std::string govde(boy, '\0');
+        for (std::size_t i = 0; i < boy; ++i) govde[i] = static_cast<char>('a' + (i * 7 + boy + metin.size()) % 26);
+        metin += "{\"b\":" + std::to_string(boy) + ",\"m\":\"" + govde.substr(0, boy / 2) + std::string(ek) +
+                 govde.substr(boy / 2) + "\"}";
+      }
+    }
+  }
+  metin += "]";
+  const auto duz = oku<std::vector<Ic>>(metin);
+  const auto paylasimli = oku<std::vector<PaylasimliIc>>(metin);
+  ASSERT_TRUE(duz) << duz.error();
+  ASSERT_TRUE(paylasimli) << paylasimli.error();
+  ASSERT_EQ(paylasimli->size(), duz->size());
+  for (std::size_t i = 0; i < duz->size(); ++i) {
+    EXPECT_EQ((*paylasimli)[i].b, (*duz)[i].b) << i;
+    EXPECT_TRUE((*paylasimli)[i].m == (*duz)[i].m) << i << ": " << (*duz)[i].m.size() << " bytes";
+  }
+  EXPECT_EQ(yaz(*paylasimli), yaz(*duz));
 }
 
 TEST(JsonPaylasimliMetin, BelgeVeOkuyucuGittiktenSonraKalir) {

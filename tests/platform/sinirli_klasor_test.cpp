@@ -166,7 +166,25 @@ TEST(SinirliKlasorOkuma, HepsiniOkuHerBoyuttaTamOkur) {
     ASSERT_TRUE(okunan) << boy << ": " << okunan.error().metin;
     EXPECT_EQ(okunan->size(), boy);
     EXPECT_TRUE(*okunan == icerik) << boy;
+    // The same bytes without a copy, and still after the value has moved.
+    auto eslenen = k->icerigi_esle("dosya");
+    ASSERT_TRUE(eslenen) << boy << ": " << eslenen.error().metin;
+    const norel::platform::DosyaIcerigi tasinan = std::move(*eslenen);
+    EXPECT_TRUE(tasinan.metin() == icerik) << boy;
+    EXPECT_TRUE(eslenen->metin().empty()) << boy;
   }
+  // A file that reports no size is read, not mapped; what is not a regular
+  // file is refused as `hepsini_oku` refuses it.
+  if (auto k_proc = SinirliKlasor::ac("/proc/self")) {
+    const auto durum = k_proc->icerigi_esle("status");
+    ASSERT_TRUE(durum) << durum.error().metin;
+    EXPECT_NE(durum->metin().find("VmRSS:"), std::string_view::npos);
+  }
+  fs::create_directory(gecici.yol() / "klasor");
+  const auto klasor = k->icerigi_esle("klasor");
+  ASSERT_FALSE(klasor);
+  EXPECT_EQ(klasor.error().tur, k->hepsini_oku("klasor").error().tur);
+  EXPECT_FALSE(k->icerigi_esle("yok"));
   const auto durum = norel::platform::duzenli_dosyayi_oku("/proc/self/status");
   ASSERT_TRUE(durum) << durum.error().metin;
   EXPECT_NE(durum->find("Name:"), std::string::npos);

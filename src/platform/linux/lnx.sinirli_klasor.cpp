@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -309,6 +310,26 @@ YolSonucu<Tanitici> SinirliKlasor::oku(std::string_view ad) const {
 }
 
 YolSonucu<std::string> SinirliKlasor::hepsini_oku(std::string_view ad) const { return hepsini_oku_ac(oku(ad)); }
+
+DosyaIcerigi::~DosyaIcerigi() {
+  if (esleme_) ::munmap(const_cast<void*>(esleme_), boy_);
+}
+
+YolSonucu<DosyaIcerigi> SinirliKlasor::icerigi_esle(std::string_view ad) const {
+  auto t = oku(ad);
+  if (!t) return std::unexpected(std::move(t.error()));
+  struct stat st {};
+  if (::fstat(lnx::fd(*t), &st) == 0 && st.st_size > 0) {
+    // MAP_POPULATE maps every page in the one call instead of one fault per
+    // page on the first read; a private mapping keeps the bytes to ourselves.
+    const auto boy = static_cast<std::size_t>(st.st_size);
+    void* p = ::mmap(nullptr, boy, PROT_READ, MAP_PRIVATE | MAP_POPULATE, lnx::fd(*t), 0);
+    if (p != MAP_FAILED) return DosyaIcerigi(p, boy);
+  }
+  auto okunan = hepsini_oku_ac(std::move(t));
+  if (!okunan) return std::unexpected(std::move(okunan.error()));
+  return DosyaIcerigi(std::move(*okunan));
+}
 
 YolSonucu<Tanitici> SinirliKlasor::yeni_dosya(std::string_view ad, unsigned izin) const {
   if (!yalin_ad(ad)) return reddet();

@@ -488,6 +488,16 @@ YolSonucu<Tanitici> SinirliKlasor::oku(std::string_view ad) const {
 
 YolSonucu<std::string> SinirliKlasor::hepsini_oku(std::string_view ad) const { return hepsini_oku_ac(oku(ad)); }
 
+// Read here: a mapped view would keep the file from being replaced by a
+// rename while it is open.
+DosyaIcerigi::~DosyaIcerigi() = default;
+
+YolSonucu<DosyaIcerigi> SinirliKlasor::icerigi_esle(std::string_view ad) const {
+  auto okunan = hepsini_oku(ad);
+  if (!okunan) return std::unexpected(std::move(okunan.error()));
+  return DosyaIcerigi(std::move(*okunan));
+}
+
 YolSonucu<Tanitici> SinirliKlasor::yeni_dosya(std::string_view ad, unsigned) const {
   if (!yalin_ad(ad)) return reddet();
   // Emptying in place would write through a hard link to a file elsewhere;
