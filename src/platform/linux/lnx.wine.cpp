@@ -290,9 +290,12 @@ ortak::Sonuc<Surec> wine_istemcisini_bekle(Surec baslatilan, const WineIstemcisi
   using Saat = std::chrono::steady_clock;
   const auto son = Saat::now() + en_uzun;
   // After the started process has ended, a client it handed over to must show
-  // up soon; without one the start has failed.
+  // up soon; without one the start has failed. On a busy machine Wine took
+  // more than 3 s to hand over, and a start reported as failed while its
+  // client comes up would leave that client unrecorded (free to start a
+  // second one for the same account): the wait is generous.
   std::optional<Saat::time_point> bitti;
-  constexpr auto kDevirSuresi = std::chrono::seconds(3);
+  constexpr auto kDevirSuresi = std::chrono::seconds(10);
   for (int tur = 0;; ++tur) {
     const pid_t kendi = static_cast<pid_t>(baslatilan.kimlik());
     if (!bitti && aday_mi(kendi, imza) == Aday::istemci) return baslatilan;
