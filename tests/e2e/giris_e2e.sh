@@ -129,6 +129,16 @@ satir_farki() {
 # which the web view may anti-alias a little differently from one start to
 # the next, average out.
 form_alti() { convert "$ekran" -crop 360x140+50+420 +repage -scale 10% "$1"; }
+# The sign-in form as it stays: the page may show its first frame before
+# its fonts have come in, and a reference taken then never matches again.
+# It is taken once two screenshots half a second apart agree.
+form_alti_oturdu() {
+  form_alti "$kok/onceki_form_alti.png"
+  sleep 0.5
+  ekran_al && giris_ekrani || return 1
+  form_alti "$kok/ilk_form_alti.png"
+  [[ $(compare -fuzz 10% -metric AE "$kok/ilk_form_alti.png" "$kok/onceki_form_alti.png" null: 2>&1 || true) == 0 ]]
+}
 form_alti_ayni() {
   ekran_al && giris_ekrani || return 1
   form_alti "$kok/form_alti.png"
@@ -194,8 +204,8 @@ oyun_dosyalari_denetle() {
 elle_giris_ekrani() {
   baslat
   bekle "giriş ekranı" giris_ekrani
+  bekle "giriş ekranının son hâli" form_alti_oturdu
   kaydet giris
-  form_alti "$kok/ilk_form_alti.png"
   [[ $(istekler | jq 'length') == 0 ]] || hata "girişten önce hizmete istek gitti: $(istekler | jq -c '[.[] | .yol]')"
   [[ ! -e $cihaz_dosyasi ]] || hata "ilk açılışta cihaz.bin var"
 }
