@@ -82,6 +82,13 @@ class Birakici {
   std::thread is_;
 };
 
+// One for the whole program, whatever is handed to it: outside the
+// template, so that every kind of call waits for the same thread.
+Birakici& birakici() {
+  static Birakici b;
+  return b;
+}
+
 // Frees the objects on a thread of their own, so the answer does not wait
 // for it: at 200,000 files the cache's records, its list and their shared
 // texts, cold after the scan, take longer to free than everything else the
@@ -90,11 +97,10 @@ class Birakici {
 template <class... T>
 void arkada_birak(std::size_t kayit_sayisi, T&&... nesneler) {
   if (kayit_sayisi < kArkadaBirakmaSiniri) return;
-  static Birakici birakici;
   try {
     // The captures are destroyed with the thread's function object, on that
     // thread, once the empty body has run.
-    birakici.baslat([... nesne = std::move(nesneler)] {});
+    birakici().baslat([... nesne = std::move(nesneler)] {});
   } catch (const std::system_error&) {
   }
 }

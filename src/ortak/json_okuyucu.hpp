@@ -103,7 +103,7 @@ class Okuyucu {
   }
   // Nearly every value follows its comma or colon directly: one compare.
   void bosluk_atla() {
-    if (p_<son_&& static_cast<unsigned char>(*p_)> ' ') return;
+    if (p_ < son_ && static_cast<unsigned char>(*p_) > ' ') return;
     bosluk_atla_yavas();
   }
   void bosluk_atla_yavas();
