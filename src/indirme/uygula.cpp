@@ -470,13 +470,14 @@ std::size_t kenarda_kalanlari_sil(const std::filesystem::path& oyun_klasoru) {
   if (!kok) return 0;
   // Nearly every start ends here, having listed one folder: the lock file
   // is neither made nor taken.
-  const auto kenardakiler = kok->sonu_olan_adlar("." + std::string(butunluk::kKenarUzanti));
+  const auto kenardakiler = norel::platform::kenardakiler(*kok, butunluk::kKenarUzanti);
   if (kenardakiler.empty()) return 0;
   // A download under way may have set its target aside this instant and
   // still rename it back: its folder is left alone.
   auto kilit = IndirmeKilidi::al(oyun_klasoru, *kok);
   if (!kilit) return kenardakiler.size();
-  const std::size_t kalan = norel::platform::kenardakileri_sil(*kok, butunluk::kKenarUzanti);
+  // The names found above: the folder is listed once.
+  const std::size_t kalan = norel::platform::kenardakileri_sil(*kok, kenardakiler);
   kok->diske_yaz();
   return kalan;
 }

@@ -87,14 +87,21 @@ YolSonucu<void> kenara_alarak_sil(const SinirliKlasor& klasor, std::string_view 
   return {};
 }
 
-std::size_t kenardakileri_sil(const SinirliKlasor& klasor, std::string_view kenar_eki) {
-  const std::string son_ek = "." + std::string(kenar_eki);
+std::vector<std::string> kenardakiler(const SinirliKlasor& klasor, std::string_view kenar_eki) {
+  return klasor.sonu_olan_adlar("." + std::string(kenar_eki));
+}
+
+std::size_t kenardakileri_sil(const SinirliKlasor& klasor, const std::vector<std::string>& adlar) {
   std::size_t kalan = 0;
-  for (const auto& ad : klasor.sonu_olan_adlar(son_ek)) {
+  for (const auto& ad : adlar) {
     auto s = klasor.sil(ad);
     if (!s && s.error().tur != YolHatasi::Tur::yok) ++kalan;
   }
   return kalan;
+}
+
+std::size_t kenardakileri_sil(const SinirliKlasor& klasor, std::string_view kenar_eki) {
+  return kenardakileri_sil(klasor, kenardakiler(klasor, kenar_eki));
 }
 
 }  // namespace norel::platform

@@ -259,6 +259,11 @@ YolSonucu<void> kenara_alarak_sil(const SinirliKlasor& klasor, std::string_view 
 // how many stay.
 std::size_t kenardakileri_sil(const SinirliKlasor& klasor, std::string_view kenar_eki);
 
+// The set-aside files in `klasor` by name, and the removal of those named,
+// for a caller that looks before it decides to remove them.
+std::vector<std::string> kenardakiler(const SinirliKlasor& klasor, std::string_view kenar_eki);
+std::size_t kenardakileri_sil(const SinirliKlasor& klasor, const std::vector<std::string>& adlar);
+
 // Splits a relative path (`/` separated) at its last separator: the folder
 // part (possibly empty) and the file's own name.
 std::pair<std::string_view, std::string_view> yolu_bol(std::string_view goreli);
