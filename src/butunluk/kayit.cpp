@@ -194,7 +194,7 @@ bool oneki_olabilir(std::string_view ad) {
 
 }  // namespace
 
-ortak::Sonuc<std::optional<AyiklananYollar>> yollari_denetle(const std::vector<Kayit>& kayitlar,
+ortak::Sonuc<std::optional<AyiklananYollar>> yollari_ayikla(const std::vector<Kayit>& kayitlar,
                                                              const std::vector<std::string>& silinecek,
                                                              const std::filesystem::path& oyun_klasoru) {
   std::string anahtar;
@@ -221,13 +221,10 @@ ortak::Sonuc<std::optional<AyiklananYollar>> yollari_denetle(const std::vector<K
   if (!gecilen_var) return std::optional<AyiklananYollar>();
 
   AyiklananYollar kalan;
-  const auto gec = [](std::string_view ad) {
-    std::fprintf(stderr, "Başlatıcının kendi dosyasını adlandıran yol geçildi: %.*s\n", static_cast<int>(ad.size()),
-                 ad.data());
-  };
+  const auto gec = [&kalan](const std::string& ad) { kalan.gecilenler.push_back(ad); };
   for (std::size_t i = 0; i < kayitlar.size(); ++i) {
     if (kayit_gecilir[i])
-      gec(kayitlar[i].name);
+      gec(std::string(kayitlar[i].name));
     else
       kalan.kayitlar.push_back(kayitlar[i]);
   }
@@ -238,6 +235,20 @@ ortak::Sonuc<std::optional<AyiklananYollar>> yollari_denetle(const std::vector<K
       kalan.silinecek.push_back(silinecek[i]);
   }
   return std::optional<AyiklananYollar>(std::move(kalan));
+}
+
+void gecilenleri_bildir(const AyiklananYollar& yollar) {
+  for (const auto& ad : yollar.gecilenler) {
+    std::fprintf(stderr, "Başlatıcının kendi dosyasını adlandıran yol geçildi: %s\n", ad.c_str());
+  }
+}
+
+ortak::Sonuc<std::optional<AyiklananYollar>> yollari_denetle(const std::vector<Kayit>& kayitlar,
+                                                             const std::vector<std::string>& silinecek,
+                                                             const std::filesystem::path& oyun_klasoru) {
+  auto sonuc = yollari_ayikla(kayitlar, silinecek, oyun_klasoru);
+  if (sonuc && *sonuc) gecilenleri_bildir(**sonuc);
+  return sonuc;
 }
 
 bool ozet_esit(std::string_view a, std::string_view b) {

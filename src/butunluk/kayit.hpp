@@ -96,6 +96,7 @@ std::string guvensiz_yol_metni(std::string_view ad);
 struct AyiklananYollar {
   std::vector<Kayit> kayitlar;
   std::vector<std::string> silinecek;
+  std::vector<std::string> gecilenler;  // the names taken out, in the order met
 };
 
 // Whether a name from the list or the report names one of the launcher's
@@ -116,6 +117,14 @@ bool baslatici_dosyasi_diskte(const std::filesystem::path& oyun_klasoru, std::st
 ortak::Sonuc<std::optional<AyiklananYollar>> yollari_denetle(const std::vector<Kayit>& kayitlar,
                                                              const std::vector<std::string>& silinecek = {},
                                                              const std::filesystem::path& oyun_klasoru = {});
+
+// The same check without the lines: the caller writes them with
+// `gecilenleri_bildir` once it uses the lists (a check that looks at a list
+// before it knows the list stands).
+ortak::Sonuc<std::optional<AyiklananYollar>> yollari_ayikla(const std::vector<Kayit>& kayitlar,
+                                                            const std::vector<std::string>& silinecek = {},
+                                                            const std::filesystem::path& oyun_klasoru = {});
+void gecilenleri_bildir(const AyiklananYollar& yollar);
 
 // True when both digests have the same length and agree without regard to
 // the case of ASCII letters.

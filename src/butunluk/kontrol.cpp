@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 #include <future>
+#include <memory>
+#include <optional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "ortak/metin.hpp"
 #include "platform/http.hpp"
 #include "platform/http_metni.hpp"
+#include "platform/is_parcacigi.hpp"
 
 namespace norel::butunluk {
 
@@ -140,33 +143,79 @@ ortak::Sonuc<bool> yama_listesi_degisti(const std::filesystem::path& oyun_klasor
 
 ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru, bool tam, const Bekleyici& bekle,
                                        const std::stop_token& durdurma) {
-  Onbellek onbellek = onbellek_yukle(oyun_klasoru);
+  // A normal check looks at the folder for the cached list on a thread of
+  // its own while this one reads the cache's records, asks the server and
+  // then decides, entry by entry behind the look: a normal start of an
+  // unchanged game then costs little more than the look itself. What the look found is used only when the list it looked
+  // at is the one to check: the cache read whole (a damaged one counts as
+  // none) and the server's list the same. A full check reads every file and
+  // waits for the answer first.
+  auto klasor = norel::platform::SinirliKlasor::ac(oyun_klasoru);
+  std::optional<OnbellekOkumasi> okuma;
+  if (klasor) okuma.emplace(*klasor);
+  // Declared before the look, which may read its list: they outlive it.
+  Onbellek onbellek;
+  ortak::Sonuc<std::optional<AyiklananYollar>> denetim;
+  std::unique_ptr<OnTarama> on_tarama;
+  // On one processor the two would only take turns.
+  const bool onden_bak = !tam && okuma && norel::platform::kullanilabilir_islemci_sayisi() > 1;
+  const std::vector<Kayit>* onceki_liste = onden_bak ? okuma->liste() : nullptr;
+  if (onceki_liste != nullptr && !onceki_liste->empty()) {
+    // The list is checked as it will be if the server keeps it (its lines
+    // are written once it does); a refused name looks at nothing, and the
+    // server may still send another list.
+    denetim = yollari_ayikla(*onceki_liste, {}, oyun_klasoru);
+    if (denetim) {
+      try {
+        on_tarama = std::make_unique<OnTarama>(oyun_klasoru, *denetim ? (*denetim)->kayitlar : *onceki_liste, durdurma);
+      } catch (const std::system_error&) {
+        // No thread to be had: the scan below does it all.
+      }
+    }
+  }
+  // Where the list looked at lies; the cache moves it into `onbellek` as it
+  // stands, elements and all.
+  const Kayit* onceki_bas = onceki_liste != nullptr ? onceki_liste->data() : nullptr;
+  if (okuma) onbellek = okuma->bitir();
   const std::string etiket = onbellek.liste.empty() ? std::string() : onbellek.surum;
 
   auto alinan = yama_listesini_al(yama_listesi_adresi(yama_tabani()), etiket, bekle, durdurma);
   if (!alinan) return ortak::hata(std::move(alinan.error()));
+  const bool on_gecerli = on_tarama && onbellek.liste.data() == onceki_bas &&
+                          (alinan->degismedi || alinan->liste == onbellek.liste);
+  if (!on_gecerli) on_tarama.reset();
+  okuma.reset();
   if (!alinan->degismedi) {
-    onbellek.liste = std::move(alinan->liste);
+    // The same list from a server without entity tags: the one looked at stays.
+    if (!on_gecerli) onbellek.liste = std::move(alinan->liste);
     onbellek.surum = std::move(alinan->surum);
   }
   // A name that points outside the game folder stops the check before any
   // file is looked at; the launcher's own names (and, on Windows, short-name
   // aliases of them) are passed over. The cache keeps the list as the server
   // sent it.
-  auto denetim = yollari_denetle(onbellek.liste, {}, oyun_klasoru);
+  if (!on_gecerli) {
+    denetim = yollari_denetle(onbellek.liste, {}, oyun_klasoru);
+  } else if (*denetim) {
+    gecilenleri_bildir(**denetim);
+  }
   if (!denetim) return ortak::hata(std::move(denetim.error()));
   const std::vector<Kayit>& taranacak = *denetim ? (*denetim)->kayitlar : onbellek.liste;
 
-  // The scan reads the whole game in the worst case; it runs on a worker of
-  // its own and this task waits for it (the future waits even when unwinding),
-  // so the list can be lent to it.
   ortak::Sonuc<TaramaSonucu> tarama;
   try {
-    auto is = std::async(std::launch::async, [&oyun_klasoru, &liste = taranacak, &durdurma,
-                                              kayitlar = std::move(onbellek.dosyalar), tam]() mutable {
-      return tara(oyun_klasoru, liste, std::move(kayitlar), tam, durdurma);
-    });
-    tarama = is.get();
+    if (on_gecerli) {
+      tarama = on_tarama->bitir(std::move(onbellek.dosyalar));
+    } else {
+      // The scan reads the whole game in the worst case; it runs on a worker
+      // of its own and this task waits for it (the future waits even when
+      // unwinding), so the list can be lent to it.
+      auto is = std::async(std::launch::async, [&oyun_klasoru, &liste = taranacak, &durdurma,
+                                                kayitlar = std::move(onbellek.dosyalar), tam]() mutable {
+        return tara(oyun_klasoru, liste, std::move(kayitlar), tam, durdurma);
+      });
+      tarama = is.get();
+    }
   } catch (const std::exception& e) {
     return ortak::hata(std::string("Kontrol tamamlanamadı: ") + e.what());
   }
@@ -186,7 +235,7 @@ ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru
     onbellek_kaydet(oyun_klasoru, onbellek);
   }
   arkada_birak(std::max(kayit_sayisi, onbellek.liste.size()), std::move(onbellek), std::move(*tarama),
-               std::move(denetim));
+               std::move(denetim), std::move(on_tarama));
   return rapor;
 }
 

@@ -69,3 +69,39 @@ struct norel::ortak::json::Tanim<norel::butunluk::Onbellek> {
       alan("surum", &norel::butunluk::Onbellek::surum), alan("zaman", &norel::butunluk::Onbellek::zaman),
       alan("liste", &norel::butunluk::Onbellek::liste), alan("dosyalar", &norel::butunluk::Onbellek::dosyalar)};
 };
+
+namespace norel::butunluk {
+
+// The cache read in two goes, for a check that looks at the folder before
+// the records are read: the first, on construction, maps the file and reads
+// what comes before the records (the tag, the time and the list, in the
+// order this program writes them); `bitir` reads on, on another thread if
+// the caller likes, and gives what `onbellek_yukle` gives, with the same
+// diagnostic line. The list `liste` shows keeps its elements where they are
+// in the cache `bitir` gives, and while this value lives.
+class OnbellekOkumasi {
+ public:
+  explicit OnbellekOkumasi(const norel::platform::SinirliKlasor& oyun_klasoru);
+  // The reading points into the text this value holds.
+  OnbellekOkumasi(const OnbellekOkumasi&) = delete;
+  OnbellekOkumasi& operator=(const OnbellekOkumasi&) = delete;
+
+  // The cache's list when the first go read it and stopped at the records;
+  // null otherwise (no list before them, or no cache to read so far).
+  const std::vector<Kayit>* liste() const;
+  // Once only.
+  Onbellek bitir();
+
+ private:
+  // The fields before the records, the records, in the order written.
+  static constexpr std::size_t kListe = 2;
+  static constexpr std::size_t kDosyalar = 3;
+  static_assert(std::get<kListe>(ortak::json::Tanim<Onbellek>::alanlar).ad == "liste");
+  static_assert(std::get<kDosyalar>(ortak::json::Tanim<Onbellek>::alanlar).ad == "dosyalar");
+  using Okuma = ortak::json::IkiAdimdaOkuma<Onbellek, kDosyalar>;
+  norel::platform::DosyaIcerigi metin_;
+  std::optional<Okuma> okuma_;
+  bool durdu_ = false;
+};
+
+}  // namespace norel::butunluk

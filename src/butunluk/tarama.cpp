@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -312,7 +313,7 @@ void paralel_calistir(const std::filesystem::path& oyun_klasoru, Gezinti& g, con
 // of their own. A full check reads the game's own files of the right size
 // at once, on `isci` workers when there is more than one.
 ortak::Sonuc<std::vector<Bakis>> klasore_bak(const std::filesystem::path& oyun_klasoru, Gezinti& g,
-                                             const std::vector<Kayit>& liste, bool tam, std::size_t isci,
+                                             std::span<const Kayit> liste, bool tam, std::size_t isci,
                                              const std::stop_token& durdurma) {
   std::vector<Bakis> bakislar(liste.size());
   const auto sinirlar =
@@ -365,7 +366,7 @@ bool okunacak_mi(const Kayit& k, const Bakis& b, const std::string& anahtar, con
 // which every entry of such a game goes through, compiles as before.
 template <class Dizin>
 [[gnu::noinline]] void ileriden_oku(const std::filesystem::path& oyun_klasoru, Gezinti& g,
-                                    const std::vector<Kayit>& liste, std::vector<Bakis>& bakislar, std::size_t bas,
+                                    std::span<const Kayit> liste, std::vector<Bakis>& bakislar, std::size_t bas,
                                     const Dizin& dizin, std::size_t isci, const std::stop_token& durdurma) {
   std::vector<std::size_t> okunacaklar;
   std::string anahtar;
@@ -390,10 +391,15 @@ template <class Dizin>
 // records, into the report. The files whose record does not hold are
 // hashed here (a full check's were read in the first phase); with more than
 // one worker, all that remain are read ahead side by side at the first one.
-template <class Dizin>
-ortak::Sonuc<Kararlar> karar_ver(const std::filesystem::path& oyun_klasoru, Gezinti& g, const std::vector<Kayit>& liste,
+//
+// `hazir.bekle(k)` tells when the first phase has looked at the first `k`
+// entries: the number it has looked at, at least `k`, or less once it
+// ended without them (stopped). A scan that ran the first phase to its end
+// before gives `HepsiHazir`.
+template <class Dizin, class Hazir>
+ortak::Sonuc<Kararlar> karar_ver(const std::filesystem::path& oyun_klasoru, Gezinti& g, std::span<const Kayit> liste,
                                  std::vector<Bakis>& bakislar, const Dizin& dizin, bool tam, std::size_t isci,
-                                 const std::stop_token& durdurma, Rapor& r) {
+                                 const std::stop_token& durdurma, Hazir& hazir, Rapor& r) {
   auto eksik = [&r](const Kayit& k) {
     r.eksik.push_back(k);
     r.toplam_bayt += k.size;
@@ -401,11 +407,16 @@ ortak::Sonuc<Kararlar> karar_ver(const std::filesystem::path& oyun_klasoru, Gezi
   Kararlar karar;
   karar.kabul.assign(dizin.size(), 0);
   bool ileriden_okundu = tam || isci < 2;
+  std::size_t bakilan = 0;
 
   for (std::size_t sira = 1; sira <= liste.size(); ++sira) {
     // A stop is looked at before every file and, inside a digest, before
     // every piece: a full check of a large game ends within a moment.
     if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
+    if (sira > bakilan) {
+      bakilan = hazir.bekle(sira);
+      if (bakilan < sira) return ortak::hata(std::string(ortak::kDurduruldu));
+    }
     const Kayit& k = liste[sira - 1];
     const Bakis& b = bakislar[sira - 1];
     std::string_view goreli = g.yaz(k);
@@ -436,6 +447,8 @@ ortak::Sonuc<Kararlar> karar_ver(const std::filesystem::path& oyun_klasoru, Gezi
     ++r.hash_edilen;
     if (!ileriden_okundu) {
       ileriden_okundu = true;
+      // The look ahead needs what the folder showed for every entry left.
+      if (hazir.bekle(liste.size()) < liste.size()) return ortak::hata(std::string(ortak::kDurduruldu));
       ileriden_oku(oyun_klasoru, g, liste, bakislar, sira - 1, dizin, isci, durdurma);
       // A stop during a digest leaves that entry unread; the stop itself
       // is the answer.
@@ -538,21 +551,39 @@ void kayitlari_birlestir(Harita& eski_kayitlar, const Dizin& dizin, Kararlar& ka
   s.kayitlar_ayni = hepsi_kaldi && hesaplananlar.empty();
 }
 
-// The scan in its three phases: the folder, the decisions, the records.
-template <class Harita>
-ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
-                                   Harita& eski_kayitlar, bool tam, const std::stop_token& durdurma, std::size_t isci) {
-  if (isci == 0) isci = std::min(norel::platform::kullanilabilir_islemci_sayisi(), kEnCokIsci);
-  Gezinti g(oyun_klasoru);
-  auto bakislar = klasore_bak(oyun_klasoru, g, liste, tam, isci, durdurma);
-  if (!bakislar) return ortak::hata(bakislar.error());
+// The first phase already ran to its end.
+struct HepsiHazir {
+  static constexpr std::size_t bekle(std::size_t) { return static_cast<std::size_t>(-1); }
+};
 
+std::size_t isci_sayisi(std::size_t istenen) {
+  return istenen != 0 ? istenen : std::min(norel::platform::kullanilabilir_islemci_sayisi(), kEnCokIsci);
+}
+
+// The decisions and the records, once the records are known.
+template <class Harita, class Hazir>
+ortak::Sonuc<TaramaSonucu> karar_ve_kayitlar(const std::filesystem::path& oyun_klasoru, Gezinti& g,
+                                             std::span<const Kayit> liste, std::vector<Bakis>& bakislar,
+                                             Harita& eski_kayitlar, bool tam, std::size_t isci,
+                                             const std::stop_token& durdurma, Hazir& hazir) {
   const KayitDizini<decltype(eski_kayitlar.begin())> dizin(eski_kayitlar);
   TaramaSonucu s;
-  auto karar = karar_ver(oyun_klasoru, g, liste, *bakislar, dizin, tam, isci, durdurma, s.rapor);
+  auto karar = karar_ver(oyun_klasoru, g, liste, bakislar, dizin, tam, isci, durdurma, hazir, s.rapor);
   if (!karar) return ortak::hata(karar.error());
   kayitlari_birlestir(eski_kayitlar, dizin, *karar, s);
   return s;
+}
+
+// The scan in its three phases: the folder, the decisions, the records.
+template <class Harita>
+ortak::Sonuc<TaramaSonucu> tara_ic(const std::filesystem::path& oyun_klasoru, std::span<const Kayit> liste,
+                                   Harita& eski_kayitlar, bool tam, const std::stop_token& durdurma, std::size_t isci) {
+  isci = isci_sayisi(isci);
+  Gezinti g(oyun_klasoru);
+  auto bakislar = klasore_bak(oyun_klasoru, g, liste, tam, isci, durdurma);
+  if (!bakislar) return ortak::hata(bakislar.error());
+  HepsiHazir hazir;
+  return karar_ve_kayitlar(oyun_klasoru, g, liste, *bakislar, eski_kayitlar, tam, isci, durdurma, hazir);
 }
 
 }  // namespace
@@ -567,6 +598,86 @@ ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const
                                 std::map<std::string, Giris>&& eski_kayitlar, bool tam, const std::stop_token& durdurma,
                                 std::size_t isci) {
   return tara_ic(oyun_klasoru, liste, eski_kayitlar, tam, durdurma, isci);
+}
+
+// What the folder's look and the decisions share. `hazir` counts the
+// entries looked at, published in steps of `kAdim` entries and woken in
+// steps of `kUyandirma` (the decisions, several times faster, would
+// otherwise sleep and wake for every few entries), and at the end, where
+// `kYarida` marks a look that ended before the list's end.
+struct OnTarama::Ic {
+  static constexpr std::size_t kAdim = 64;
+  static constexpr std::size_t kUyandirma = 4096;
+  static constexpr std::size_t kYarida = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
+
+  Ic(const std::filesystem::path& k, std::span<const Kayit> l, std::size_t i)
+      : oyun_klasoru(k), liste(l), isci(i), bakislar(l.size()) {}
+
+  // The first phase, on the thread of its own: every entry looked at as
+  // `klasore_bak` looks at them in a normal check.
+  void bak(const std::stop_token& dur) {
+    norel::platform::is_parcacigini_yerlestir(1);
+    std::size_t i = 0;
+    try {
+      Gezinti g(oyun_klasoru);
+      for (; i < liste.size() && !dur.stop_requested(); ++i) {
+        girdiye_bak(g, liste[i], false, dur, bakislar[i]);
+        if ((i + 1) % kAdim == 0) {
+          hazir.store(i + 1, std::memory_order_release);
+          if ((i + 1) % kUyandirma == 0) hazir.notify_one();
+        }
+      }
+    } catch (...) {
+      hata = std::current_exception();
+    }
+    hazir.store(i == liste.size() ? i : i | kYarida, std::memory_order_release);
+    hazir.notify_one();
+  }
+
+  // For the decisions: see `karar_ver`.
+  std::size_t bekle(std::size_t k) {
+    std::size_t v = hazir.load(std::memory_order_acquire);
+    while ((v & kYarida) == 0 && v < k) {
+      hazir.wait(v, std::memory_order_acquire);
+      v = hazir.load(std::memory_order_acquire);
+    }
+    return (v & kYarida) != 0 ? 0 : v;
+  }
+
+  std::filesystem::path oyun_klasoru;
+  std::span<const Kayit> liste;
+  std::size_t isci;
+  std::vector<Bakis> bakislar;
+  std::atomic<std::size_t> hazir{0};
+  std::exception_ptr hata;  // what the first phase threw, for `bitir`
+  std::jthread is;
+};
+
+OnTarama::OnTarama(const std::filesystem::path& oyun_klasoru, std::span<const Kayit> liste,
+                   const std::stop_token& durdurma, std::size_t isci)
+    : ic_(std::make_unique<Ic>(oyun_klasoru, liste, isci_sayisi(isci))), durdurma_(durdurma) {
+  ic_->is = std::jthread([ic = ic_.get()](const std::stop_token& dur) { ic->bak(dur); });
+  // The caller's stop ends the look as well.
+  baglanti_.emplace(durdurma_, Durdurucu{ic_->is.get_stop_source()});
+}
+
+OnTarama::~OnTarama() {
+  if (!ic_) return;
+  baglanti_.reset();
+  ic_->is.request_stop();
+  if (ic_->is.joinable()) ic_->is.join();
+}
+
+ortak::Sonuc<TaramaSonucu> OnTarama::bitir(std::map<std::string, Giris>&& eski_kayitlar) {
+  Ic& ic = *ic_;
+  Gezinti g(ic.oyun_klasoru);
+  auto s = karar_ve_kayitlar(ic.oyun_klasoru, g, ic.liste, ic.bakislar, eski_kayitlar, false, ic.isci, durdurma_, ic);
+  // Stopped or not, the look is over before its findings go; what it threw
+  // is the answer.
+  if (!s) ic.is.request_stop();
+  ic.is.join();
+  if (ic.hata) std::rethrow_exception(ic.hata);
+  return s;
 }
 
 }  // namespace norel::butunluk

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -46,5 +49,36 @@ ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const
 ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const std::vector<Kayit>& liste,
                                 std::map<std::string, Giris>&& eski_kayitlar, bool tam,
                                 const std::stop_token& durdurma = {}, std::size_t isci = 0);
+
+// A normal check's scan begun before its old records are known: the folder
+// is looked at on a thread of its own from construction on, while the
+// caller reads the cache's records and asks the server; `bitir` then makes
+// the decisions on the calling thread, each entry as soon as the look has
+// passed it, and gives what `tara` gives for the same list and records
+// (with `tam` false). The list's elements must stay where they are until
+// `bitir` has returned or the value is dropped; dropped without `bitir`,
+// the scan stops its thread and waits for it. A stop request through
+// `durdurma` ends both.
+class OnTarama {
+ public:
+  OnTarama(const std::filesystem::path& oyun_klasoru, std::span<const Kayit> liste,
+           const std::stop_token& durdurma = {}, std::size_t isci = 0);
+  OnTarama(const OnTarama&) = delete;
+  OnTarama& operator=(const OnTarama&) = delete;
+  ~OnTarama();
+
+  // Once only.
+  ortak::Sonuc<TaramaSonucu> bitir(std::map<std::string, Giris>&& eski_kayitlar);
+
+ private:
+  struct Ic;
+  struct Durdurucu {
+    std::stop_source kaynak;
+    void operator()() noexcept { kaynak.request_stop(); }
+  };
+  std::unique_ptr<Ic> ic_;
+  std::stop_token durdurma_;
+  std::optional<std::stop_callback<Durdurucu>> baglanti_;
+};
 
 }  // namespace norel::butunluk

@@ -199,12 +199,14 @@ bool uye_geldi(Okuyucu& o) {
 }
 
 // Reads the members that come in declaration order from the first on, each
-// field known when the code is made: no search, no duplicate to look for.
-// The number read; `tamam` false when a value could not be read.
-template <class T, std::size_t... I>
+// field known when the code is made: no search, no duplicate to look for;
+// it stops before field `Dur`. The number read; `tamam` false when a value
+// could not be read.
+template <class T, std::size_t Dur, std::size_t... I>
 std::size_t sirayla_oku(Okuyucu& o, T& d, bool& tamam, std::index_sequence<I...>) {
   std::size_t okunan = 0;
-  (void)((uye_geldi<T, I>(o) && (okunan = I + 1, tamam = deger_oku(o, d.*(std::get<I>(Tanim<T>::alanlar).uye)))) &&
+  (void)((I < Dur && uye_geldi<T, I>(o) &&
+          (okunan = I + 1, tamam = deger_oku(o, d.*(std::get<I>(Tanim<T>::alanlar).uye)))) &&
          ...);
   return okunan;
 }
@@ -221,6 +223,66 @@ bool zorunlular_tamam(Okuyucu& o, std::uint64_t gorulen, std::index_sequence<I..
 
 }  // namespace ayrinti
 
+namespace ayrinti {
+
+// Where reading an object's members stopped.
+enum class UyeSonu { bitti, durdu, hata };
+
+// The members of an object already opened, the fields below `beklenen`
+// already read (as `gorulen` records), up to the object's end or, with
+// `Dur` below the number of fields, up to the value of field `Dur`, which
+// is then marked seen and left unread.
+template <class T, std::size_t Dur>
+UyeSonu uyeleri_oku(Okuyucu& o, T& d, std::uint64_t& gorulen, std::size_t beklenen) {
+  constexpr std::size_t n = alan_sayisi<T>;
+  using Siralar = std::make_index_sequence<n>;
+  static constexpr auto adlar = alan_adlari<T>(Siralar{});
+  static constexpr auto kaliplar = uye_kaliplari<T>(Siralar{});
+  const auto beklenen_geldi = [&o](std::size_t i) {
+    const UyeKalibi& k = kaliplar[i];
+    return k.boy ? o.uye_adi_bu(k.kalip[0], k.maske[0], k.kalip[1], k.maske[1], k.boy) : o.uye_adi_bu(adlar[i]);
+  };
+  std::string_view anahtar;
+  // The field after the last one read is tried first by its name.
+  for (;;) {
+    std::size_t sira = beklenen;
+    if (beklenen >= n || !beklenen_geldi(beklenen)) {
+      if (!o.sonraki_uye(anahtar)) break;
+      sira = alan_bul<T>(anahtar, Siralar{});
+      if (sira == n) {
+        if (!o.deger_atla()) return UyeSonu::hata;
+        continue;
+      }
+    }
+    if (gorulen & (std::uint64_t{1} << sira)) {
+      o.hata_konumda(o.anahtar_konumu(), "yinelenen alan `" + std::string(adlar[sira]) + "`");
+      return UyeSonu::hata;
+    }
+    gorulen |= std::uint64_t{1} << sira;
+    if constexpr (Dur < n) {
+      if (sira == Dur) return UyeSonu::durdu;
+    }
+    if (!alan_oku(o, d, sira, Siralar{})) return UyeSonu::hata;
+    beklenen = sira + 1;
+  }
+  return o.hatali() ? UyeSonu::hata : UyeSonu::bitti;
+}
+
+// Opens the object and reads its members as `uyeleri_oku` does.
+template <class T, std::size_t Dur>
+UyeSonu nesne_oku(Okuyucu& o, T& d, std::uint64_t& gorulen) {
+  if (!o.nesne_ac()) return UyeSonu::hata;
+  bool tamam = true;
+  // Nearly every record comes with its members in order; the loop takes
+  // over from the first one that does not.
+  const std::size_t beklenen = sirayla_oku<T, Dur>(o, d, tamam, std::make_index_sequence<alan_sayisi<T>>{});
+  if (!tamam) return UyeSonu::hata;
+  gorulen = beklenen == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << beklenen) - 1;
+  return uyeleri_oku<T, Dur>(o, d, gorulen, beklenen);
+}
+
+}  // namespace ayrinti
+
 template <KayitTipi T>
 bool deger_oku(Okuyucu& o, T& d) {
   constexpr std::size_t n = ayrinti::alan_sayisi<T>;
@@ -229,39 +291,7 @@ bool deger_oku(Okuyucu& o, T& d) {
   std::uint64_t gorulen = 0;
   const Tur tur = o.siradaki();
   if (tur == Tur::nesne) {
-    if (!o.nesne_ac()) return false;
-    static constexpr auto adlar = ayrinti::alan_adlari<T>(Siralar{});
-    static constexpr auto kaliplar = ayrinti::uye_kaliplari<T>(Siralar{});
-    const auto beklenen_geldi = [&o](std::size_t i) {
-      const ayrinti::UyeKalibi& k = kaliplar[i];
-      return k.boy ? o.uye_adi_bu(k.kalip[0], k.maske[0], k.kalip[1], k.maske[1], k.boy) : o.uye_adi_bu(adlar[i]);
-    };
-    bool tamam = true;
-    // Nearly every record comes with its members in order; the loop below
-    // takes over from the first one that does not.
-    std::size_t beklenen = ayrinti::sirayla_oku(o, d, tamam, Siralar{});
-    if (!tamam) return false;
-    gorulen = beklenen == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << beklenen) - 1;
-    std::string_view anahtar;
-    // The field after the last one read is tried first by its name.
-    for (;;) {
-      std::size_t sira = beklenen;
-      if (beklenen >= n || !beklenen_geldi(beklenen)) {
-        if (!o.sonraki_uye(anahtar)) break;
-        sira = ayrinti::alan_bul<T>(anahtar, Siralar{});
-        if (sira == n) {
-          if (!o.deger_atla()) return false;
-          continue;
-        }
-      }
-      if (gorulen & (std::uint64_t{1} << sira)) {
-        return o.hata_konumda(o.anahtar_konumu(), "yinelenen alan `" + std::string(adlar[sira]) + "`");
-      }
-      gorulen |= std::uint64_t{1} << sira;
-      if (!ayrinti::alan_oku(o, d, sira, Siralar{})) return false;
-      beklenen = sira + 1;
-    }
-    if (o.hatali()) return false;
+    if (ayrinti::nesne_oku<T, n>(o, d, gorulen) != ayrinti::UyeSonu::bitti) return false;
   } else if (tur == Tur::dizi && !YalnizNesne<T>) {
     if (!o.dizi_ac()) return false;
     std::size_t sira = 0;
@@ -286,6 +316,60 @@ Sonuc<T> oku(std::string_view metin) {
   if (!deger_oku(o, deger) || !o.bitir()) return hata(o.hata_metni());
   return deger;
 }
+
+// One document holding a record read in two goes: `ilk_adim` up to the
+// value of field `Dur` of the record, which must come as an object,
+// `ikinci_adim` on from there, on another thread if the caller likes, to
+// the end. What comes out, value or error, is what `oku` gives for the
+// same text; the fields read in the first go are `ara_deger`'s until the
+// second, which writes only the fields after them (a field given again
+// is an error, as for `oku`). The text must outlive the reading.
+template <KayitTipi T, std::size_t Dur>
+  requires(Dur < ayrinti::alan_sayisi<T>)
+class IkiAdimdaOkuma {
+ public:
+  explicit IkiAdimdaOkuma(std::string_view metin) : o_(metin) {}
+
+  // True when reading stopped at field `Dur`'s value; false when the
+  // document ended without it, or is not a record in an object, or fails
+  // before it (the second go then gives what `oku` gives).
+  bool ilk_adim() {
+    if (o_.siradaki() != Tur::nesne) {
+      sonuc_ = deger_oku(o_, d_) && o_.bitir() ? ayrinti::UyeSonu::bitti : ayrinti::UyeSonu::hata;
+      return false;
+    }
+    sonuc_ = ayrinti::nesne_oku<T, Dur>(o_, d_, gorulen_);
+    if (sonuc_ == ayrinti::UyeSonu::bitti && !(ayrinti::zorunlular_tamam<T>(o_, gorulen_, Siralar{}) && o_.bitir())) {
+      sonuc_ = ayrinti::UyeSonu::hata;
+    }
+    return sonuc_ == ayrinti::UyeSonu::durdu;
+  }
+
+  // The fields read so far, and whether field `sira` was among them.
+  const T& ara_deger() const { return d_; }
+  bool okundu(std::size_t sira) const { return sira != Dur && sira < 64 && (gorulen_ >> sira & 1) != 0; }
+
+  // The whole value, or the error `oku` reports.
+  Sonuc<T> ikinci_adim() {
+    if (sonuc_ == ayrinti::UyeSonu::durdu) {
+      sonuc_ = ayrinti::alan_oku(o_, d_, Dur, Siralar{})
+                   ? ayrinti::uyeleri_oku<T, ayrinti::alan_sayisi<T>>(o_, d_, gorulen_, Dur + 1)
+                   : ayrinti::UyeSonu::hata;
+      if (sonuc_ == ayrinti::UyeSonu::bitti && !(ayrinti::zorunlular_tamam<T>(o_, gorulen_, Siralar{}) && o_.bitir())) {
+        sonuc_ = ayrinti::UyeSonu::hata;
+      }
+    }
+    if (sonuc_ != ayrinti::UyeSonu::bitti) return hata(o_.hata_metni());
+    return std::move(d_);
+  }
+
+ private:
+  using Siralar = std::make_index_sequence<ayrinti::alan_sayisi<T>>;
+  Okuyucu o_;
+  T d_{};
+  std::uint64_t gorulen_ = 0;
+  ayrinti::UyeSonu sonuc_ = ayrinti::UyeSonu::hata;
+};
 
 // ---------------------------------------------------------------- writing
 

@@ -220,6 +220,80 @@ TEST_F(Kontrol, YeniOzetDosyayiYenidenOkutur) {
   EXPECT_EQ(o.liste.size(), 2u);
 }
 
+// A cache whose list reads but whose records do not is no cache at all: the
+// list is asked for without a condition, every file is read and the cache
+// made anew; the same for a cache cut short after its list.
+TEST_F(Kontrol, KayitlariBozukOnbellekYokSayilir) {
+  ASSERT_TRUE(hizmet_->yama_kur(oyun_dosyalari));
+  oyun_.yaz("Data/Ana.dat", std::string(3000, 'a'));
+  oyun_.yaz("bin/oyun.bin", "ikili icerik");
+  oyun_.yaz("kucuk.txt", "k");
+  ASSERT_TRUE(kontrol());
+  const std::string saglam = oyun_.oku("norel_dogrulama.json");
+  const auto kayitlar_basi = saglam.find(R"("dosyalar":)");
+  ASSERT_NE(kayitlar_basi, std::string::npos);
+  const auto m = saglam.find(R"(,"m":)", kayitlar_basi);
+  ASSERT_NE(m, std::string::npos);
+  const std::string bozuklar[] = {
+      saglam.substr(0, m) + saglam.substr(saglam.find('}', m)),  // one record without `m`
+      saglam.substr(0, kayitlar_basi + 20),                      // cut short inside the records
+      saglam.substr(0, saglam.size() - 1) + R"(,"liste":[]})",   // the list given twice
+  };
+  for (const auto& bozuk : bozuklar) {
+    SCOPED_TRACE(bozuk.substr(bozuk.size() > 60 ? bozuk.size() - 60 : 0));
+    oyun_.yaz("norel_dogrulama.json", bozuk);
+    const auto onceki = liste_istekleri().size();
+    auto r = kontrol();
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->hash_edilen, 3u);
+    EXPECT_EQ(r->atlanan_bayt, 0u);
+    ASSERT_EQ(r->eksik.size(), 1u);
+    EXPECT_EQ(r->eksik[0].name, "yok.dat");
+    auto istekler = liste_istekleri();
+    ASSERT_EQ(istekler.size(), onceki + 1);
+    EXPECT_FALSE(istekler.back().baslik("if-none-match"));
+    EXPECT_EQ(istekler.back().yanit_kodu, 200);
+    const Onbellek o = onbellek_yukle(oyun_.yol());
+    EXPECT_EQ(o.dosyalar.size(), 3u);
+    EXPECT_EQ(o.liste.size(), 4u);
+  }
+}
+
+// A server without entity tags sends its whole list every time; while the
+// list is the one stored, the records still vouch for the files, and the
+// check after a new list sees the new list.
+TEST_F(Kontrol, EtiketsizSunucudaAyniListe) {
+  std::string liste = R"([{"name":"a.dat","size":3,"md5":")" + destek::md5_onaltilik("abc") +
+                      R"("},{"name":"b.dat","size":1,"md5":")" + destek::md5_onaltilik("b") + R"("}])";
+  ASSERT_TRUE(hizmet_->yama_listesi(liste, ""));
+  oyun_.yaz("a.dat", "abc");
+  oyun_.yaz("b.dat", "b");
+  auto ilk = kontrol();
+  ASSERT_TRUE(ilk) << ilk.error();
+  EXPECT_EQ(ilk->hash_edilen, 2u);
+  auto ikinci = kontrol();
+  ASSERT_TRUE(ikinci) << ikinci.error();
+  EXPECT_EQ(ikinci->hash_edilen, 0u);
+  EXPECT_EQ(ikinci->atlanan_bayt, 4u);
+  EXPECT_TRUE(ikinci->eksik.empty());
+  for (const auto& i : liste_istekleri()) {
+    EXPECT_FALSE(i.baslik("if-none-match"));
+    EXPECT_EQ(i.yanit_kodu, 200);
+  }
+
+  const std::string yeni = R"([{"name":"a.dat","size":3,"md5":")" + destek::md5_onaltilik("abd") + R"("}])";
+  ASSERT_TRUE(hizmet_->yama_listesi(yeni, ""));
+  auto ucuncu = kontrol();
+  ASSERT_TRUE(ucuncu) << ucuncu.error();
+  EXPECT_EQ(ucuncu->kontrol_edilen, 1u);
+  EXPECT_EQ(ucuncu->hash_edilen, 1u);
+  ASSERT_EQ(ucuncu->eksik.size(), 1u);
+  EXPECT_EQ(ucuncu->eksik[0].name, "a.dat");
+  const Onbellek o = onbellek_yukle(oyun_.yol());
+  EXPECT_EQ(o.liste.size(), 1u);
+  EXPECT_TRUE(o.dosyalar.empty());
+}
+
 TEST_F(Kontrol, BosListedeKosulGonderilmez) {
   ASSERT_TRUE(hizmet_->yama_listesi("[]", "\"bos\""));
   oyun_.yaz("norel_dogrulama.json", R"({"surum":"\"bos\"","liste":[],"dosyalar":{"a":{"b":1,"z":1,"m":"x"}}})");
@@ -369,6 +443,14 @@ TEST_F(Kontrol, BaslaticininKendiAdlariGecilir) {
     const Onbellek o = onbellek_yukle(oyun_.yol());
     EXPECT_EQ(o.liste.size(), 3u) << ad;
     EXPECT_TRUE(o.dosyalar.contains("a.dat")) << ad;
+    // The stored list again, the server saying it stands: the same, once.
+    testing::internal::CaptureStderr();
+    auto yine = kontrol();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Başlatıcının kendi dosyasını adlandıran yol geçildi: " + std::string(ad) + "\n");
+    ASSERT_TRUE(yine) << ad << ": " << yine.error();
+    EXPECT_EQ(yine->eksik, r->eksik) << ad;
+    EXPECT_EQ(yine->kontrol_edilen, 2u) << ad;
   }
 }
 

@@ -311,6 +311,17 @@ void iscilerle_ayni(const KarisikOyun& o, const std::map<std::string, Giris>& ka
   EXPECT_EQ(tasinan->rapor, tek.rapor);
   EXPECT_EQ(tasinan->yeni_kayitlar, tek.yeni_kayitlar);
   EXPECT_EQ(tasinan->kayitlar_ayni, tek.kayitlar_ayni);
+  if (tam) return;
+  // A normal check whose folder was looked at before the records came, the
+  // decisions following the look.
+  for (const std::size_t isci : {1u, 2u, 0u}) {
+    OnTarama on(o.k.yol(), o.liste, {}, isci);
+    const auto s = on.bitir(std::map<std::string, Giris>(kayitlar));
+    ASSERT_TRUE(s) << s.error();
+    EXPECT_EQ(s->rapor, tek.rapor) << isci << " işçi, önden bakarak";
+    EXPECT_EQ(s->yeni_kayitlar, tek.yeni_kayitlar) << isci << " işçi, önden bakarak";
+    EXPECT_EQ(s->kayitlar_ayni, tek.kayitlar_ayni) << isci << " işçi, önden bakarak";
+  }
 }
 
 // A full check on several workers reports what one worker reports, entry
@@ -375,20 +386,52 @@ TEST(Tarama, NormalKontrolIscilerleAyniRaporuVerir) {
   }
 }
 
+// A look begun and dropped, before it ends or without ever being asked for
+// its findings (the server sent another list), stops and leaves nothing
+// running; begun once more, it gives the whole answer. A list more than one
+// wake-up step long, so that the decisions catch up with the look.
+TEST(Tarama, OndenBakisBirakilabilir) {
+  GeciciKlasor k;
+  std::vector<Kayit> liste;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string ad = "k" + std::to_string(i % 50) + "/d" + std::to_string(i) + ".dat";
+    k.yaz(ad, "abc");
+    liste.push_back({0, ad, 3, md5_abc, ""});
+  }
+  const auto kayitlar = tara(k.yol(), liste, {}, false).value().yeni_kayitlar;
+  for (int i = 0; i < 20; ++i) {
+    OnTarama on(k.yol(), liste);
+  }
+  {
+    OnTarama on(k.yol(), liste);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  OnTarama on(k.yol(), liste);
+  const auto s = on.bitir(std::map<std::string, Giris>(kayitlar));
+  ASSERT_TRUE(s) << s.error();
+  EXPECT_EQ(s->rapor.kontrol_edilen, 5000u);
+  EXPECT_EQ(s->rapor.hash_edilen, 0u);
+  EXPECT_EQ(s->rapor.atlanan_bayt, 15000u);
+  EXPECT_TRUE(s->kayitlar_ayni);
+  EXPECT_EQ(s->yeni_kayitlar, kayitlar);
+}
+
 #ifndef _WIN32
 // A stop while several workers read large files (sparse, whose digests take
 // many seconds in all) ends the scan within about a second with the stop's
 // answer: a full check of a few, and a normal check without a cache of
-// many. Wine would write the sparse files out whole.
+// many, also one that looked at the folder first. Wine would write the sparse files out whole.
 TEST(Tarama, IscilerDurdurmaIleBirakir) {
   const struct {
     const char* ad;
     bool tam;
     int adet;
     std::uint64_t boy;
+    bool onden = false;
   } durumlar[] = {
       {"tam kontrol", true, 4, std::uint64_t{2} << 30},
       {"önbelleksiz normal kontrol", false, 16, std::uint64_t{1} << 30},
+      {"önden bakan önbelleksiz normal kontrol", false, 16, std::uint64_t{1} << 30, true},
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.ad);
@@ -407,7 +450,8 @@ TEST(Tarama, IscilerDurdurmaIleBirakir) {
       durduruldu = std::chrono::steady_clock::now();
       durdur.request_stop();
     });
-    const auto s = tara(k.yol(), liste, {}, d.tam, durdur.get_token(), 4);
+    const auto s = d.onden ? OnTarama(k.yol(), liste, durdur.get_token(), 4).bitir({})
+                           : tara(k.yol(), liste, {}, d.tam, durdur.get_token(), 4);
     const auto bitti = std::chrono::steady_clock::now();
     durdurucu.join();
     ASSERT_FALSE(s);

@@ -628,3 +628,82 @@ TEST(JsonPaylasimliMetin, BelgeVeOkuyucuGittiktenSonraKalir) {
 }
 
 }  // namespace
+
+namespace {
+
+// Read in two goes, a document gives what one read gives: the same value,
+// or the same error at the same place, whatever comes before, at or after
+// the field it stops at and wherever the document goes wrong.
+template <class T, std::size_t Dur>
+void iki_adimda_ayni(std::string_view metin) {
+  const auto tek = oku<T>(metin);
+  norel::ortak::json::IkiAdimdaOkuma<T, Dur> okuma(metin);
+  okuma.ilk_adim();
+  const auto iki = okuma.ikinci_adim();
+  ASSERT_EQ(static_cast<bool>(iki), static_cast<bool>(tek)) << metin;
+  if (tek) {
+    EXPECT_EQ(yaz(*iki), yaz(*tek)) << metin;
+  } else {
+    EXPECT_EQ(iki.error(), tek.error()) << metin;
+  }
+}
+
+TEST(JsonOku, IkiAdimdaOkumaTekOkumaylaAyni) {
+  // Stopping at `liste`.
+  for (const char* m : {
+           R"({"ok":true,"ad":"x","kucuk":1,"buyuk":2,"boyut":3,"liste":[{"b":1,"m":"a"}],"harita":{"k":{"b":2,"m":"c"}}})",
+           R"({"ok":true,"ad":"x","liste":[],"harita":{}})",
+           R"({"liste":[{"b":1,"m":"a"}],"ok":true,"ad":"x"})",             // the stop comes first
+           R"({"harita":{},"ad":"x","liste":[{"b":1,"m":"a"}],"ok":true})",  // fields after it come before it too
+           R"({"ad":"x","ok":true})",                                          // no such field: the first go reads all
+           R"({"ad":"x","x":[1,{"y":2}],"liste":[],"z":"bilinmeyen"})",
+           R"( { "ad" : "x" , "liste" : [ ] , "harita" : { } } )",
+           R"(["x"])",  // not an object
+           R"([true,"x",1,2,3,[{"b":1,"m":"a"}]])",
+           R"({"ad":"x","ad":"y","liste":[]})",          // given twice before the stop
+           R"({"liste":[],"ad":"x","liste":[]})",        // the stop field again after it
+           R"({"ok":true,"liste":[],"ok":false})",       // a first-go field again in the second
+           R"({"ad":"x","liste":[{"b":1}]})",            // a record inside the stop field lacks `m`
+           R"({"ad":"x","liste":[],"harita":{"k":{}}})",  // ... or one after it
+           R"({"ad":1,"liste":[]})",                     // a wrong type before the stop
+           R"({"ad":"x","liste":[]} x)",                 // text after the document
+           R"({"ad":"x","liste":[])",                    // cut short
+           R"({"ad":"x","liste":)",
+           R"({"ad":"x",)",
+           R"({"ad":"x")",
+           "",
+       }) {
+    iki_adimda_ayni<Ornek, 5>(m);
+  }
+  // Stopping at a required field, and at the first one.
+  for (const char* m : {R"({"sil":1,"ad":"a","boyut":2})", R"({"boyut":2,"sil":1})", R"({"ad":"a"})",
+                        R"({"sil":1,"boyut":2,"ad":"a"})", R"({"sil":1})", R"([1,"a",2])", R"([1])"}) {
+    iki_adimda_ayni<Zorunlu, 1>(m);
+    iki_adimda_ayni<Zorunlu, 0>(m);
+  }
+}
+
+// The first go leaves the field it stops at and everything after it to the
+// second: what it shows is exactly the fields before.
+TEST(JsonOku, IlkAdimYalnizOncekiAlanlariOkur) {
+  norel::ortak::json::IkiAdimdaOkuma<Ornek, 5> okuma(
+      R"({"ok":true,"ad":"x","liste":[{"b":1,"m":"a"}],"harita":{"k":{"b":2,"m":"c"}},"boyut":9})");
+  ASSERT_TRUE(okuma.ilk_adim());
+  EXPECT_TRUE(okuma.ara_deger().ok);
+  EXPECT_EQ(okuma.ara_deger().ad, "x");
+  EXPECT_TRUE(okuma.ara_deger().liste.empty());
+  EXPECT_TRUE(okuma.ara_deger().harita.empty());
+  EXPECT_EQ(okuma.ara_deger().boyut, 0u);
+  auto tam = okuma.ikinci_adim();
+  ASSERT_TRUE(tam) << tam.error();
+  EXPECT_EQ(tam->liste.size(), 1u);
+  EXPECT_EQ(tam->harita.at("k").m, "c");
+  EXPECT_EQ(tam->boyut, 9u);
+  EXPECT_EQ(tam->ad, "x");
+
+  norel::ortak::json::IkiAdimdaOkuma<Ornek, 5> yok(R"({"ad":"x"})");
+  EXPECT_FALSE(yok.ilk_adim());
+  EXPECT_EQ(yok.ara_deger().ad, "x");
+}
+
+}  // namespace
