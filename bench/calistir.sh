@@ -35,15 +35,15 @@ trap 'rm -f "$sonuclar"' EXIT
 b="$derleme/bench/guncelleme"
 # The check is measured on two processors, the player's machine of the goal
 # (this one may have many more, shared with others). kontrol_olcumu then
-# places itself: the normal check and every baseline on the first of them,
-# as on a small virtual machine the scheduler's placement of the scan's
-# worker thread (the baselines run on the main thread) swung the same ratio
-# between 1.03 and 1.65 from run to run, while on one processor both sides
-# see the same machine and repeat within a few hundredths; the full check
-# once on that processor (the single-core reference) and once on both, its
-# workers being one per processor it may use; the first normal check
-# without a cache (20,000 small files and the large ones, every file read)
-# the same way. The same for 200,000 files:
+# places itself: every baseline on the first of them; the normal check once
+# there (for reference: a scan worker placed by the scheduler alone once
+# swung that ratio between 1.03 and 1.65, so every thread of the check now
+# places itself) and once on both, where its look at the folder and the
+# reading of the cache's records overlap; the full check once on that
+# processor (the single-core reference) and once on both, its workers
+# being one per processor it may use; the first normal check without a
+# cache (20,000 small files and the large ones, every file read) the same
+# way. The same for 200,000 files:
 # the ratios must hold as the game grows. The memory peaks run on the two
 # processors too, so the full check's figure is two workers' buffers. The
 # others keep the whole machine: the download runs server, client and

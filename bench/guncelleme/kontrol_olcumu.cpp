@@ -15,10 +15,11 @@
 // check without a cache); "olcek" runs the benchmark without the large
 // files, for a run of many more small files.
 //
-// The program places itself: the normal check and every baseline run on the
-// first processor it may use, the full check once there and once on the
-// first two (the figure for a two-core player's machine). Started on one
-// processor only, it has no two-processor figures.
+// The program places itself: every baseline runs on the first processor it
+// may use, the normal and the full check once there and once on the first
+// two (the figure for a two-core player's machine; the normal check looks
+// at the folder on one thread while another reads the cache's records and
+// decides). Started on one processor only, it has no two-processor figures.
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sched.h>
@@ -232,21 +233,31 @@ int main(int argc, char** argv) {
       olcum::dur("geçerli önbellekle kontrol dosya okudu ya da eksik buldu");
     }
   };
+  // A player's checks are seconds apart: each one here starts once the
+  // last one's objects, freed on a thread of their own, are gone (at
+  // 200,000 files that takes some 30 ms, and a check started in the middle
+  // of it runs beside it, its page faults waiting on the other's unmapping).
+  // No pause: a processor left idle wakes slowly on a virtual machine.
+  const auto dinlen = [] { norel::butunluk::birakilanlari_bekle(); };
   for (int r = 0; r < tekrar; ++r) {
+    dinlen();
     t_stat.push_back(olcum::sure([&] {
       struct stat st {};
       for (const auto& y : yollar) {
         if (::stat(y.c_str(), &st) == 0) denetim += static_cast<std::uint64_t>(st.st_size);
       }
     }));
+    dinlen();
     t_kontrol.push_back(olcum::sure(normal_kontrol));
     // The command looks at the folder on one thread while another reads
     // the cache's records and decides: on a second processor they overlap.
     if (iki) {
       yerles(islemciler, 2);
+      dinlen();
       t_kontrol_cift.push_back(olcum::sure(normal_kontrol));
       yerles(islemciler, 1);
     }
+    dinlen();
     // The same check step by step, with the real functions, to show where
     // the time goes.
     norel::butunluk::Onbellek onbellek;

@@ -73,6 +73,10 @@ class Birakici {
     std::lock_guard kilit(kilit_);
     if (is_.joinable()) is_.join();
   }
+  void bekle() {
+    std::lock_guard kilit(kilit_);
+    if (is_.joinable()) is_.join();
+  }
   template <class F>
   void baslat(F&& islem) {
     std::lock_guard kilit(kilit_);
@@ -109,6 +113,8 @@ void arkada_birak(std::size_t kayit_sayisi, T&&... nesneler) {
 }
 
 }  // namespace
+
+void birakilanlari_bekle() { birakici().bekle(); }
 
 Bekleyici gercek_bekleyici() {
   return [](std::chrono::milliseconds sure) { std::this_thread::sleep_for(sure); };

@@ -49,4 +49,9 @@ ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru
                                        const Bekleyici& bekle = gercek_bekleyici(),
                                        const std::stop_token& durdurma = {});
 
+// Waits until the objects the last check handed to a thread of their own
+// are freed (see the check). A player's checks are seconds apart; a
+// benchmark that times one check right after another waits here first.
+void birakilanlari_bekle();
+
 }  // namespace norel::butunluk

@@ -657,6 +657,9 @@ OnTarama::OnTarama(const std::filesystem::path& oyun_klasoru, std::span<const Ka
                    const std::stop_token& durdurma, std::size_t isci)
     : ic_(std::make_unique<Ic>(oyun_klasoru, liste, isci_sayisi(isci))), durdurma_(durdurma) {
   ic_->is = std::jthread([ic = ic_.get()](const std::stop_token& dur) { ic->bak(dur); });
+  // The look and this thread, which reads and decides meanwhile, start on
+  // processors of their own (see `paralel_calistir`).
+  norel::platform::is_parcacigini_yerlestir(0);
   // The caller's stop ends the look as well.
   baglanti_.emplace(durdurma_, Durdurucu{ic_->is.get_stop_source()});
 }

@@ -232,8 +232,10 @@ enum class UyeSonu { bitti, durdu, hata };
 // already read (as `gorulen` records), up to the object's end or, with
 // `Dur` below the number of fields, up to the value of field `Dur`, which
 // is then marked seen and left unread.
+// Inline, as the reading of a record around it: every record of a long list
+// pays for a call.
 template <class T, std::size_t Dur>
-UyeSonu uyeleri_oku(Okuyucu& o, T& d, std::uint64_t& gorulen, std::size_t beklenen) {
+[[gnu::always_inline]] inline UyeSonu uyeleri_oku(Okuyucu& o, T& d, std::uint64_t& gorulen, std::size_t beklenen) {
   constexpr std::size_t n = alan_sayisi<T>;
   using Siralar = std::make_index_sequence<n>;
   static constexpr auto adlar = alan_adlari<T>(Siralar{});
@@ -270,7 +272,7 @@ UyeSonu uyeleri_oku(Okuyucu& o, T& d, std::uint64_t& gorulen, std::size_t beklen
 
 // Opens the object and reads its members as `uyeleri_oku` does.
 template <class T, std::size_t Dur>
-UyeSonu nesne_oku(Okuyucu& o, T& d, std::uint64_t& gorulen) {
+[[gnu::always_inline]] inline UyeSonu nesne_oku(Okuyucu& o, T& d, std::uint64_t& gorulen) {
   if (!o.nesne_ac()) return UyeSonu::hata;
   bool tamam = true;
   // Nearly every record comes with its members in order; the loop takes
