@@ -9,7 +9,8 @@
 // Then the full check (repair) of a game whose files are all there, small
 // ones (every file read, every record new, the cache written) and a few
 // large ones: the workers read through one buffer each, so the peak must
-// not follow the files' sizes.
+// not follow the files' sizes; and the normal check of the small ones with
+// the cache that full check wrote.
 //
 //   bellek_olcumu [entries, default 100000]
 #include <algorithm>
@@ -128,6 +129,13 @@ int main(int argc, char** argv) {
   const Tepe tam = cocukta_olc(kucuk_oyun, true, 0);
   const double tam_yuz_bin = tam.mib * 100000.0 / static_cast<double>(adet);
   olcum::bilgi_yaz(olcum::bicim("%zu dosya × 1 KiB, kayıtların hepsi yeni", adet), olcum::ondalik(tam.mib, 1) + " MiB");
+  // A player's normal start of the same game: the cache the full check
+  // wrote vouches for every file (its text mapped, its records read beside
+  // the look at the folder).
+  const Tepe normal = cocukta_olc(kucuk_oyun, false, 0);
+  const double normal_yuz_bin = normal.mib * 100000.0 / static_cast<double>(adet);
+  olcum::bilgi_yaz(olcum::bicim("normal kontrol, %zu dosya, geçerli önbellek", adet),
+                   olcum::ondalik(normal.mib, 1) + " MiB");
   std::filesystem::remove_all(kucuk_oyun);
   constexpr std::size_t buyuk_adet = 8;
   const std::size_t buyuk_boy = (adet >= 100000 ? 64u : 8u) << 20;
@@ -137,6 +145,8 @@ int main(int argc, char** argv) {
   olcum::bilgi_yaz(olcum::bicim("%zu dosya × %zu MiB", buyuk_adet, buyuk_boy >> 20),
                    olcum::ondalik(buyuk.mib, 1) + " MiB");
   olcum::sonuc_yaz("bellek: tam kontrol, 100.000 dosya başına", olcum::ondalik(tam_yuz_bin, 1) + " MiB", "-", true);
+  olcum::sonuc_yaz("bellek: geçerli önbellekle normal kontrol, 100.000 dosya başına",
+                   olcum::ondalik(normal_yuz_bin, 1) + " MiB", "-", true);
   // One 1 MiB buffer per worker and little else: far below one file.
   const double sinir_mib = static_cast<double>(isci) + 8.0;
   olcum::sonuc_yaz(

@@ -367,8 +367,8 @@ int main(int argc, char** argv) {
   olcum::sonuc_yaz("kontrol: tarama / stat(), " + n, olcum::ondalik(oran_tara) + "x", "<= 1.15x", oran_tara <= 1.15);
   // The goal is a two-processor machine's; the figure on one is above.
   if (iki) {
-    olcum::sonuc_yaz("kontrol: tam komut / stat(), 2 işlemci, " + n, olcum::ondalik(oran_kontrol_cift) + "x",
-                     "<= 1.1x", oran_kontrol_cift <= 1.1);
+    olcum::sonuc_yaz("kontrol: tam komut / stat(), 2 işlemci, " + n, olcum::ondalik(oran_kontrol_cift) + "x", "<= 1.1x",
+                     oran_kontrol_cift <= 1.1);
   }
   olcum::sonuc_yaz("onarım, küçük dosyalar, 1 işlemci: hız / yalın EVP, " + n, olcum::ondalik(kucuk.tek) + "x",
                    ">= 0.95x", kucuk.tek >= 0.95);

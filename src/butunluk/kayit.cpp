@@ -195,8 +195,8 @@ bool oneki_olabilir(std::string_view ad) {
 }  // namespace
 
 ortak::Sonuc<std::optional<AyiklananYollar>> yollari_ayikla(const std::vector<Kayit>& kayitlar,
-                                                             const std::vector<std::string>& silinecek,
-                                                             const std::filesystem::path& oyun_klasoru) {
+                                                            const std::vector<std::string>& silinecek,
+                                                            const std::filesystem::path& oyun_klasoru) {
   std::string anahtar;
   const auto baslaticinin = [&anahtar, &oyun_klasoru](std::string_view ad) {
     if (oneki_olabilir(ad)) {

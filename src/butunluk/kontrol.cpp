@@ -152,10 +152,11 @@ ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru
   // A normal check looks at the folder for the cached list on a thread of
   // its own while this one reads the cache's records, asks the server and
   // then decides, entry by entry behind the look: a normal start of an
-  // unchanged game then costs little more than the look itself. What the look found is used only when the list it looked
-  // at is the one to check: the cache read whole (a damaged one counts as
-  // none) and the server's list the same. A full check reads every file and
-  // waits for the answer first.
+  // unchanged game then costs little more than the look itself. What the
+  // look found is used only when the list it looked at is the one to check:
+  // the cache read whole (a damaged one counts as none) and the server's
+  // list the same. A full check reads every file and waits for the answer
+  // first.
   auto klasor = norel::platform::SinirliKlasor::ac(oyun_klasoru);
   std::optional<OnbellekOkumasi> okuma;
   if (klasor) okuma.emplace(*klasor);
@@ -183,14 +184,17 @@ ortak::Sonuc<Rapor> guncelleme_kontrol(const std::filesystem::path& oyun_klasoru
   // stands, elements and all.
   const Kayit* onceki_bas = onceki_liste != nullptr ? onceki_liste->data() : nullptr;
   if (okuma) onbellek = okuma->bitir();
+  // A cache that did not read whole is none: the list looked at is no one's
+  // (and goes with the reading), so the look stops first. The text itself
+  // is not needed any more.
+  if (on_tarama && onbellek.liste.data() != onceki_bas) on_tarama.reset();
+  okuma.reset();
   const std::string etiket = onbellek.liste.empty() ? std::string() : onbellek.surum;
 
   auto alinan = yama_listesini_al(yama_listesi_adresi(yama_tabani()), etiket, bekle, durdurma);
   if (!alinan) return ortak::hata(std::move(alinan.error()));
-  const bool on_gecerli = on_tarama && onbellek.liste.data() == onceki_bas &&
-                          (alinan->degismedi || alinan->liste == onbellek.liste);
+  const bool on_gecerli = on_tarama && (alinan->degismedi || alinan->liste == onbellek.liste);
   if (!on_gecerli) on_tarama.reset();
-  okuma.reset();
   if (!alinan->degismedi) {
     // The same list from a server without entity tags: the one looked at stays.
     if (!on_gecerli) onbellek.liste = std::move(alinan->liste);

@@ -365,9 +365,9 @@ bool okunacak_mi(const Kayit& k, const Bakis& b, const std::string& anahtar, con
 // never gets here, and it is kept out of line so that the decisions' loop,
 // which every entry of such a game goes through, compiles as before.
 template <class Dizin>
-[[gnu::noinline]] void ileriden_oku(const std::filesystem::path& oyun_klasoru, Gezinti& g,
-                                    std::span<const Kayit> liste, std::vector<Bakis>& bakislar, std::size_t bas,
-                                    const Dizin& dizin, std::size_t isci, const std::stop_token& durdurma) {
+[[gnu::noinline]] void ileriden_oku(const std::filesystem::path& oyun_klasoru, Gezinti& g, std::span<const Kayit> liste,
+                                    std::vector<Bakis>& bakislar, std::size_t bas, const Dizin& dizin, std::size_t isci,
+                                    const std::stop_token& durdurma) {
   std::vector<std::size_t> okunacaklar;
   std::string anahtar;
   for (std::size_t i = bas; i < liste.size(); ++i) {

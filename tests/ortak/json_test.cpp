@@ -650,29 +650,30 @@ void iki_adimda_ayni(std::string_view metin) {
 
 TEST(JsonOku, IkiAdimdaOkumaTekOkumaylaAyni) {
   // Stopping at `liste`.
-  for (const char* m : {
-           R"({"ok":true,"ad":"x","kucuk":1,"buyuk":2,"boyut":3,"liste":[{"b":1,"m":"a"}],"harita":{"k":{"b":2,"m":"c"}}})",
-           R"({"ok":true,"ad":"x","liste":[],"harita":{}})",
-           R"({"liste":[{"b":1,"m":"a"}],"ok":true,"ad":"x"})",             // the stop comes first
-           R"({"harita":{},"ad":"x","liste":[{"b":1,"m":"a"}],"ok":true})",  // fields after it come before it too
-           R"({"ad":"x","ok":true})",                                          // no such field: the first go reads all
-           R"({"ad":"x","x":[1,{"y":2}],"liste":[],"z":"bilinmeyen"})",
-           R"( { "ad" : "x" , "liste" : [ ] , "harita" : { } } )",
-           R"(["x"])",  // not an object
-           R"([true,"x",1,2,3,[{"b":1,"m":"a"}]])",
-           R"({"ad":"x","ad":"y","liste":[]})",          // given twice before the stop
-           R"({"liste":[],"ad":"x","liste":[]})",        // the stop field again after it
-           R"({"ok":true,"liste":[],"ok":false})",       // a first-go field again in the second
-           R"({"ad":"x","liste":[{"b":1}]})",            // a record inside the stop field lacks `m`
-           R"({"ad":"x","liste":[],"harita":{"k":{}}})",  // ... or one after it
-           R"({"ad":1,"liste":[]})",                     // a wrong type before the stop
-           R"({"ad":"x","liste":[]} x)",                 // text after the document
-           R"({"ad":"x","liste":[])",                    // cut short
-           R"({"ad":"x","liste":)",
-           R"({"ad":"x",)",
-           R"({"ad":"x")",
-           "",
-       }) {
+  const char* const belgeler[] = {
+      R"({"ok":true,"ad":"x","kucuk":1,"buyuk":2,"boyut":3,"liste":[{"b":1,"m":"a"}],"harita":{"k":{"b":2,"m":"c"}}})",
+      R"({"ok":true,"ad":"x","liste":[],"harita":{}})",
+      R"({"liste":[{"b":1,"m":"a"}],"ok":true,"ad":"x"})",              // the stop comes first
+      R"({"harita":{},"ad":"x","liste":[{"b":1,"m":"a"}],"ok":true})",  // fields after it come before it too
+      R"({"ad":"x","ok":true})",                                        // no such field: the first go reads all
+      R"({"ad":"x","x":[1,{"y":2}],"liste":[],"z":"bilinmeyen"})",
+      R"( { "ad" : "x" , "liste" : [ ] , "harita" : { } } )",
+      R"(["x"])",  // not an object
+      R"([true,"x",1,2,3,[{"b":1,"m":"a"}]])",
+      R"({"ad":"x","ad":"y","liste":[]})",           // given twice before the stop
+      R"({"liste":[],"ad":"x","liste":[]})",         // the stop field again after it
+      R"({"ok":true,"liste":[],"ok":false})",        // a first-go field again in the second
+      R"({"ad":"x","liste":[{"b":1}]})",             // a record inside the stop field lacks `m`
+      R"({"ad":"x","liste":[],"harita":{"k":{}}})",  // ... or one after it
+      R"({"ad":1,"liste":[]})",                      // a wrong type before the stop
+      R"({"ad":"x","liste":[]} x)",                  // text after the document
+      R"({"ad":"x","liste":[])",                     // cut short
+      R"({"ad":"x","liste":)",
+      R"({"ad":"x",)",
+      R"({"ad":"x")",
+      "",
+  };
+  for (const char* m : belgeler) {
     iki_adimda_ayni<Ornek, 5>(m);
   }
   // Stopping at a required field, and at the first one.
