@@ -438,16 +438,17 @@ bool Okuyucu::dize(PaylasimliMetin& cikti) {
   // The rest of the text bounds this string and every one after it: the
   // first string makes the block, the others fill it.
   const auto kalan = static_cast<std::size_t>(son_ - p_);
-  if (!blok_ || blok_boyu_ - blok_dolu_ < kalan) {
-    blok_boyu_ = kalan;
-    blok_ = std::make_shared_for_overwrite<char[]>(blok_boyu_);
+  if (!blok_ || blok_->boy() - blok_dolu_ < kalan) {
+    blok_.emplace(kalan);
     blok_dolu_ = 0;
   }
-  char* bas = blok_.get() + blok_dolu_;
+  char* bas = blok_->veri() + blok_dolu_;
   char* son = coz(bas);
   if (!son) return false;
-  blok_dolu_ += static_cast<std::size_t>(son - bas);
-  cikti = PaylasimliMetin(blok_, bas, static_cast<std::size_t>(son - bas));
+  const auto n = static_cast<std::size_t>(son - bas);
+  blok_dolu_ += n;
+  // Every string but "" decodes to one byte at least.
+  cikti = n != 0 ? blok_->parca(bas, n) : PaylasimliMetin();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -129,9 +130,8 @@ class Okuyucu {
   // A key with escapes, decoded.
   std::string anahtar_tamponu_;
   // The block behind `dize(PaylasimliMetin&)` and the bytes of it in use.
-  std::shared_ptr<char[]> blok_;
+  std::optional<MetinBlogu> blok_;
   std::size_t blok_dolu_ = 0;
-  std::size_t blok_boyu_ = 0;
 };
 
 std::string_view tur_adi(Tur tur);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -625,6 +626,43 @@ TEST(JsonPaylasimliMetin, BelgeVeOkuyucuGittiktenSonraKalir) {
   EXPECT_EQ(a + "!", "yeni!");
   EXPECT_EQ(std::string(a), "yeni");
   EXPECT_NE(a, PaylasimliMetin("yen"));
+}
+
+// The pieces of one document copied, handed to other threads and let go in
+// any order, some before the reading ends (a record that fails halfway, a
+// key given twice): each text stays whole while a piece holds it, and the
+// block goes exactly once, with the last (the sanitizer builds see a block
+// freed twice, too early or never).
+TEST(JsonPaylasimliMetin, ParcalarIsParcaciklarArasindaBirakilir) {
+  std::string metin = "[";
+  for (int i = 0; i < 2000; ++i) {
+    metin += (i ? "," : "") + std::string(R"({"b":)") + std::to_string(i) + R"(,"m":"metin )" + std::to_string(i) +
+             R"("})";
+  }
+  metin += "]";
+  auto liste = std::make_unique<std::vector<PaylasimliIc>>(oku<std::vector<PaylasimliIc>>(metin).value());
+  std::vector<std::vector<PaylasimliMetin>> paylar(4);
+  for (std::size_t i = 0; i < liste->size(); ++i) paylar[i % 4].push_back((*liste)[i].m);
+  liste.reset();
+  {
+    std::vector<std::jthread> isler;
+    for (auto& pay : paylar) {
+      isler.emplace_back([&pay] {
+        for (std::size_t i = 0; i < pay.size(); ++i) {
+          const PaylasimliMetin kopya = pay[i];
+          EXPECT_TRUE(kopya.gorunum().starts_with("metin ")) << kopya.gorunum();
+          if (i % 2 == 0) pay[i] = PaylasimliMetin();
+        }
+        pay.clear();
+      });
+    }
+  }
+  // A document that fails after some of its texts were read, and one that
+  // replaces a value read before.
+  EXPECT_FALSE(oku<std::vector<PaylasimliIc>>(R"([{"b":1,"m":"a"},{"b":2,"m":"b"},{"b":3,"m":)"));
+  const auto harita = oku<std::map<std::string, PaylasimliIc>>(R"({"k":{"b":1,"m":"eski"},"k":{"b":2,"m":"yeni"}})");
+  ASSERT_TRUE(harita) << harita.error();
+  EXPECT_EQ(harita->at("k").m, "yeni");
 }
 
 }  // namespace
