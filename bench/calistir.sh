@@ -46,9 +46,11 @@ b="$derleme/bench/guncelleme"
 # way. The same for 200,000 files:
 # the ratios must hold as the game grows. The memory peaks run on the two
 # processors too, so the full check's figure is two workers' buffers. The
+# digest's throughput runs on the first of them alone (see below). The
 # others keep the whole machine: the download runs server, client and
 # md5sum side by side, and the list and text figures were steadier unpinned.
 iki_islemci=()
+bir_islemci=()
 if command -v taskset >/dev/null; then
   islemciler="$(awk '/^Cpus_allowed_list/ {
     n = split($2, parca, ","); k = 0
@@ -57,11 +59,14 @@ if command -v taskset >/dev/null; then
       for (c = ab[1]; c <= son && k < 2; c++) { printf "%s%d", (k ? "," : ""), c; k++ }
     }
   }' /proc/self/status)"
-  [ -n "$islemciler" ] && iki_islemci=(taskset -c "$islemciler")
+  [ -n "$islemciler" ] && iki_islemci=(taskset -c "$islemciler") && bir_islemci=(taskset -c "${islemciler%%,*}")
 fi
 "${iki_islemci[@]}" "$b/kontrol_olcumu" "${kontrol[@]}" | tee -a "$sonuclar"
 "${iki_islemci[@]}" "$b/kontrol_olcumu" "${olcek[@]}" olcek | tee -a "$sonuclar"
-"$b/ozet_olcumu" "${ozet[@]}" | tee -a "$sonuclar"
+# The digest's throughput on one processor, against the bare loop on the
+# same one: run on the whole machine, the full check's workers (one per
+# processor) would make this a measure of the processor count.
+"${bir_islemci[@]}" "$b/ozet_olcumu" "${ozet[@]}" | tee -a "$sonuclar"
 "$b/indirme_olcumu" "${indirme[@]}" | tee -a "$sonuclar"
 "$b/liste_olcumu" "${liste[@]}" | tee -a "$sonuclar"
 "${iki_islemci[@]}" "$b/bellek_olcumu" "${bellek[@]}" | tee -a "$sonuclar"
