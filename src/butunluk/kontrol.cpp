@@ -69,10 +69,7 @@ constexpr std::size_t kArkadaBirakmaSiniri = 4096;
 // exit).
 class Birakici {
  public:
-  ~Birakici() {
-    std::lock_guard kilit(kilit_);
-    if (is_.joinable()) is_.join();
-  }
+  ~Birakici() { bekle(); }
   void bekle() {
     std::lock_guard kilit(kilit_);
     if (is_.joinable()) is_.join();

@@ -2,28 +2,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <optional>
 
 namespace norel::butunluk {
 
 namespace {
 
 void tani_yaz(const std::string& satir) { std::fprintf(stderr, "%s\n", satir.c_str()); }
-
-// Mapped, not copied: the text is only read once, and every string the
-// records keep is copied out of it. The cache is only ever replaced by a
-// rename (`onbellek_kaydet`).
-std::optional<norel::platform::DosyaIcerigi> metni_esle(const norel::platform::SinirliKlasor& oyun_klasoru) {
-  using norel::platform::YolHatasi;
-  auto metin = oyun_klasoru.icerigi_esle(kOnbellekDosyaAdi);
-  if (!metin) {
-    // A missing cache is the normal first start; anything else in its place
-    // (a folder, a pipe, a link, a file that cannot be read) is worth a line.
-    if (metin.error().tur != YolHatasi::Tur::yok) tani_yaz("Doğrulama önbelleği okunamadı: " + metin.error().metin);
-    return std::nullopt;
-  }
-  return std::move(*metin);
-}
 
 }  // namespace
 
@@ -39,22 +23,29 @@ Onbellek onbellek_yukle(const std::filesystem::path& oyun_klasoru) {
 }
 
 Onbellek onbellek_yukle(const norel::platform::SinirliKlasor& oyun_klasoru) {
-  auto metin = metni_esle(oyun_klasoru);
-  if (!metin) return {};
-  auto onbellek = ortak::json::oku<Onbellek>(metin->metin());
-  return onbellek ? std::move(*onbellek) : Onbellek{};
+  OnbellekOkumasi okuma(oyun_klasoru);
+  return okuma.bitir();
 }
 
 OnbellekOkumasi::OnbellekOkumasi(const norel::platform::SinirliKlasor& oyun_klasoru) {
-  auto metin = metni_esle(oyun_klasoru);
-  if (!metin) return;
+  using norel::platform::YolHatasi;
+  // Mapped, not copied: the text is only read once, and every string the
+  // records keep is copied out of it. The cache is only ever replaced by a
+  // rename (`onbellek_kaydet`).
+  auto metin = oyun_klasoru.icerigi_esle(kOnbellekDosyaAdi);
+  if (!metin) {
+    // A missing cache is the normal first start; anything else in its place
+    // (a folder, a pipe, a link, a file that cannot be read) is worth a line.
+    if (metin.error().tur != YolHatasi::Tur::yok) tani_yaz("Doğrulama önbelleği okunamadı: " + metin.error().metin);
+    return;
+  }
   metin_ = std::move(*metin);
   okuma_.emplace(metin_.metin());
-  durdu_ = okuma_->ilk_adim();
+  okuma_->ilk_adim();
 }
 
 const std::vector<Kayit>* OnbellekOkumasi::liste() const {
-  return durdu_ && okuma_->okundu(kListe) ? &okuma_->ara_deger().liste : nullptr;
+  return okuma_ && okuma_->okundu(kListe) ? &okuma_->ara_deger().liste : nullptr;
 }
 
 Onbellek OnbellekOkumasi::bitir() {

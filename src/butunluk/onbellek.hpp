@@ -76,8 +76,8 @@ namespace norel::butunluk {
 // the records are read: the first, on construction, maps the file and reads
 // what comes before the records (the tag, the time and the list, in the
 // order this program writes them); `bitir` reads on, on another thread if
-// the caller likes, and gives what `onbellek_yukle` gives, with the same
-// diagnostic line. The list `liste` shows keeps its elements where they are
+// the caller likes, and gives the cache (`onbellek_yukle` is the two goes
+// one after the other). The list `liste` shows keeps its elements where they are
 // in the cache `bitir` gives, and while this value lives.
 class OnbellekOkumasi {
  public:
@@ -101,7 +101,6 @@ class OnbellekOkumasi {
   using Okuma = ortak::json::IkiAdimdaOkuma<Onbellek, kDosyalar>;
   norel::platform::DosyaIcerigi metin_;
   std::optional<Okuma> okuma_;
-  bool durdu_ = false;
 };
 
 }  // namespace norel::butunluk

@@ -307,6 +307,20 @@ void paralel_calistir(const std::filesystem::path& oyun_klasoru, Gezinti& g, con
   if (hata) std::rethrow_exception(hata);
 }
 
+// The first phase on one thread: the entries in list order until the end
+// or a stop, each written into its place, `bakildi(i)` told after entry `i`.
+// The number looked at.
+template <class Bakildi>
+std::size_t sirayla_bak(Gezinti& g, std::span<const Kayit> liste, bool tam, const std::stop_token& durdurma,
+                        std::vector<Bakis>& bakislar, const Bakildi& bakildi) {
+  std::size_t i = 0;
+  for (; i < liste.size() && !durdurma.stop_requested(); ++i) {
+    girdiye_bak(g, liste[i], tam, durdurma, bakislar[i]);
+    bakildi(i);
+  }
+  return i;
+}
+
 // The first phase: every entry of the list looked at in the folder before
 // any record is consulted: the records lie all over memory, and reaching
 // them between two system calls costs several times what it costs in a run
@@ -329,9 +343,8 @@ ortak::Sonuc<std::vector<Bakis>> klasore_bak(const std::filesystem::path& oyun_k
     if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
     return bakislar;
   }
-  for (std::size_t i = 0; i < liste.size(); ++i) {
-    if (durdurma.stop_requested()) return ortak::hata(std::string(ortak::kDurduruldu));
-    girdiye_bak(g, liste[i], tam, durdurma, bakislar[i]);
+  if (sirayla_bak(g, liste, tam, durdurma, bakislar, [](std::size_t) {}) < liste.size()) {
+    return ortak::hata(std::string(ortak::kDurduruldu));
   }
   return bakislar;
 }
@@ -613,24 +626,24 @@ struct OnTarama::Ic {
   Ic(const std::filesystem::path& k, std::span<const Kayit> l, std::size_t i)
       : oyun_klasoru(k), liste(l), isci(i), bakislar(l.size()) {}
 
-  // The first phase, on the thread of its own: every entry looked at as
-  // `klasore_bak` looks at them in a normal check.
+  // The first phase, on the thread of its own, as `klasore_bak` runs it in
+  // a normal check.
   void bak(const std::stop_token& dur) {
     norel::platform::is_parcacigini_yerlestir(1);
-    std::size_t i = 0;
+    std::size_t bakilan = 0;
     try {
       Gezinti g(oyun_klasoru);
-      for (; i < liste.size() && !dur.stop_requested(); ++i) {
-        girdiye_bak(g, liste[i], false, dur, bakislar[i]);
-        if ((i + 1) % kAdim == 0) {
-          hazir.store(i + 1, std::memory_order_release);
-          if ((i + 1) % kUyandirma == 0) hazir.notify_one();
+      bakilan = sirayla_bak(g, liste, false, dur, bakislar, [this, &bakilan](std::size_t i) {
+        bakilan = i + 1;
+        if (bakilan % kAdim == 0) {
+          hazir.store(bakilan, std::memory_order_release);
+          if (bakilan % kUyandirma == 0) hazir.notify_one();
         }
-      }
+      });
     } catch (...) {
       hata = std::current_exception();
     }
-    hazir.store(i == liste.size() ? i : i | kYarida, std::memory_order_release);
+    hazir.store(bakilan == liste.size() ? bakilan : bakilan | kYarida, std::memory_order_release);
     hazir.notify_one();
   }
 

@@ -340,26 +340,23 @@ class IkiAdimdaOkuma {
       sonuc_ = deger_oku(o_, d_) && o_.bitir() ? ayrinti::UyeSonu::bitti : ayrinti::UyeSonu::hata;
       return false;
     }
-    sonuc_ = ayrinti::nesne_oku<T, Dur>(o_, d_, gorulen_);
-    if (sonuc_ == ayrinti::UyeSonu::bitti && !(ayrinti::zorunlular_tamam<T>(o_, gorulen_, Siralar{}) && o_.bitir())) {
-      sonuc_ = ayrinti::UyeSonu::hata;
-    }
+    sonuc_ = sonu_denetle(ayrinti::nesne_oku<T, Dur>(o_, d_, gorulen_));
     return sonuc_ == ayrinti::UyeSonu::durdu;
   }
 
-  // The fields read so far, and whether field `sira` was among them.
+  // The fields read so far, and whether the first go stopped at field `Dur`
+  // with field `sira` among them.
   const T& ara_deger() const { return d_; }
-  bool okundu(std::size_t sira) const { return sira != Dur && sira < 64 && (gorulen_ >> sira & 1) != 0; }
+  bool okundu(std::size_t sira) const {
+    return sonuc_ == ayrinti::UyeSonu::durdu && sira != Dur && sira < 64 && (gorulen_ >> sira & 1) != 0;
+  }
 
   // The whole value, or the error `oku` reports.
   Sonuc<T> ikinci_adim() {
     if (sonuc_ == ayrinti::UyeSonu::durdu) {
-      sonuc_ = ayrinti::alan_oku(o_, d_, Dur, Siralar{})
-                   ? ayrinti::uyeleri_oku<T, ayrinti::alan_sayisi<T>>(o_, d_, gorulen_, Dur + 1)
-                   : ayrinti::UyeSonu::hata;
-      if (sonuc_ == ayrinti::UyeSonu::bitti && !(ayrinti::zorunlular_tamam<T>(o_, gorulen_, Siralar{}) && o_.bitir())) {
-        sonuc_ = ayrinti::UyeSonu::hata;
-      }
+      sonuc_ = sonu_denetle(ayrinti::alan_oku(o_, d_, Dur, Siralar{})
+                                ? ayrinti::uyeleri_oku<T, ayrinti::alan_sayisi<T>>(o_, d_, gorulen_, Dur + 1)
+                                : ayrinti::UyeSonu::hata);
     }
     if (sonuc_ != ayrinti::UyeSonu::bitti) return hata(o_.hata_metni());
     return std::move(d_);
@@ -367,6 +364,16 @@ class IkiAdimdaOkuma {
 
  private:
   using Siralar = std::make_index_sequence<ayrinti::alan_sayisi<T>>;
+
+  // At the record's end, what `oku` looks at after the members: the
+  // required fields, and nothing but white space after the document.
+  ayrinti::UyeSonu sonu_denetle(ayrinti::UyeSonu s) {
+    if (s == ayrinti::UyeSonu::bitti && !(ayrinti::zorunlular_tamam<T>(o_, gorulen_, Siralar{}) && o_.bitir())) {
+      return ayrinti::UyeSonu::hata;
+    }
+    return s;
+  }
+
   Okuyucu o_;
   T d_{};
   std::uint64_t gorulen_ = 0;
