@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -617,7 +618,10 @@ ortak::Sonuc<TaramaSonucu> tara(const std::filesystem::path& oyun_klasoru, const
 // entries looked at, published in steps of `kAdim` entries and woken in
 // steps of `kUyandirma` (the decisions, several times faster, would
 // otherwise sleep and wake for every few entries), and at the end, where
-// `kYarida` marks a look that ended before the list's end.
+// `kYarida` marks a look that ended before the list's end. The waiting
+// goes through a mutex and a condition: `std::atomic::wait` of the
+// Windows build's library lost a wake-up now and then (a check under Wine
+// hung in about one run of ten).
 struct OnTarama::Ic {
   static constexpr std::size_t kAdim = 64;
   static constexpr std::size_t kUyandirma = 4096;
@@ -637,22 +641,32 @@ struct OnTarama::Ic {
         bakilan = i + 1;
         if (bakilan % kAdim == 0) {
           hazir.store(bakilan, std::memory_order_release);
-          if (bakilan % kUyandirma == 0) hazir.notify_one();
+          if (bakilan % kUyandirma == 0) uyandir();
         }
       });
     } catch (...) {
       hata = std::current_exception();
     }
     hazir.store(bakilan == liste.size() ? bakilan : bakilan | kYarida, std::memory_order_release);
-    hazir.notify_one();
+    uyandir();
+  }
+
+  // Taking the mutex between the store and the wake-up: the decisions look
+  // at `hazir` under it before they sleep, so none sleeps past a store.
+  void uyandir() {
+    { const std::lock_guard kilit(bekleme_kilidi); }
+    uyanis.notify_one();
   }
 
   // For the decisions: see `karar_ver`.
   std::size_t bekle(std::size_t k) {
     std::size_t v = hazir.load(std::memory_order_acquire);
-    while ((v & kYarida) == 0 && v < k) {
-      hazir.wait(v, std::memory_order_acquire);
-      v = hazir.load(std::memory_order_acquire);
+    if ((v & kYarida) == 0 && v < k) {
+      std::unique_lock kilit(bekleme_kilidi);
+      uyanis.wait(kilit, [&] {
+        v = hazir.load(std::memory_order_acquire);
+        return (v & kYarida) != 0 || v >= k;
+      });
     }
     return (v & kYarida) != 0 ? 0 : v;
   }
@@ -662,6 +676,8 @@ struct OnTarama::Ic {
   std::size_t isci;
   std::vector<Bakis> bakislar;
   std::atomic<std::size_t> hazir{0};
+  std::mutex bekleme_kilidi;
+  std::condition_variable uyanis;
   std::exception_ptr hata;  // what the first phase threw, for `bitir`
   std::jthread is;
 };
